@@ -1,0 +1,7 @@
+#include "engine/input/touch_source.h"
+
+namespace engine {
+
+void TouchSource::BeginFrame(double) {}
+
+}  // namespace engine

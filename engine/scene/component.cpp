@@ -1,0 +1,44 @@
+#include "engine/scene/component.h"
+
+#include "engine/app/engine.h"
+#include "engine/app/log.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->ActiveInHierarchy(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (awoken_ && !destroyed_) {
+    if (IsActiveAndEnabled() && !enableNotified_) {
+      enableNotified_ = true;
+      OnEnable();
+    } else if (!IsActiveAndEnabled() && enableNotified_) {
+      enableNotified_ = false;
+      OnDisable();
+    }
+  }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  if (!owner_->ActiveInHierarchy() || destroyed_) {
+    Log::Warning("a routine was not started because " + owner_->Name() + " is inactive");
+    return {};
+  }
+  return Engine::Current().Routines().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle& handle) {
+  Engine::Current().Routines().Stop(handle);
+  handle.Reset();
+}
+
+void Component::StopAllRoutines() { Engine::Current().Routines().StopAll(this); }
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+# Writes a C++ source that holds each design-data file as a string, keyed by file name.
+string(REPLACE " " ";" FILES "${FILES}")
+set(body "// Generated from game/content/data; do not edit.\n#include <map>\n#include <string>\n#include <string_view>\nnamespace content {\nconst std::map<std::string, std::string_view>& EmbeddedFiles() {\n  static const std::map<std::string, std::string_view> files = {\n")
+foreach(f IN LISTS FILES)
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} text HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" text "${text}")
+  string(APPEND body "    {\"${name}\", std::string_view(\"${text}\", sizeof(\"${text}\") - 1)},\n")
+endforeach()
+string(APPEND body "  };\n  return files;\n}\n}  // namespace content\n")
+file(WRITE ${OUT} "${body}")
