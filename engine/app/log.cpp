@@ -39,6 +39,11 @@ bool Log::Capture::Contains(std::string_view text) const {
   return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) { return l.text == text; });
 }
 
+bool Log::Capture::ContainsPart(std::string_view text) const {
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const Line& l) { return l.text.find(text) != std::string::npos; });
+}
+
 std::size_t Log::Capture::Count(LogLevel level) const {
   return static_cast<std::size_t>(
       std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level; }));

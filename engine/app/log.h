@@ -28,7 +28,8 @@ class Log {
       std::string text;
     };
     const std::vector<Line>& Lines() const { return lines_; }
-    bool Contains(std::string_view text) const;
+    bool Contains(std::string_view text) const;         // a line equal to text
+    bool ContainsPart(std::string_view text) const;     // a line holding text
     std::size_t Count(LogLevel level) const;
 
    private:

@@ -58,9 +58,5 @@ class Component {
 
 }  // namespace engine
 
+// Component::GetComponent is defined after GameObject, in game_object.h.
 #include "engine/scene/game_object.h"
-
-template <class T>
-T* engine::Component::GetComponent() const {
-  return owner_->GetComponent<T>();
-}

@@ -113,4 +113,9 @@ class GameObject {
   int layer_ = 0;
 };
 
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+
 }  // namespace engine

@@ -1,0 +1,57 @@
+#include "engine/storage/preferences.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/log.h"
+#include "engine/storage/file_util.h"
+
+namespace engine {
+
+Preferences::Preferences(std::string path) : path_(std::move(path)) {
+  if (path_.empty()) return;
+  const auto text = files::ReadAll(path_);
+  if (!text) return;
+  const auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) {
+    Log::Warning("Preferences file " + path_ + " is damaged; starting with empty preferences");
+    return;
+  }
+  for (const auto& [key, value] : doc.items()) {
+    if (value.is_string()) values_[key] = value.get<std::string>();
+  }
+}
+
+bool Preferences::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+std::optional<std::string> Preferences::GetString(const std::string& key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Preferences::SetString(const std::string& key, std::string value) {
+  auto& slot = values_[key];
+  if (slot == value) return;
+  slot = std::move(value);
+  dirty_ = true;
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+  if (values_.erase(key) != 0) dirty_ = true;
+}
+
+bool Preferences::Flush() {
+  if (!dirty_ || path_.empty()) return true;
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, value] : values_) doc[key] = value;
+  std::string error;
+  if (!files::WriteAtomic(path_, doc.dump(2), &error)) {
+    if (!warned_) Log::Error("Cannot write preferences: " + error);
+    warned_ = true;
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+}  // namespace engine

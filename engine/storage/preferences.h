@@ -1,0 +1,31 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// Key-value text preferences. Values live in memory (setting one every frame
+// costs no disk write) and reach the file on Flush, which the engine calls
+// when the application pauses or quits. A damaged file reads as empty.
+class Preferences {
+ public:
+  explicit Preferences(std::string path);  // no file when the path is empty
+
+  bool HasKey(const std::string& key) const;
+  std::optional<std::string> GetString(const std::string& key) const;
+  void SetString(const std::string& key, std::string value);
+  void DeleteKey(const std::string& key);
+  // Writes the file when something changed since the last flush.
+  bool Flush();
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::map<std::string, std::string> values_;
+  bool dirty_ = false;
+  bool warned_ = false;
+};
+
+}  // namespace engine
