@@ -90,6 +90,13 @@ int Application::TargetFrameRate() { return Engine::Current().AppState().targetF
 void Application::SetTargetFrameRate(int fps) { Engine::Current().AppState().targetFrameRate = fps; }
 int Application::VSyncCount() { return Engine::Current().AppState().vSyncCount; }
 void Application::SetVSyncCount(int count) { Engine::Current().AppState().vSyncCount = count; }
+int Screen::Width() { return Engine::Current().ScreenData().width; }
+int Screen::Height() { return Engine::Current().ScreenData().height; }
+void Screen::SetSize(int width, int height) {
+  Engine::Current().ScreenData().width = width;
+  Engine::Current().ScreenData().height = height;
+}
+
 bool Application::IsPaused() { return Engine::Current().AppState().paused; }
 
 }  // namespace engine

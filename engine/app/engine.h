@@ -5,6 +5,7 @@
 
 #include "engine/app/application.h"
 #include "engine/app/random.h"
+#include "engine/app/screen.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene.h"
 #include "engine/time/date_time.h"
@@ -47,6 +48,7 @@ class Engine {
   RandomSource& Rng() { return rng_; }
   TimeState& TimeData() { return time_; }
   ApplicationState& AppState() { return app_; }
+  ScreenState& ScreenData() { return screen_; }
   const std::string& DataDir() const { return dataDir_; }
 
   // One frame of `dt` real seconds, in the documented order: touches, starts,
@@ -64,6 +66,7 @@ class Engine {
  private:
   TimeState time_;
   ApplicationState app_;
+  ScreenState screen_;
   RandomSource rng_;
   std::string dataDir_;
   std::unique_ptr<WallClock> wallClock_;
