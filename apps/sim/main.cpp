@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include <iostream>
+
+#include "apps/sim/sim_driver.h"
+
+int main(int argc, char** argv) { return sim::SimMain(argc, argv, std::cin, std::cout, std::cerr); }

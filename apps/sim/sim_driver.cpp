@@ -1,1 +1,244 @@
+#include "apps/sim/sim_driver.h"
 
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/app/application.h"
+#include "engine/storage/file_util.h"
+#include "engine/time/time.h"
+#include "game/core/farm.h"
+#include "game/core/game_manager.h"
+#include "game/save/save_manager.h"
+#include "game/sites/farm_field.h"
+#include "game/sites/timed_resource_field.h"
+
+namespace sim {
+
+engine::DateTime SimClock::Now() {
+  const double real = engine::Engine::HasCurrent() ? engine::Time::RealtimeSinceStartup() : 0.0;
+  return start_.AddSeconds(real + offset_);
+}
+
+Sim::Sim(SimOptions options, const content::GameSetup& setup) : options_(std::move(options)) {
+  if (options_.dataDir.empty()) options_.dataDir = engine::files::DefaultDataDir();
+  engine::EngineOptions eo;
+  eo.seed = options_.seed;
+  eo.dataDir = options_.dataDir;
+  auto clock = std::make_unique<SimClock>(options_.clock ? *options_.clock : engine::SystemWallClock().Now());
+  clock_ = clock.get();
+  eo.wallClock = std::move(clock);
+  engine_ = std::make_unique<engine::Engine>(std::move(eo));
+  engine::Screen::SetSize(options_.screenWidth, options_.screenHeight);
+  content::GameSetup s = setup;
+  s.skipOnboarding = s.skipOnboarding || options_.skipOnboarding;
+  content::CreateGame(engine_->GetScene(), s);
+}
+
+Sim::~Sim() = default;
+
+void Sim::Frames(int count) {
+  for (int i = 0; i < count; ++i) engine_->Frame(options_.dt);
+}
+
+void Sim::Wait(double seconds) {
+  if (seconds <= 0) return;
+  // Whole frames; a hair of slack so 1.0 s at 1/60 is 60 frames, not 61.
+  const double frames = seconds / static_cast<double>(options_.dt);
+  Frames(static_cast<int>(std::ceil(frames - 1e-6)));
+}
+
+void Sim::Pause() { engine_->Pause(true); }
+void Sim::Resume() { engine_->Pause(false); }
+void Sim::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  engine_->Quit();
+}
+
+nlohmann::ordered_json Sim::State() const {
+  nlohmann::ordered_json s;
+  s["t"] = std::round(engine::Time::GameTime() * 1e6) / 1e6;
+  GameManager* gm = GameManager::Instance();
+  const SaveContainer* container = SaveManager::SaveContainer();
+  s["money"] = gm ? gm->Money() : 0.0;
+  s["gameState"] = gm && gm->CurrentState() == GameState::Gameplay ? "Gameplay" : "None";
+  s["farmIndex"] = container ? container->progression.currentFarmIndex : 0;
+  s["onboardingStep"] = container ? container->progression.onBoardingStep : 0;
+  s["isFirstLaunch"] = container ? container->isFirstLaunch : true;
+  nlohmann::ordered_json sites = nlohmann::ordered_json::array();
+  if (Farm* farm = Farm::Current()) {
+    for (const Field* f : farm->Fields()) {
+      nlohmann::ordered_json site;
+      site["index"] = f->Index();
+      site["kind"] = dynamic_cast<const FarmField*>(f) ? "crop" : "timed";
+      site["name"] = f->Name();
+      site["bought"] = f->IsUnlocked();
+      site["automated"] = f->IsAutomatized();
+      site["level"] = f->UpgradeLevel();
+      site["stock"] = f->CurrentStockValue();
+      site["unlockShown"] = f->UnlockButtonShown();
+      sites.push_back(std::move(site));
+    }
+  }
+  s["sites"] = std::move(sites);
+  return s;
+}
+
+namespace {
+std::vector<std::string> Split(const std::string& line) {
+  std::istringstream ss(line);
+  std::vector<std::string> words;
+  for (std::string w; ss >> w;) words.push_back(w);
+  return words;
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && !text.empty() && std::isfinite(out);
+}
+}  // namespace
+
+bool Sim::RunLine(const std::string& raw, std::ostream& out, std::string& error) {
+  std::string line = raw.substr(0, raw.find('#'));
+  const auto words = Split(line);
+  if (words.empty()) return true;
+  const std::string& cmd = words[0];
+  auto arity = [&](std::size_t n) {
+    if (words.size() != n + 1) {
+      error = "'" + cmd + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s");
+      return false;
+    }
+    return true;
+  };
+  double value = 0;
+  if (cmd == "wait") {
+    if (!arity(1)) return false;
+    if (!ParseNumber(words[1], value) || value < 0) return error = "bad number of seconds '" + words[1] + "'", false;
+    Wait(value);
+  } else if (cmd == "frames") {
+    if (!arity(1)) return false;
+    if (!ParseNumber(words[1], value) || value < 0 || value != std::floor(value))
+      return error = "bad frame count '" + words[1] + "'", false;
+    Frames(static_cast<int>(value));
+  } else if (cmd == "pause") {
+    if (!arity(0)) return false;
+    Pause();
+  } else if (cmd == "resume") {
+    if (!arity(0)) return false;
+    Resume();
+  } else if (cmd == "quit") {
+    if (!arity(0)) return false;
+    Quit();
+  } else if (cmd == "clock") {
+    if (!arity(1)) return false;
+    if (words[1].size() < 2 || (words[1][0] != '+' && words[1][0] != '-') || !ParseNumber(words[1], value))
+      return error = "'clock' takes +SECONDS or -SECONDS", false;
+    AdvanceClock(value);
+  } else if (cmd == "state") {
+    if (!arity(0)) return false;
+    out << State().dump() << '\n';
+  } else {
+    error = "unknown command '" + cmd + "'";
+    return false;
+  }
+  return true;
+}
+
+int Sim::RunScript(std::istream& in, std::ostream& out, std::ostream& err, bool quitAtEnd) {
+  std::string line;
+  int number = 0;
+  while (!quit_ && std::getline(in, line)) {
+    ++number;
+    std::string error;
+    if (!RunLine(line, out, error)) {
+      err << "fieldline-sim: line " << number << ": " << error << " (" << line << ")\n";
+      return 2;
+    }
+  }
+  out.flush();
+  if (quitAtEnd) Quit();
+  return 0;
+}
+
+std::optional<engine::DateTime> ParseDateTime(const std::string& text) {
+  int y, mo, d, h = 0, mi = 0, s = 0;
+  char tail = 0;
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
+  if (n != 3 && n != 6) return std::nullopt;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+    return std::nullopt;
+  return engine::DateTime::FromCivil(y, mo, d, h, mi, s);
+}
+
+namespace {
+const char* kUsage =
+    "usage: fieldline-sim [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] [--dt SECONDS]\n"
+    "                     [--screen WxH] [--skip-onboarding] [SCRIPT]\n"
+    "Reads commands from SCRIPT (or standard input) and prints a JSON line per 'state'.\n";
+}
+
+int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  SimOptions o;
+  std::string script;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--help" || a == "-h") {
+      out << kUsage;
+      return 0;
+    } else if (a == "--data-dir") {
+      const char* v = next();
+      if (!v || !*v) return err << "fieldline-sim: --data-dir needs a folder\n" << kUsage, 2;
+      o.dataDir = v;
+    } else if (a == "--seed") {
+      const char* v = next();
+      char* end = nullptr;
+      if (!v) return err << "fieldline-sim: --seed needs a number\n", 2;
+      o.seed = std::strtoull(v, &end, 10);
+      if (*end) return err << "fieldline-sim: bad seed '" << v << "'\n", 2;
+    } else if (a == "--clock") {
+      const char* v = next();
+      auto date = v ? ParseDateTime(v) : std::nullopt;
+      if (!date) return err << "fieldline-sim: --clock takes YYYY-MM-DDTHH:MM:SS\n", 2;
+      o.clock = date;
+    } else if (a == "--dt") {
+      const char* v = next();
+      double dt = 0;
+      if (!v || !ParseNumber(v, dt) || dt <= 0 || dt > 1) return err << "fieldline-sim: --dt takes seconds in (0, 1]\n", 2;
+      o.dt = static_cast<float>(dt);
+    } else if (a == "--screen") {
+      const char* v = next();
+      int w = 0, h = 0;
+      char tail = 0;
+      if (!v || std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384)
+        return err << "fieldline-sim: --screen takes WIDTHxHEIGHT\n", 2;
+      o.screenWidth = w;
+      o.screenHeight = h;
+    } else if (a == "--skip-onboarding") {
+      o.skipOnboarding = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return err << "fieldline-sim: unknown option '" << a << "'\n" << kUsage, 2;
+    } else if (script.empty()) {
+      script = a;
+    } else {
+      return err << "fieldline-sim: only one script\n", 2;
+    }
+  }
+  std::ifstream file;
+  if (!script.empty()) {
+    file.open(script);
+    if (!file) return err << "fieldline-sim: cannot read " << script << "\n", 2;
+  }
+  try {
+    Sim sim(std::move(o), content::ShippedSetup());
+    return sim.RunScript(script.empty() ? in : file, out, err);
+  } catch (const std::exception& e) {
+    err << "fieldline-sim: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace sim

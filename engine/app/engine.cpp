@@ -5,6 +5,7 @@
 #include "engine/input/event_system.h"
 #include "engine/input/touch_source.h"
 #include "engine/storage/preferences.h"
+#include "engine/storage/save_store.h"
 #include "engine/tween/tween_manager.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ Engine::Engine(EngineOptions options)
       dataDir_(std::move(options.dataDir)),
       wallClock_(options.wallClock ? std::move(options.wallClock) : std::make_unique<SystemWallClock>()),
       prefs_(std::make_unique<Preferences>(dataDir_.empty() ? std::string() : dataDir_ + "/preferences.json")),
+      saves_(std::make_unique<SaveStore>(dataDir_)),
       tweens_(std::make_unique<TweenManager>()),
       touch_(std::make_unique<TouchSource>()),
       events_(std::make_unique<EventSystem>(*this)),

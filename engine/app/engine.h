@@ -17,6 +17,7 @@ class TweenManager;
 class TouchSource;
 class EventSystem;
 class Preferences;
+class SaveStore;
 
 struct EngineOptions {
   std::uint64_t seed = 1;
@@ -43,6 +44,7 @@ class Engine {
   TouchSource& Touch() { return *touch_; }
   EventSystem& Events() { return *events_; }
   Preferences& Prefs() { return *prefs_; }
+  SaveStore& Saves() { return *saves_; }
   WallClock& WallClockSource() { return *wallClock_; }
   void SetWallClock(std::unique_ptr<WallClock> clock);
   RandomSource& Rng() { return rng_; }
@@ -71,6 +73,7 @@ class Engine {
   std::string dataDir_;
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<Preferences> prefs_;
+  std::unique_ptr<SaveStore> saves_;
   std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<TouchSource> touch_;
   std::unique_ptr<EventSystem> events_;

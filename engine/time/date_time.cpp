@@ -82,6 +82,9 @@ DateTime SystemWallClock::Now() {
   return DateTime::FromUnixLocal(seconds);
 }
 
-DateTime Clock::Now() { return Engine::Current().WallClockSource().Now(); }
+DateTime Clock::Now() {
+  if (Engine::HasCurrent()) return Engine::Current().WallClockSource().Now();
+  return SystemWallClock().Now();  // outside a running engine: the device clock
+}
 
 }  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/engine.h"
+#include "game/content/game_scene.h"
+
+namespace sim {
+
+struct SimOptions {
+  std::string dataDir;                    // the player's data folder when empty
+  std::uint64_t seed = 1;
+  std::optional<engine::DateTime> clock;  // wall clock at start; the device's clock when unset
+  float dt = 1.0f / 60.0f;
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+  bool skipOnboarding = false;
+};
+
+// The wall clock of a headless run: it moves with the frames' real time and
+// jumps when a script says so, so that runs repeat.
+class SimClock : public engine::WallClock {
+ public:
+  explicit SimClock(engine::DateTime start) : start_(start) {}
+  engine::DateTime Now() override;
+  void Advance(double seconds) { offset_ += seconds; }
+
+ private:
+  engine::DateTime start_;
+  double offset_ = 0.0;
+};
+
+// The real game, headless: fixed frames, scripted input, JSON state.
+class Sim {
+ public:
+  Sim(SimOptions options, const content::GameSetup& setup);
+  ~Sim();
+  Sim(const Sim&) = delete;
+  Sim& operator=(const Sim&) = delete;
+
+  void Frames(int count);
+  void Wait(double seconds);  // whole frames covering that much game time
+  void Pause();
+  void Resume();
+  void Quit();
+  void AdvanceClock(double seconds) { clock_->Advance(seconds); }
+
+  nlohmann::ordered_json State() const;
+
+  // Runs a script, one command a line; writes a JSON line per `state`.
+  // Returns the exit status: 0, or 2 after a bad line (named on `err`).
+  int RunScript(std::istream& in, std::ostream& out, std::ostream& err, bool quitAtEnd = true);
+
+  engine::Engine& GetEngine() { return *engine_; }
+  const SimOptions& Options() const { return options_; }
+
+ private:
+  bool RunLine(const std::string& line, std::ostream& out, std::string& error);
+
+  SimOptions options_;
+  SimClock* clock_ = nullptr;
+  std::unique_ptr<engine::Engine> engine_;
+  bool quit_ = false;
+};
+
+// Parses "YYYY-MM-DDTHH:MM:SS" (local time).
+std::optional<engine::DateTime> ParseDateTime(const std::string& text);
+
+// The whole command line program; returns its exit status.
+int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace sim

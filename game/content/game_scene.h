@@ -1,0 +1,21 @@
+#pragma once
+#include <vector>
+
+#include "engine/scene/scene.h"
+#include "game/content/farm_design.h"
+
+namespace content {
+
+struct GameSetup {
+  std::vector<engine::Template> farms;
+  bool skipOnboarding = false;
+};
+
+GameSetup ShippedSetup();
+
+// Builds the game's scene: analytics first (loading the save may report),
+// then the save manager, the resources, the interface, input, camera,
+// tutorial and last the game manager, which starts the first farm.
+engine::GameObject* CreateGame(engine::Scene& scene, const GameSetup& setup);
+
+}  // namespace content

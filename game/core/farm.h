@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/event/event.h"
+#include "engine/scene/component.h"
+#include "game/save/save_records.h"
+
+class Barn;
+class Field;
+class FarmField;
+class SellerManager;
+class TimedResourceField;
+class Truck;
+
+// One playable level: a line of sites, a barn, a market and a truck.
+class Farm : public engine::Component {
+ public:
+  using Data = SavedFarm;
+
+  static Farm* Current() { return current_; }
+
+  // Replaces the loaded farm by a new instance of farm template `levelIndex`.
+  static void Load(int levelIndex, Data& data);
+  void LoadData(Data& data);
+
+  double GetOfflineReward() const;
+  int SecondStrikesLastSavedDateTime() const;
+  void FastForwardData(int /*elapsedSeconds*/) {}
+  void SaveData() {}
+
+  int Index() const { return index; }
+  Barn* GetBarn() const { return barn; }
+  SellerManager* GetSellerManager() const { return sellerManager; }
+  Truck* GetTruck() const { return truck; }
+  const std::vector<Field*>& Fields() const { return fields_; }
+  const std::vector<FarmField*>& FarmFields() const { return farmFields_; }
+  const std::vector<TimedResourceField*>& TimedResourceFields() const { return timedResourceFields_; }
+  Data* GetData() const { return data_; }
+  int NextFarmFieldToBeUnlocked() const { return nextFarmFieldToBeUnlocked_; }
+
+  // Raised by a site right after it has been bought.
+  engine::Event<> FarmLineUnlocked;
+
+  // Design data.
+  int index = 0;
+  std::string currentCurrency;
+  Barn* barn = nullptr;
+  SellerManager* sellerManager = nullptr;
+  Truck* truck = nullptr;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void OnFarmLineUnlocked();
+
+  static inline Farm* current_ = nullptr;
+  Data* data_ = nullptr;
+  int nextFarmFieldToBeUnlocked_ = 0;
+  std::vector<Field*> fields_;
+  std::vector<FarmField*> farmFields_;
+  std::vector<TimedResourceField*> timedResourceFields_;
+  engine::Subscription lineUnlocked_;
+};

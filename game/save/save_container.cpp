@@ -1,0 +1,225 @@
+#include "game/save/save_container.h"
+
+#include "engine/time/date_time.h"
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+SaveContainer::Progression::Progression() : savedDateTime(engine::Clock::Now()) {}
+
+namespace {
+
+// Strict readers: a field that is present must have the right type.
+const json* Field(const json& obj, const char* name) {
+  const auto it = obj.find(name);
+  if (it == obj.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+[[noreturn]] void Bad(const char* name, const char* expected) {
+  throw SaveFormatError(std::string("field '") + name + "' is not " + expected);
+}
+
+void Read(const json& obj, const char* name, bool& out) {
+  if (const json* v = Field(obj, name)) {
+    if (!v->is_boolean()) Bad(name, "a boolean");
+    out = v->get<bool>();
+  }
+}
+
+void Read(const json& obj, const char* name, int& out) {
+  if (const json* v = Field(obj, name)) {
+    if (!v->is_number_integer()) Bad(name, "an integer");
+    const auto n = v->get<std::int64_t>();
+    if (n < INT32_MIN || n > INT32_MAX) Bad(name, "a 32-bit integer");
+    out = static_cast<int>(n);
+  }
+}
+
+void Read(const json& obj, const char* name, std::int64_t& out) {
+  if (const json* v = Field(obj, name)) {
+    if (!v->is_number_integer()) Bad(name, "an integer");
+    out = v->get<std::int64_t>();
+  }
+}
+
+void Read(const json& obj, const char* name, double& out) {
+  if (const json* v = Field(obj, name)) {
+    if (!v->is_number()) Bad(name, "a number");
+    out = v->get<double>();
+  }
+}
+
+void Read(const json& obj, const char* name, std::string& out) {
+  if (const json* v = Field(obj, name)) {
+    if (!v->is_string()) Bad(name, "a string");
+    out = v->get<std::string>();
+  }
+}
+
+void Read(const json& obj, const char* name, engine::DateTime& out) {
+  std::int64_t ticks = out.ticks;
+  Read(obj, name, ticks);
+  out = engine::DateTime::FromTicks(ticks);
+}
+
+const json* Object(const json& obj, const char* name) {
+  const json* v = Field(obj, name);
+  if (v && !v->is_object()) Bad(name, "an object");
+  return v;
+}
+
+const json* Array(const json& obj, const char* name) {
+  const json* v = Field(obj, name);
+  if (v && !v->is_array()) Bad(name, "a list");
+  return v;
+}
+
+void Require(const json& j, const char* what) {
+  if (!j.is_object()) Bad(what, "an object");
+}
+
+SavedRecipeInPreparation ReadSlot(const json& j) {
+  Require(j, "recipesInPreparationData[]");
+  SavedRecipeInPreparation s;
+  Read(j, "startDate", s.startDate);
+  Read(j, "isWorking", s.isWorking);
+  return s;
+}
+
+SavedFarmField ReadFarmField(const json& j) {
+  Require(j, "farmFieldsData[]");
+  SavedFarmField d;
+  Read(j, "isUnlocked", d.isUnlocked);
+  Read(j, "isAutomatized", d.isAutomatized);
+  Read(j, "upgradeLevel", d.upgradeLevel);
+  Read(j, "currentStock", d.currentStock);
+  Read(j, "numberOfPlotUnlocked", d.numberOfPlotUnlocked);
+  return d;
+}
+
+SavedTimedResourceField ReadTimedField(const json& j) {
+  Require(j, "timedResourceFieldsData[]");
+  SavedTimedResourceField d;
+  Read(j, "isUnlocked", d.isUnlocked);
+  Read(j, "numberOfRecipeAutomatized", d.numberOfRecipeAutomatized);
+  if (const json* slots = Array(j, "recipesInPreparationData")) {
+    if (slots->size() > d.recipesInPreparationData.size()) Bad("recipesInPreparationData", "three slots");
+    for (std::size_t i = 0; i < slots->size(); ++i) {
+      if (!(*slots)[i].is_null()) d.recipesInPreparationData[i] = ReadSlot((*slots)[i]);
+    }
+  }
+  Read(j, "upgradeLevel", d.upgradeLevel);
+  Read(j, "currentStock", d.currentStock);
+  return d;
+}
+
+SavedFarm ReadFarm(const json& j) {
+  Require(j, "farmsData[]");
+  SavedFarm f;
+  if (const json* b = Object(j, "barnData")) {
+    Read(*b, "upgradeLevel", f.barnData.upgradeLevel);
+    Read(*b, "isAutomatized", f.barnData.isAutomatized);
+    Read(*b, "load", f.barnData.load);
+  }
+  if (const json* s = Object(j, "sellersData")) {
+    Read(*s, "upgradeLevel", f.sellersData.upgradeLevel);
+    Read(*s, "isAutomatized", f.sellersData.isAutomatized);
+  }
+  if (const json* list = Array(j, "farmFieldsData")) {
+    for (const auto& e : *list) f.farmFieldsData.push_back(ReadFarmField(e));
+  }
+  if (const json* list = Array(j, "timedResourceFieldsData")) {
+    for (const auto& e : *list) f.timedResourceFieldsData.push_back(ReadTimedField(e));
+  }
+  return f;
+}
+
+ordered_json Write(const SavedFarm& f) {
+  ordered_json fields = ordered_json::array();
+  for (const auto& d : f.farmFieldsData) {
+    fields.push_back({{"isUnlocked", d.isUnlocked},
+                      {"isAutomatized", d.isAutomatized},
+                      {"upgradeLevel", d.upgradeLevel},
+                      {"currentStock", d.currentStock},
+                      {"numberOfPlotUnlocked", d.numberOfPlotUnlocked}});
+  }
+  ordered_json timed = ordered_json::array();
+  for (const auto& d : f.timedResourceFieldsData) {
+    ordered_json slots = ordered_json::array();
+    for (const auto& s : d.recipesInPreparationData) {
+      if (s) {
+        slots.push_back({{"startDate", s->startDate.ticks}, {"isWorking", s->isWorking}});
+      } else {
+        slots.push_back(nullptr);
+      }
+    }
+    timed.push_back({{"isUnlocked", d.isUnlocked},
+                     {"numberOfRecipeAutomatized", d.numberOfRecipeAutomatized},
+                     {"recipesInPreparationData", slots},
+                     {"upgradeLevel", d.upgradeLevel},
+                     {"currentStock", d.currentStock}});
+  }
+  return {{"barnData",
+           {{"upgradeLevel", f.barnData.upgradeLevel},
+            {"isAutomatized", f.barnData.isAutomatized},
+            {"load", f.barnData.load}}},
+          {"sellersData",
+           {{"upgradeLevel", f.sellersData.upgradeLevel}, {"isAutomatized", f.sellersData.isAutomatized}}},
+          {"farmFieldsData", fields},
+          {"timedResourceFieldsData", timed}};
+}
+
+}  // namespace
+
+ordered_json ToJson(const SaveContainer& c) {
+  ordered_json farms = ordered_json::array();
+  for (const auto& f : c.progression.farmsData) farms.push_back(Write(f));
+  const auto& p = c.progression;
+  return {{"appVersion", c.appVersion},
+          {"isGdprAccepted", c.isGdprAccepted},
+          {"listenToGdprEvent", c.listenToGdprEvent},
+          {"isFirstLaunch", c.isFirstLaunch},
+          {"settings", {{"isVibrationsOn", c.settings.isVibrationsOn}, {"isSoundsOn", c.settings.isSoundsOn}}},
+          {"progression",
+           {{"money", p.money},
+            {"currentFarmIndex", p.currentFarmIndex},
+            {"onBoardingStep", p.onBoardingStep},
+            {"surveyShown", p.surveyShown},
+            {"savedDateTime", p.savedDateTime.ticks},
+            {"farmsData", farms}}}};
+}
+
+SaveContainer SaveContainerFromJson(const json& j) {
+  Require(j, "studioSave");
+  SaveContainer c;
+  Read(j, "appVersion", c.appVersion);
+  Read(j, "isGdprAccepted", c.isGdprAccepted);
+  Read(j, "listenToGdprEvent", c.listenToGdprEvent);
+  Read(j, "isFirstLaunch", c.isFirstLaunch);
+  if (const json* s = Object(j, "settings")) {
+    Read(*s, "isVibrationsOn", c.settings.isVibrationsOn);
+    Read(*s, "isSoundsOn", c.settings.isSoundsOn);
+  }
+  if (const json* p = Object(j, "progression")) {
+    auto& pr = c.progression;
+    Read(*p, "money", pr.money);
+    Read(*p, "currentFarmIndex", pr.currentFarmIndex);
+    Read(*p, "onBoardingStep", pr.onBoardingStep);
+    Read(*p, "surveyShown", pr.surveyShown);
+    Read(*p, "savedDateTime", pr.savedDateTime);
+    if (const json* list = Array(*p, "farmsData")) {
+      for (const auto& e : *list) pr.farmsData.push_back(ReadFarm(e));
+    }
+  }
+  return c;
+}
+
+ordered_json ToJson(const SerializableDateTime& date) { return {{"longTimeTicks", date.longTimeTicks}}; }
+
+SerializableDateTime SerializableDateTimeFromJson(const json& j) {
+  Require(j, "SerializableDateTime");
+  SerializableDateTime d;
+  Read(j, "longTimeTicks", d.longTimeTicks);
+  return d;
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/time/date_time.h"
+#include "game/save/save_records.h"
+
+// The whole saved game: one tree of plain records.
+class SaveContainer {
+ public:
+  struct Settings {
+    bool isVibrationsOn = true;
+    bool isSoundsOn = true;
+  };
+
+  struct Progression {
+    Progression();  // stamps savedDateTime with the local clock
+    double money = 10.0;
+    int currentFarmIndex = 0;
+    int onBoardingStep = 0;
+    bool surveyShown = false;
+    engine::DateTime savedDateTime;
+    std::vector<SavedFarm> farmsData;
+  };
+
+  std::string appVersion;
+  bool isGdprAccepted = true;
+  bool listenToGdprEvent = true;
+  bool isFirstLaunch = true;
+  Settings settings;
+  Progression progression;
+};
+
+// A date passed through JSON as its ticks: {"longTimeTicks": n}.
+struct SerializableDateTime {
+  SerializableDateTime() = default;
+  explicit SerializableDateTime(engine::DateTime date) : longTimeTicks(date.ticks) {}
+  engine::DateTime DateTime() const { return engine::DateTime::FromTicks(longTimeTicks); }
+  std::int64_t longTimeTicks = 0;
+};
+
+// Stored data that cannot be read as the record it should be.
+class SaveFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// JSON form of the record tree: fields under their own names, in record
+// order; dates as integer ticks; empty recipe slots as null. Reading rejects
+// wrong types (SaveFormatError) and gives absent fields their defaults.
+nlohmann::ordered_json ToJson(const SaveContainer& container);
+SaveContainer SaveContainerFromJson(const nlohmann::json& json);
+
+nlohmann::ordered_json ToJson(const SerializableDateTime& date);
+SerializableDateTime SerializableDateTimeFromJson(const nlohmann::json& json);

@@ -1,0 +1,3 @@
+#include "game/sites/field.h"
+
+void Field::Initialise(int index) { Index_ = index; }

@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "game/sites/upgrade.h"
+
+// A production site of the farm line: a crop field or a timed-resource
+// building. It knows its place in the line, its stock and its upgrades.
+class Field : public engine::Component, public IUpgradeable {
+ public:
+  // Called by the farm for every site, in line order, before its record.
+  void Initialise(int index);
+  int Index() const { return Index_; }
+
+  const std::vector<UpgradeInfo>& UpgradeInfos() const override { return upgradeInfos; }
+
+  virtual double CurrentStockValue() const = 0;
+  virtual void SetCurrentStockValue(double value) = 0;
+  double MaxStockValue() const { return maxStockValue_; }
+  void SetMaxStockValue(double v) { maxStockValue_ = v; }
+
+  virtual bool IsUnlocked() const = 0;
+  virtual bool IsAutomatized() const = 0;
+  virtual void OnFarmerTap() = 0;
+  // Money per second earned while the game is closed; 0 unless automated.
+  virtual double GetOfflineProductionBySecond() const = 0;
+  // Shows the label's unlock state when the site is not bought.
+  virtual void ShowUnlockButton() = 0;
+  bool UnlockButtonShown() const { return unlockButtonShown_; }
+
+  // Design data.
+  std::vector<UpgradeInfo> upgradeInfos;
+  std::string displayName;
+
+ protected:
+  static constexpr int StockMultiplier = 10;
+  int Index_ = 0;
+  bool unlockButtonShown_ = false;
+  double maxStockValue_ = 1.0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/scene/component.h"
+
+class UIItem;
+class UITransition;
+class UIOfflineRewardPopup;
+
+// Holds the screen interface: money counter, popups, transition.
+class UIManager : public engine::Component {
+ public:
+  static UIManager* Instance() { return instance_; }
+
+  UIItem* MoneyItem() const { return moneyItem; }
+  UIOfflineRewardPopup* UIOfflineReward() const { return uiOfflineRewardPopup; }
+  UITransition* GetUITransition() const { return uiTransition; }
+
+  // Design-time references.
+  UIItem* moneyItem = nullptr;
+  UIOfflineRewardPopup* uiOfflineRewardPopup = nullptr;
+  UITransition* uiTransition = nullptr;
+
+ protected:
+  void Awake() override { instance_ = this; }
+  void OnDestroy() override {
+    if (instance_ == this) instance_ = nullptr;
+  }
+
+ private:
+  static inline UIManager* instance_ = nullptr;
+};
