@@ -124,6 +124,11 @@ struct RewardCase {
   double reward;
 };
 
+void PrintTo(const RewardCase& c, std::ostream* os) {
+  *os << "barn " << c.barnAutomated << " market " << c.marketAutomated << " rate " << c.rate << " seconds "
+      << c.secondsSinceSave;
+}
+
 class OfflineReward : public FarmTest, public ::testing::WithParamInterface<RewardCase> {};
 
 TEST_P(OfflineReward, IsRateTimesSecondsOverFifteenRoundedToCents) {

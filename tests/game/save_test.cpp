@@ -122,6 +122,8 @@ struct RecoveryCase {
   double money;             // of the container that ends up loaded
 };
 
+void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
+
 class SaveRecovery : public ::testing::TestWithParam<RecoveryCase> {};
 
 TEST_P(SaveRecovery, FollowsTheRecoveryTable) {
