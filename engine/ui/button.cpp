@@ -1,0 +1,28 @@
+#include "engine/ui/button.h"
+
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+void ClickEvent::Invoke() {
+  // A copy: a listener may clear or extend the list (a popup unbinding its
+  // buttons as it closes) without touching the calls in progress.
+  const std::vector<std::function<void()>> calls = listeners_;
+  for (const auto& call : calls) {
+    if (call) call();
+  }
+}
+
+bool Button::IsInteractable() const {
+  return interactable_ && IsActiveAndEnabled() && CanvasGroup::InteractableFor(gameObject());
+}
+
+void Button::OnPointerDown(const PointerEventData&) { pressed_ = true; }
+
+void Button::OnPointerUp(const PointerEventData&) { pressed_ = false; }
+
+void Button::OnPointerClick(const PointerEventData&) {
+  if (IsInteractable()) onClick.Invoke();
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+
+#include "engine/scene/component.h"
+#include "engine/ui/color.h"
+
+namespace engine {
+
+// Something a UI element draws. With raycastTarget it also catches pointer
+// hits inside its RectTransform.
+class Graphic : public Component {
+ public:
+  const Color& GetColor() const { return color_; }
+  void SetColor(const Color& c) { color_ = c; }
+  float Alpha() const { return color_.a; }
+  void SetAlpha(float a) { color_.a = a; }
+  bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool v) { raycastTarget_ = v; }
+  // The colour as drawn: alpha multiplied by the canvas groups above.
+  Color EffectiveColor() const;
+
+ private:
+  Color color_ = Color::White();
+  bool raycastTarget_ = true;
+};
+
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+// A sprite by name, tinted by the colour. A filled image shows only the
+// fraction fillAmount of itself, growing from its fill origin (0: left or
+// bottom, 1: right or top) in the fill direction.
+class Image : public Graphic {
+ public:
+  Image() = default;
+  explicit Image(std::string sprite) : sprite_(std::move(sprite)) {}
+
+  const std::string& Sprite() const { return sprite_; }
+  void SetSprite(std::string sprite) { sprite_ = std::move(sprite); }
+  ImageType Type() const { return type_; }
+  void SetType(ImageType t) { type_ = t; }
+  FillMethod GetFillMethod() const { return fillMethod_; }
+  void SetFillMethod(FillMethod m) { fillMethod_ = m; }
+  int FillOrigin() const { return fillOrigin_; }
+  void SetFillOrigin(int origin) { fillOrigin_ = origin; }
+  // 0 (nothing) .. 1 (all); clamped.
+  float FillAmount() const { return fillAmount_; }
+  void SetFillAmount(float amount) { fillAmount_ = Clamp01(amount); }
+
+ private:
+  std::string sprite_;
+  ImageType type_ = ImageType::Simple;
+  FillMethod fillMethod_ = FillMethod::Horizontal;
+  int fillOrigin_ = 0;
+  float fillAmount_ = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+// A piece of a text: plain characters, or an inline sprite from the text
+// sprite sheet, named (<sprite name="Money">) or by index (<sprite=0>).
+struct TextRun {
+  enum class Kind { Text, Sprite };
+  Kind kind = Kind::Text;
+  std::string text;        // Kind::Text: the characters ("\n" breaks lines)
+  std::string spriteName;  // Kind::Sprite: the sprite's name, or "" when given by index
+  int spriteIndex = -1;    // Kind::Sprite: the sprite's index, or -1 when given by name
+  bool operator==(const TextRun&) const = default;
+};
+
+// A UI or world text. Keeps the string as set and its split into runs. Sprite
+// tags are <sprite=N>, <sprite index=N> and <sprite name="Name"> (quotes
+// optional, further attributes ignored, tag words in any case). Anything
+// else, malformed tags included, is shown as written.
+class Text : public Graphic {
+ public:
+  Text() = default;
+  explicit Text(std::string text) { SetText(std::move(text)); }
+
+  const std::string& GetText() const { return text_; }
+  void SetText(std::string text);
+  const std::vector<TextRun>& Runs() const { return runs_; }
+  // The text without its sprite tags.
+  std::string PlainText() const;
+
+  float FontSize() const { return fontSize_; }
+  void SetFontSize(float size) { fontSize_ = size; }
+  TextAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TextAlignment a) { alignment_ = a; }
+
+  static std::vector<TextRun> Parse(std::string_view text);
+
+ private:
+  std::string text_;
+  std::vector<TextRun> runs_;
+  float fontSize_ = 36.0f;
+  TextAlignment alignment_ = TextAlignment::Center;
+};
+
+}  // namespace engine
