@@ -8,7 +8,11 @@
 #include "engine/app/application.h"
 #include "engine/storage/file_util.h"
 #include "engine/time/time.h"
+#include "engine/input/touch_source.h"
+#include "engine/ui/text.h"
 #include "game/core/farm.h"
+#include "game/ui/ui_item.h"
+#include "game/ui/ui_manager.h"
 #include "game/core/game_manager.h"
 #include "game/save/save_manager.h"
 #include "game/sites/farm_field.h"
@@ -57,6 +61,20 @@ void Sim::Quit() {
   engine_->Quit();
 }
 
+void Sim::Touch(engine::TouchEventKind kind, engine::Vec2 point) {
+  engine_->Touch().Feed(kind, point);
+  Frames(1);
+}
+
+void Sim::Drag(engine::Vec2 from, engine::Vec2 to, int frames) {
+  Touch(engine::TouchEventKind::Down, from);
+  for (int i = 1; i <= frames; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(frames);
+    Touch(engine::TouchEventKind::Move, from + (to - from) * t);
+  }
+  Touch(engine::TouchEventKind::Up, to);
+}
+
 nlohmann::ordered_json Sim::State() const {
   nlohmann::ordered_json s;
   s["t"] = std::round(engine::Time::GameTime() * 1e6) / 1e6;
@@ -83,6 +101,11 @@ nlohmann::ordered_json Sim::State() const {
     }
   }
   s["sites"] = std::move(sites);
+  if (engine::GameObject* target = engine_->GetScene().Find("Game/Cameras/CameraTarget")) {
+    s["cameraTargetX"] = std::round(target->transform().Position().x * 1e4) / 1e4;
+  }
+  UIManager* ui = UIManager::Instance();
+  s["moneyText"] = ui && ui->MoneyItem() && ui->MoneyItem()->countText ? ui->MoneyItem()->countText->GetText() : "";
   return s;
 }
 
@@ -137,6 +160,30 @@ bool Sim::RunLine(const std::string& raw, std::ostream& out, std::string& error)
     if (words[1].size() < 2 || (words[1][0] != '+' && words[1][0] != '-') || !ParseNumber(words[1], value))
       return error = "'clock' takes +SECONDS or -SECONDS", false;
     AdvanceClock(value);
+  } else if (cmd == "touch") {
+    if (!arity(3)) return false;
+    double x = 0, y = 0;
+    if (!ParseNumber(words[2], x) || !ParseNumber(words[3], y)) return error = "bad screen point", false;
+    engine::TouchEventKind kind;
+    if (words[1] == "down") {
+      kind = engine::TouchEventKind::Down;
+    } else if (words[1] == "move") {
+      kind = engine::TouchEventKind::Move;
+    } else if (words[1] == "up") {
+      kind = engine::TouchEventKind::Up;
+    } else {
+      return error = "'touch' takes down, move or up", false;
+    }
+    Touch(kind, {static_cast<float>(x), static_cast<float>(y)});
+  } else if (cmd == "drag") {
+    if (!arity(5)) return false;
+    double v[5];
+    for (int i = 0; i < 5; ++i) {
+      if (!ParseNumber(words[static_cast<std::size_t>(i) + 1], v[i])) return error = "bad number '" + words[static_cast<std::size_t>(i) + 1] + "'", false;
+    }
+    if (v[4] < 1 || v[4] != std::floor(v[4])) return error = "bad frame count '" + words[5] + "'", false;
+    Drag({static_cast<float>(v[0]), static_cast<float>(v[1])}, {static_cast<float>(v[2]), static_cast<float>(v[3])},
+         static_cast<int>(v[4]));
   } else if (cmd == "state") {
     if (!arity(0)) return false;
     out << State().dump() << '\n';

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/engine.h"
+#include "engine/input/touch_source.h"
 #include "game/content/game_scene.h"
 
 namespace sim {
@@ -49,6 +50,9 @@ class Sim {
   void Resume();
   void Quit();
   void AdvanceClock(double seconds) { clock_->Advance(seconds); }
+  // One-finger input at screen pixels (origin bottom-left); each step is a frame.
+  void Touch(engine::TouchEventKind kind, engine::Vec2 point);
+  void Drag(engine::Vec2 from, engine::Vec2 to, int frames);
 
   nlohmann::ordered_json State() const;
 

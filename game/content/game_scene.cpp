@@ -1,6 +1,13 @@
 #include "game/content/game_scene.h"
 
+#include "engine/camera/camera.h"
+#include "engine/camera/camera_rig.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/layers.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/analytics/studio_analytics.h"
 #include "game/core/game_manager.h"
 #include "game/core/game_resources.h"
@@ -8,12 +15,99 @@
 #include "game/input/input_manager.h"
 #include "game/onboarding/onboarding_manager.h"
 #include "game/save/save_manager.h"
+#include "game/ui/ui_icon_animator.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
 #include "game/ui/ui_transition.h"
 
 namespace content {
+
+namespace {
+
+const int kUiLayer = engine::LayerMask::NameToLayer("UI");
+
+engine::RectTransform* UiObject(engine::GameObject& parent, const std::string& name) {
+  engine::GameObject* obj = parent.CreateChild(name);
+  obj->SetLayer(kUiLayer);
+  return obj->AddComponent<engine::RectTransform>();
+}
+
+// The screen interface on a portrait reference canvas.
+void BuildInterface(engine::GameObject& root) {
+  engine::GameObject* ui = root.CreateChild("UI");
+  ui->SetLayer(kUiLayer);
+  ui->AddComponent<engine::RectTransform>();
+  ui->AddComponent<engine::Canvas>();
+  UIManager* uiManager = ui->AddComponent<UIManager>();
+
+  // The money counter, top centre: coin icon and amount.
+  engine::RectTransform* money = UiObject(*ui, "Money");
+  money->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+  money->SetPivot({0.5f, 1.0f});
+  money->SetAnchoredPosition({0.0f, -60.0f});
+  money->SetSizeDelta({420.0f, 110.0f});
+  UIItem* item = money->gameObject().AddComponent<UIItem>();
+  engine::RectTransform* icon = UiObject(money->gameObject(), "Icon");
+  icon->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+  icon->SetPivot({0.0f, 0.5f});
+  icon->SetSizeDelta({100.0f, 100.0f});
+  item->icon = icon->gameObject().AddComponent<engine::Image>();
+  item->icon->SetSprite("Money");
+  item->icon->SetRaycastTarget(false);
+  engine::RectTransform* count = UiObject(money->gameObject(), "Count");
+  count->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+  count->SetPivot({0.5f, 0.5f});
+  count->SetAnchoredPosition({55.0f, 0.0f});
+  count->SetSizeDelta({-110.0f, 0.0f});
+  item->countText = count->gameObject().AddComponent<engine::Text>();
+  item->countText->SetFontSize(72.0f);
+  item->countText->SetRaycastTarget(false);
+  item->iconAnimator = money->gameObject().AddComponent<UIIconAnimator>();
+  item->iconAnimator->icon = item->icon;
+  uiManager->moneyItem = item;
+
+  uiManager->uiOfflineRewardPopup = UiObject(*ui, "OfflineReward")->gameObject().AddComponent<UIOfflineRewardPopup>();
+
+  // The full-screen cover, last so that it draws over everything.
+  engine::RectTransform* cover = UiObject(*ui, "Transition");
+  cover->Stretch();
+  engine::Image* black = cover->gameObject().AddComponent<engine::Image>();
+  black->SetColor(engine::Color{0.07f, 0.09f, 0.07f, 1.0f});
+  UITransition* transition = cover->gameObject().AddComponent<UITransition>();
+  transition->group = cover->gameObject().AddComponent<engine::CanvasGroup>();
+  uiManager->uiTransition = transition;
+  cover->gameObject().SetActive(false);
+}
+
+// The main camera, driven by a rig whose in-game view follows the camera
+// target along the farm.
+void BuildCameras(engine::GameObject& root) {
+  engine::GameObject* cameras = root.CreateChild("Cameras");
+  engine::GameObject* target = cameras->CreateChild("CameraTarget");
+  engine::GameObject* main = cameras->CreateChild("MainCamera");
+  engine::Camera* camera = main->AddComponent<engine::Camera>();
+  camera->SetTaggedMain(true);
+  camera->SetOrthographicSize(16.0f);
+  engine::CameraRig* rig = main->AddComponent<engine::CameraRig>();
+  engine::VirtualCamera* inGame = cameras->CreateChild("InGameCamera")->AddComponent<engine::VirtualCamera>();
+  inGame->SetFollow(&target->transform());
+  inGame->SetOrbit(40.0f, 90.0f, 30.0f);
+  inGame->SetOrthographicSize(16.0f);
+  engine::VirtualCamera* aerial = cameras->CreateChild("AerialCamera")->AddComponent<engine::VirtualCamera>();
+  aerial->SetFollow(&target->transform());
+  aerial->SetOrbit(60.0f, 90.0f, 40.0f);
+  aerial->SetOrthographicSize(30.0f);
+  engine::VirtualCamera* expansion = cameras->CreateChild("ExpansionCamera")->AddComponent<engine::VirtualCamera>();
+  expansion->SetOrbit(40.0f, 90.0f, 30.0f);
+  expansion->SetOrthographicSize(12.0f);
+  rig->SetTriggerCamera("InGame", inGame);
+  rig->SetTriggerCamera("Aerial", aerial);
+  rig->SetTriggerCamera("ShowExpansion", expansion);
+  rig->SetTrigger("InGame");
+}
+
+}  // namespace
 
 GameSetup ShippedSetup() {
   const GameDesign design = LoadShippedGame();
@@ -29,13 +123,8 @@ engine::GameObject* CreateGame(engine::Scene& scene, const GameSetup& setup) {
     root.CreateChild("SaveManager")->AddComponent<SaveManager>();
     root.CreateChild("GameResources")->AddComponent<GameResources>()->farms = setup.farms;
 
-    engine::GameObject* ui = root.CreateChild("UI");
-    UIManager* uiManager = ui->AddComponent<UIManager>();
-    uiManager->moneyItem = ui->CreateChild("Money")->AddComponent<UIItem>();
-    uiManager->uiOfflineRewardPopup = ui->CreateChild("OfflineReward")->AddComponent<UIOfflineRewardPopup>();
-    engine::GameObject* transition = ui->CreateChild("Transition");
-    uiManager->uiTransition = transition->AddComponent<UITransition>();
-    transition->SetActive(false);
+    BuildInterface(root);
+    BuildCameras(root);
 
     root.CreateChild("Input")->AddComponent<InputManager>();
     root.CreateChild("Camera")->AddComponent<CameraController>();

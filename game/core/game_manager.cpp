@@ -56,12 +56,12 @@ void GameManager::DecreaseMoney(double amount) {
 
 void GameManager::EnableInputs() {
   if (InputManager* input = InputManager::Instance()) input->SetEnabled(true);
-  engine::Engine::Current().Events().SetEnabled(true);
+  if (uiManager_) uiManager_->EventSystem().SetEnabled(true);
 }
 
 void GameManager::DisableInput() {
   if (InputManager* input = InputManager::Instance()) input->SetEnabled(false);
-  engine::Engine::Current().Events().SetEnabled(false);
+  if (uiManager_) uiManager_->EventSystem().SetEnabled(false);
 }
 
 void GameManager::LoadData() {

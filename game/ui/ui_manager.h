@@ -1,11 +1,15 @@
 #pragma once
 #include "engine/scene/component.h"
 
+namespace engine {
+class EventSystem;
+}
 class UIItem;
 class UITransition;
 class UIOfflineRewardPopup;
 
-// Holds the screen interface: money counter, popups, transition.
+// Holds the screen interface: money counter, popups, transition, and the UI
+// event system the game switches off while it loads.
 class UIManager : public engine::Component {
  public:
   static UIManager* Instance() { return instance_; }
@@ -13,6 +17,7 @@ class UIManager : public engine::Component {
   UIItem* MoneyItem() const { return moneyItem; }
   UIOfflineRewardPopup* UIOfflineReward() const { return uiOfflineRewardPopup; }
   UITransition* GetUITransition() const { return uiTransition; }
+  engine::EventSystem& EventSystem() const;
 
   // Design-time references.
   UIItem* moneyItem = nullptr;

@@ -1,36 +1,34 @@
 #include "game/ui/ui_transition.h"
 
-#include <algorithm>
+#include "engine/scene/game_object.h"
+#include "engine/ui/canvas.h"
 
-#include "engine/time/time.h"
+float UITransition::Alpha() const { return group ? group->Alpha() : 0.0f; }
 
 void UITransition::InstantShow() {
-  fade_ = Fade::None;
-  alpha_ = 1.0f;
+  fade_.Kill(false);
+  fadingOut_ = false;
+  if (group) group->SetAlpha(1.0f);
   gameObject().SetActive(true);
 }
 
-void UITransition::Show() {
-  alpha_ = 0.0f;
-  elapsed_ = 0.0f;
-  fade_ = Fade::In;
-  gameObject().SetActive(true);
+void UITransition::StartFade(float from, float to, bool deactivateAtEnd) {
+  fade_.Kill(false);
+  fadingOut_ = deactivateAtEnd;
+  engine::CanvasGroup* g = group;
+  engine::GameObject* obj = &gameObject();
+  fade_ = engine::tween::Float(from, to, FadeDuration,
+                               [g](float a) {
+                                 if (g) g->SetAlpha(a);
+                               })
+              .SetLink(obj)
+              .OnStart([g, obj, from] {
+                if (g) g->SetAlpha(from);
+                obj->SetActive(true);
+              });
+  if (deactivateAtEnd) fade_.OnComplete([obj] { obj->SetActive(false); });
 }
 
-void UITransition::Hide() {
-  alpha_ = 1.0f;
-  elapsed_ = 0.0f;
-  fade_ = Fade::Out;
-}
+void UITransition::Show() { StartFade(0.0f, 1.0f, false); }
 
-void UITransition::Update() {
-  if (fade_ == Fade::None) return;
-  elapsed_ += engine::Time::DeltaTime();
-  const float t = std::min(1.0f, elapsed_ / FadeDuration);
-  alpha_ = fade_ == Fade::In ? t : 1.0f - t;
-  if (t >= 1.0f) {
-    const bool out = fade_ == Fade::Out;
-    fade_ = Fade::None;
-    if (out) gameObject().SetActive(false);
-  }
-}
+void UITransition::Hide() { StartFade(1.0f, 0.0f, true); }

@@ -1,5 +1,10 @@
 #pragma once
 #include "engine/scene/component.h"
+#include "engine/tween/tween.h"
+
+namespace engine {
+class CanvasGroup;
+}
 
 // The full-screen cover shown while a farm loads.
 class UITransition : public engine::Component {
@@ -8,15 +13,13 @@ class UITransition : public engine::Component {
   void InstantShow();
   void Show();
   void Hide();
-  float Alpha() const { return alpha_; }
-  bool IsFadingOut() const { return fade_ == Fade::Out; }
+  float Alpha() const;
+  bool IsFadingOut() const { return fadingOut_ && fade_.IsActive(); }
 
- protected:
-  void Update() override;
+  engine::CanvasGroup* group = nullptr;  // design data
 
  private:
-  enum class Fade { None, In, Out };
-  Fade fade_ = Fade::None;
-  float alpha_ = 0.0f;
-  float elapsed_ = 0.0f;
+  void StartFade(float from, float to, bool deactivateAtEnd);
+  engine::TweenHandle fade_;
+  bool fadingOut_ = false;
 };
