@@ -119,7 +119,8 @@ GameSetup ShippedSetup() {
 
 engine::GameObject* CreateGame(engine::Scene& scene, const GameSetup& setup) {
   engine::Template game("Game", [&setup](engine::GameObject& root) {
-    root.CreateChild("Analytics")->AddComponent<KT::Studio::Analytics::StudioAnalytics>();
+    root.CreateChild("Analytics")->AddComponent<KT::Studio::Analytics::StudioAnalytics>()->publisherInitDelaySeconds =
+        setup.analyticsInitDelay;
     root.CreateChild("SaveManager")->AddComponent<SaveManager>();
     root.CreateChild("GameResources")->AddComponent<GameResources>()->farms = setup.farms;
 

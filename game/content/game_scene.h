@@ -9,6 +9,7 @@ namespace content {
 struct GameSetup {
   std::vector<engine::Template> farms;
   bool skipOnboarding = false;
+  float analyticsInitDelay = 1.0f;  // real seconds before the publisher's service is ready
 };
 
 GameSetup ShippedSetup();

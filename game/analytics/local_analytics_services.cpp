@@ -1,0 +1,141 @@
+#include "game/analytics/local_analytics_services.h"
+
+#include <charconv>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/app/log.h"
+#include "engine/time/date_time.h"
+#include "engine/time/time.h"
+
+namespace KT::Studio::Analytics {
+
+namespace {
+std::string IsoText(const engine::DateTime& d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.Year(), d.Month(), d.Day(), d.Hour(),
+                d.Minute(), d.Second());
+  return text;
+}
+
+// A float as the double its shortest text reads as, so 45.016666f is written
+// as 45.016666 and not as 45.01666641235352.
+double Readable(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+  *end = '\0';
+  return std::strtod(text, nullptr);
+}
+
+void AddDimensions(nlohmann::ordered_json& line, const DesignEventDimensions& d) {
+  const std::optional<std::string>* all[] = {&d.custom01, &d.custom02, &d.custom03, &d.custom04, &d.custom05};
+  for (int i = 0; i < 5; ++i) {
+    if (*all[i]) line["custom0" + std::to_string(i + 1)] = **all[i];
+  }
+}
+}  // namespace
+
+const char* ToString(ResourceFlowType type) {
+  switch (type) {
+    case ResourceFlowType::Undefined:
+      return "Undefined";
+    case ResourceFlowType::Source:
+      return "Source";
+    case ResourceFlowType::Sink:
+      return "Sink";
+  }
+  return "Undefined";
+}
+
+const char* ToString(ProgressionStatus status) {
+  switch (status) {
+    case ProgressionStatus::Undefined:
+      return "Undefined";
+    case ProgressionStatus::Start:
+      return "Start";
+    case ProgressionStatus::Complete:
+      return "Complete";
+    case ProgressionStatus::Fail:
+      return "Fail";
+  }
+  return "Undefined";
+}
+
+AnalyticsEventFile::AnalyticsEventFile(std::string dataDir)
+    : path_(dataDir.empty() ? std::string() : dataDir + "/" + FileName) {}
+
+void AnalyticsEventFile::Fail(const std::string& why) {
+  if (!failed_) engine::Log::Warning("Cannot write analytics events to " + path_ + ": " + why);
+  failed_ = true;
+  out_.close();
+}
+
+void AnalyticsEventFile::Write(nlohmann::ordered_json line) {
+  if (path_.empty() || failed_) return;
+  const engine::DateTime now = engine::Clock::Now();
+  line["ticks"] = now.ticks;
+  line["time"] = IsoText(now);
+  if (!out_.is_open()) {
+    std::error_code ec;  // a new data folder may not exist yet
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+    out_.open(path_, std::ios::out | std::ios::app);
+    if (!out_) return Fail("cannot open the file");
+  }
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out_.flush();  // events are rare: keep every line even if the game dies
+  if (!out_) Fail("write failed");
+}
+
+LocalPublisherService::LocalPublisherService(std::string dataDir, float initDelaySeconds)
+    : file_(std::move(dataDir)),
+      createdAt_(engine::Time::RealtimeSinceStartup()),
+      initDelaySeconds_(initDelaySeconds) {}
+
+void LocalPublisherService::Poll() {
+  if (initialized_) return;
+  if (engine::Time::RealtimeSinceStartup() - createdAt_ < static_cast<double>(initDelaySeconds_)) return;
+  initialized_ = true;
+  initializedEvent_.Invoke();
+}
+
+void LocalPublisherService::TrackDesignEvent(const std::string& eventName, const DesignEventDimensions& dimensions,
+                                             std::optional<float> score) {
+  nlohmann::ordered_json line;
+  line["service"] = "publisher";
+  line["kind"] = "design";
+  line["name"] = eventName;
+  if (score) {
+    line["value"] = Readable(*score);
+  } else {
+    line["value"] = nullptr;
+  }
+  AddDimensions(line, dimensions);
+  file_.Write(std::move(line));
+}
+
+void LocalPublisherService::TrackResourceEvent(ResourceFlowType flowType, const std::string& currency, float amount,
+                                               const std::string& itemType, const std::string& itemId) {
+  nlohmann::ordered_json line;
+  line["service"] = "publisher";
+  line["kind"] = "resource";
+  line["name"] = currency;
+  line["value"] = Readable(amount);
+  line["flowType"] = ToString(flowType);
+  line["itemType"] = itemType;
+  line["itemId"] = itemId;
+  file_.Write(std::move(line));
+}
+
+void LocalGameAnalyticsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
+                                                    int score) {
+  nlohmann::ordered_json line;
+  line["service"] = "gameanalytics";
+  line["kind"] = "progression";
+  line["name"] = progression01;
+  line["value"] = score;
+  line["status"] = ToString(status);
+  file_.Write(std::move(line));
+}
+
+}  // namespace KT::Studio::Analytics
