@@ -1,0 +1,192 @@
+#include "game/workers/worker.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/nav/nav_agent.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "engine/time/time.h"
+#include "game/ui/ui_load_bar.h"
+#include "game/workers/item_object.h"
+
+using engine::Vec3;
+
+namespace {
+
+// Normalised linear interpolation along the shorter way round.
+engine::Quat Nlerp(const engine::Quat& from, engine::Quat to, float t) {
+  if (glm::dot(from, to) < 0.0f) to = -to;
+  const engine::Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
+                       from.z + (to.z - from.z) * t);
+  return glm::normalize(q);
+}
+
+}  // namespace
+
+void Worker::Awake() {
+  agent_ = gameObject().GetComponentInChildren<engine::NavAgent>(true);
+  if (agent_) agent_->updateRotation = false;  // the worker turns itself
+  if (loadBar) loadBar->Hide();
+}
+
+void Worker::SetMoveSpeed(float value) {
+  moveSpeed_ = value;
+  if (agent_) agent_->speed = value;
+}
+
+void Worker::SetCollectingSpeed(float value) {
+  collectingSpeed_ = value;
+  if (animator) animator->SetFloat(CollectSpeedMultiplierAnimPropHash, value);
+}
+
+void Worker::SetStockingSpeed(float value) {
+  stockingSpeed_ = value;
+  if (animator) animator->SetFloat(StockSpeedMultiplierAnimPropHash, value);
+}
+
+void Worker::SetState(WorkerBehaviourType state) {
+  if (state == workerBehaviour) return;
+  switch (state) {
+    case WorkerBehaviourType::Stocking:
+      workerBehaviour = state;
+      if (animator) {
+        animator->SetBool(IsCarryingAnimPropHash, false);
+        animator->SetBool(IsCollectingAnimPropHash, false);
+      }
+      OnStock();
+      return;
+    case WorkerBehaviourType::Collecting:
+      workerBehaviour = state;
+      if (animator) {
+        animator->SetBool(IsCollectingAnimPropHash, true);
+        animator->SetBool(IsCarryingAnimPropHash, false);
+      }
+      OnCollect();
+      return;
+    case WorkerBehaviourType::Moving:
+    case WorkerBehaviourType::Waiting:
+      workerBehaviour = state;
+      if (animator) animator->SetBool(IsCollectingAnimPropHash, false);
+      return;
+  }
+  throw std::out_of_range("state: " + std::to_string(static_cast<std::int32_t>(state)));
+}
+
+void Worker::Wait() { workerBehaviour = WorkerBehaviourType::Waiting; }
+
+void Worker::GoCollect() {
+  goToCollect_ = true;
+  goToStock_ = false;
+  Walk();
+}
+
+void Worker::GoStock() {
+  goToCollect_ = false;
+  goToStock_ = true;
+  Walk();
+}
+
+void Worker::Walk() {
+  SetState(WorkerBehaviourType::Moving);
+  if (agent_) {
+    agent_->SetEnabled(true);
+    if (target_) agent_->SetDestination(target_->Position());
+  }
+  StopArrivalWatch();
+  arrivalWatch_ = StartRoutine(WaitForArrival());
+}
+
+engine::Routine Worker::WaitForArrival() {
+  if (!agent_) co_return;  // a template without an agent never arrives
+  while (agent_->PathPending()) co_await engine::NextFrame();
+  while (agent_->RemainingDistance() > agent_->stoppingDistance) co_await engine::NextFrame();
+  while (agent_->HasPath() && glm::length2(agent_->Velocity()) > 0.0f) co_await engine::NextFrame();
+  // The arrival work may start the next walk, which replaces arrivalWatch_:
+  // nothing here touches it afterwards.
+  OnArrivedDestination();
+}
+
+void Worker::OnArrivedDestination() {
+  if (goToCollect_) {
+    SetState(WorkerBehaviourType::Collecting);
+  } else if (goToStock_) {
+    SetState(WorkerBehaviourType::Stocking);
+  }
+}
+
+void Worker::StopArrivalWatch() {
+  if (arrivalWatch_.IsRunning()) StopRoutine(arrivalWatch_);
+  arrivalWatch_.Reset();
+}
+
+void Worker::Update() {
+  if (workerBehaviour != WorkerBehaviourType::Moving || !agent_) return;
+  const Vec3 v = agent_->Velocity();
+  const float speed = glm::length(v);
+  const Vec3 d = speed > 1e-5f ? v / speed : Vec3(0.0f);
+  if (glm::length2(d) >= 1e-10f) {
+    engine::Transform& t = transform();
+    const engine::Quat look = engine::LookRotation(d, t.Up());
+    const engine::Quat yaw = engine::EulerToQuat(Vec3(0.0f, engine::QuatToEuler(look).y, 0.0f));
+    t.SetRotation(Nlerp(t.Rotation(), yaw, engine::Clamp01(engine::Time::DeltaTime() * rotationSpeed)));
+  }
+  if (animator) animator->SetFloat(VelocityAnimPropHash, agent_->speed > 0.0f ? speed / agent_->speed : 0.0f);
+}
+
+void Worker::Spawn(bool automatised) {
+  // A walk left over from before the spawn must not end in a collect or a stock.
+  StopArrivalWatch();
+  workerBehaviour = WorkerBehaviourType::Waiting;
+  automatized_ = automatised;
+  SetCurrentStock(0.0);
+  if (automatized_) {
+    OnAutomatize();
+  } else {
+    Wait();
+  }
+}
+
+void Worker::AnimatedSpawn(const Vec3& position, bool automatised) {
+  // One drop at a time: a second call restarts it instead of spawning twice.
+  spawnSequence_.Kill();
+  StopArrivalWatch();
+  if (agent_) agent_->SetEnabled(false);
+  engine::Transform& t = transform();
+  t.SetPosition(position + SpawnDropHeight * Vec3(0.0f, 1.0f, 0.0f));
+  t.SetEulerAngles(Vec3(0.0f, 180.0f, 0.0f));
+  if (animator) animator->SetTrigger(SpawnAnimPropHash);
+  gameObject().SetActive(true);
+
+  spawnSequence_ = engine::tween::NewSequence();
+  spawnSequence_.Append(engine::tween::Scale(t, Vec3(1.0f), 0.15f).SetEase(engine::Ease::OutQuart));
+  spawnSequence_.Insert(0.0f, engine::tween::LocalMoveY(t, 0.0f, 0.4f).SetEase(engine::Ease::InQuart));
+  spawnSequence_.InsertCallback(SpawnDropDuration, [this, automatised] {
+    if (agent_) agent_->SetEnabled(true);
+    Spawn(automatised);
+  });
+  spawnSequence_.SetLink(&gameObject());
+}
+
+void Worker::Hide() {
+  // A hidden worker does not finish a drop that was under way.
+  spawnSequence_.Kill();
+  transform().SetLocalScale(Vec3(0.0f));
+  gameObject().SetActive(false);
+}
+
+void Worker::OnDestroy() {
+  // A thrown package leaves the worker's tree for the scene root; it goes with
+  // the worker, so its landing never calls into a site that is gone. Found by
+  // address among the roots: a root destroyed earlier is no longer listed.
+  if (!package) return;
+  engine::Scene& scene = gameObject().GetScene();
+  for (const auto& root : scene.Roots()) {
+    for (const auto& c : root->Components()) {
+      if (c.get() != package) continue;
+      if (!root->IsDestroyed()) scene.Destroy(root.get());
+      return;
+    }
+  }
+}
