@@ -11,6 +11,7 @@
 #include "engine/input/touch_source.h"
 #include "engine/ui/text.h"
 #include "game/core/farm.h"
+#include "game/input/camera_controller.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
 #include "game/core/game_manager.h"
@@ -101,8 +102,8 @@ nlohmann::ordered_json Sim::State() const {
     }
   }
   s["sites"] = std::move(sites);
-  if (engine::GameObject* target = engine_->GetScene().Find("Game/Cameras/CameraTarget")) {
-    s["cameraTargetX"] = std::round(target->transform().Position().x * 1e4) / 1e4;
+  if (CameraController* camera = CameraController::Instance(); camera && camera->CameraTarget()) {
+    s["cameraTargetX"] = std::round(camera->CameraTarget()->Position().x * 1e4) / 1e4;
   }
   UIManager* ui = UIManager::Instance();
   s["moneyText"] = ui && ui->MoneyItem() && ui->MoneyItem()->countText ? ui->MoneyItem()->countText->GetText() : "";

@@ -81,7 +81,7 @@ engine::Template MakeFarmTemplate(const FarmDesign& design) {
     for (std::size_t i = 0; i < design.sites.size(); ++i) {
       const SiteDesign& s = design.sites[i];
       engine::GameObject* obj = line->CreateChild("Site_" + std::to_string(i));
-      obj->transform().SetLocalPosition({static_cast<float>(i) * 10.0f, 0, 0});
+      obj->transform().SetLocalPosition({static_cast<float>(i) * SiteSpacing, 0, 0});
       Field* field = nullptr;
       if (s.kind == SiteKind::Crop) {
         field = obj->AddComponent<FarmField>();

@@ -16,6 +16,9 @@ class DesignDataError : public std::runtime_error {
 
 enum class SiteKind { Crop, Timed };
 
+// World units between two sites of the line, along x.
+inline constexpr float SiteSpacing = 10.0f;
+
 struct SiteDesign {
   SiteKind kind = SiteKind::Crop;
   std::string name;

@@ -47,6 +47,8 @@ void BuildInterface(engine::GameObject& root) {
   money->SetPivot({0.5f, 1.0f});
   money->SetAnchoredPosition({0.0f, -60.0f});
   money->SetSizeDelta({420.0f, 110.0f});
+  // A backdrop behind the counter; it also keeps touches on the counter off the world.
+  money->gameObject().AddComponent<engine::Image>()->SetColor(engine::Color{0.0f, 0.0f, 0.0f, 0.35f});
   UIItem* item = money->gameObject().AddComponent<UIItem>();
   engine::RectTransform* icon = UiObject(money->gameObject(), "Icon");
   icon->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
@@ -81,8 +83,8 @@ void BuildInterface(engine::GameObject& root) {
 }
 
 // The main camera, driven by a rig whose in-game view follows the camera
-// target along the farm.
-void BuildCameras(engine::GameObject& root) {
+// target along the farm; the controller slides the target within bounds.
+void BuildCameras(engine::GameObject& root, const GameSetup& setup) {
   engine::GameObject* cameras = root.CreateChild("Cameras");
   engine::GameObject* target = cameras->CreateChild("CameraTarget");
   engine::GameObject* main = cameras->CreateChild("MainCamera");
@@ -105,6 +107,17 @@ void BuildCameras(engine::GameObject& root) {
   rig->SetTriggerCamera("Aerial", aerial);
   rig->SetTriggerCamera("ShowExpansion", expansion);
   rig->SetTrigger("InGame");
+
+  CameraController* controller = cameras->AddComponent<CameraController>();
+  controller->cameraRig = rig;
+  controller->inGameCamera = inGame;
+  controller->expansionCamera = expansion;
+  controller->mainCamera = camera;
+  controller->cameraTarget = &target->transform();
+  controller->movSpeed = setup.cameraMoveSpeed;
+  controller->swipeResistance = setup.cameraSwipeResistance;
+  controller->cameraMinBounds = {setup.cameraMinX, 0.0f};
+  controller->cameraMaxBounds = {setup.cameraMaxX, 0.0f};
 }
 
 }  // namespace
@@ -114,6 +127,11 @@ GameSetup ShippedSetup() {
   GameSetup setup;
   setup.skipOnboarding = design.skipOnboarding;
   for (const auto& farm : design.farms) setup.farms.push_back(MakeFarmTemplate(farm));
+  if (!design.farms.empty()) {
+    const auto& first = design.farms.front();
+    setup.cameraMinX = 0.0f;
+    setup.cameraMaxX = first.sites.empty() ? 0.0f : static_cast<float>(first.sites.size() - 1) * SiteSpacing;
+  }
   return setup;
 }
 
@@ -125,10 +143,9 @@ engine::GameObject* CreateGame(engine::Scene& scene, const GameSetup& setup) {
     root.CreateChild("GameResources")->AddComponent<GameResources>()->farms = setup.farms;
 
     BuildInterface(root);
-    BuildCameras(root);
+    BuildCameras(root, setup);
 
     root.CreateChild("Input")->AddComponent<InputManager>();
-    root.CreateChild("Camera")->AddComponent<CameraController>();
     root.CreateChild("Onboarding")->AddComponent<OnboardingManager>();
 
     engine::GameObject* level = root.CreateChild("Level");

@@ -10,6 +10,11 @@ struct GameSetup {
   std::vector<engine::Template> farms;
   bool skipOnboarding = false;
   float analyticsInitDelay = 1.0f;  // real seconds before the publisher's service is ready
+  // The camera target's range along the farm, and how drags and flicks move it.
+  float cameraMinX = 0.0f;
+  float cameraMaxX = 30.0f;
+  float cameraMoveSpeed = 2.0f;
+  float cameraSwipeResistance = 4.0f;
 };
 
 GameSetup ShippedSetup();

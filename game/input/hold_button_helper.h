@@ -1,0 +1,36 @@
+#pragma once
+#include "engine/input/pointer_events.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+class Button;
+}
+
+// Beside a screen-space button: while the button is held down it clicks
+// again and again, every `timeBetweenInvoke` seconds after a short delay.
+class HoldButtonHelper : public engine::Component,
+                         public engine::IPointerDownHandler,
+                         public engine::IPointerUpHandler {
+ public:
+  // Hold this long (seconds) before the first repeated click.
+  static constexpr float FirstHeldDelay = 0.25f;
+
+  float timeBetweenInvoke = 0.1f;  // set at design time
+
+  bool IsHeld() const { return _isHeld; }
+
+  void OnPointerDown(const engine::PointerEventData& eventData) override;
+  void OnPointerUp(const engine::PointerEventData& eventData) override;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  // A hidden button never hears its release: the hold ends with it.
+  void OnDisable() override { _isHeld = false; }
+
+ private:
+  float _currentTime = 0.0f;
+  float _firstHeldTime = 0.0f;
+  bool _isHeld = false;
+  engine::Button* _button = nullptr;
+};

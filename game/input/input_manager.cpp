@@ -1,0 +1,113 @@
+#include "game/input/input_manager.h"
+
+#include "engine/app/engine.h"
+#include "engine/camera/camera.h"
+#include "engine/input/event_system.h"
+#include "engine/input/touch_source.h"
+#include "game/input/camera_controller.h"
+#include "game/input/layer.h"
+
+ITapHandler::~ITapHandler() {
+  if (InputManager* input = InputManager::Instance(); input && input->CurrentTouchedObject() == this) {
+    input->SetCurrentTouchedObject(nullptr);
+  }
+}
+
+void InputManager::Awake() {
+  instance_ = this;
+  engine::Engine::Current().Touch().SetMultiTouchEnabled(true);
+}
+
+void InputManager::Start() { _camera = engine::Camera::Main(); }
+
+void InputManager::OnDestroy() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void InputManager::Clear() {
+  currentTouchedObject_ = nullptr;
+  _isPointingOverUIElement = false;
+  _isMovingCamera = false;
+}
+
+bool InputManager::CanTouchObject() { return !IsPointerOverUIElement(); }
+
+bool InputManager::IsPointerOverUIElement() {
+  engine::Engine& engine = engine::Engine::Current();
+  RayCasts.clear();
+  engine.Events().RaycastAll(engine.Touch().PointerPosition(), RayCasts);
+  for (const engine::RaycastResult& hit : RayCasts) {
+    if (hit.layer == Layer::UI) return true;
+  }
+  return false;
+}
+
+float InputManager::CameraAspect() const {
+  if (_camera) return _camera->Aspect();
+  const int h = engine::Screen::Height();
+  return h > 0 ? static_cast<float>(engine::Screen::Width()) / static_cast<float>(h) : 1.0f;
+}
+
+void InputManager::Update() {
+  const engine::TouchSource& source = engine::Engine::Current().Touch();
+  const int count = source.ActiveCount();
+  if (count == 0) {
+    // Between touches: nothing of the last one may carry into the next, even
+    // when it ended while a second finger was down.
+    Clear();
+    return;
+  }
+  if (count != 1) return;
+
+  const engine::Touch& touch = *source.FirstActive();
+  switch (touch.phase) {
+    case engine::TouchPhase::Began:
+      if (IsPointerOverUIElement()) _isPointingOverUIElement = true;
+      _startTouchTime = touch.time;
+      break;
+    case engine::TouchPhase::Moved: {
+      if (_isPointingOverUIElement) break;
+      const float d = glm::distance(touch.startPosition, touch.position);
+      if (d * CameraAspect() < MagnitudeCameraMove) break;
+      MoveCamera(touch);
+      currentTouchedObject_ = nullptr;  // a drag cancels the pending tap
+      break;
+    }
+    case engine::TouchPhase::Stationary:
+      break;
+    case engine::TouchPhase::Canceled:
+      currentTouchedObject_ = nullptr;
+      _isMovingCamera = false;
+      break;
+    case engine::TouchPhase::Ended:
+      OnEnded(touch);
+      currentTouchedObject_ = nullptr;
+      _isMovingCamera = false;
+      break;
+  }
+}
+
+void InputManager::OnEnded(const engine::Touch& touch) {
+  if (_isPointingOverUIElement) return;
+  const bool isShort = touch.time - _startTouchTime < static_cast<double>(settings.defaultTapTime);
+  bool tap = false;
+  if (touch.isTap) {
+    tap = true;
+  } else if (_isMovingCamera) {
+    SwipeCamera(touch);
+  } else {
+    tap = isShort;
+  }
+  if (tap && currentTouchedObject_) currentTouchedObject_->OnTap();
+}
+
+void InputManager::MoveCamera(const engine::Touch& touch) {
+  _isMovingCamera = true;
+  if (CameraController* camera = CameraController::Instance()) camera->Move(-touch.delta.y);
+}
+
+void InputManager::SwipeCamera(const engine::Touch& touch) {
+  const float y = touch.delta.y;
+  if (y * y < MinSwipeForce) return;
+  if (CameraController* camera = CameraController::Instance()) camera->Swipe(-y);
+}

@@ -1,0 +1,29 @@
+#include "game/input/world_button.h"
+
+#include "engine/scene/game_object.h"
+
+void WorldButton::ScaleTo(float scale) {
+  // One scale tween at a time, so a release never fights a shrink still running.
+  scaleTween_.Kill();
+  scaleTween_ = engine::tween::Scale(transform(), engine::Vec3(scale), ScaleDuration);
+}
+
+void WorldButton::OnPointerDown(const engine::PointerEventData&) {
+  if (!_isInteractable) return;
+  _isTouching = true;
+  ScaleTo(PressedScale);
+}
+
+void WorldButton::OnPointerUp(const engine::PointerEventData&) {
+  // The event system follows the pointer-up with a pointer-exit; clearing the
+  // press here keeps that exit from clicking again.
+  const bool click = _isTouching;
+  _isTouching = false;
+  ScaleTo(1.0f);
+  if (click) onClick.Invoke();
+}
+
+void WorldButton::OnPointerExit(const engine::PointerEventData&) {
+  _isTouching = false;
+  ScaleTo(1.0f);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "engine/input/pointer_events.h"
+#include "engine/scene/component.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+
+// A button standing in the scene (on an object with a collider): it shrinks
+// while pressed and clicks when the press is released.
+class WorldButton : public engine::Component,
+                    public engine::IPointerDownHandler,
+                    public engine::IPointerUpHandler,
+                    public engine::IPointerExitHandler {
+ public:
+  static constexpr float PressedScale = 0.8f;
+  static constexpr float ScaleDuration = 0.2f;
+
+  engine::ClickEvent onClick;  // listeners bound at design time
+
+  // Whether a new press is accepted; a press already in progress still clicks.
+  void Interactable(bool interactable) { _isInteractable = interactable; }
+  bool IsInteractable() const { return _isInteractable; }
+  bool IsTouching() const { return _isTouching; }
+
+  void OnPointerDown(const engine::PointerEventData& eventData) override;
+  void OnPointerUp(const engine::PointerEventData& eventData) override;
+  void OnPointerExit(const engine::PointerEventData& eventData) override;
+
+ protected:
+  // A press cut short by hiding the button is over: it must not click later.
+  void OnDisable() override { _isTouching = false; }
+
+ private:
+  void ScaleTo(float scale);
+
+  bool _isTouching = false;
+  bool _isInteractable = true;
+  engine::TweenHandle scaleTween_;
+};
