@@ -47,11 +47,21 @@ void TouchSource::Track(Slot& s, Vec2 position, float radius) {
 }
 
 void TouchSource::BeginFrame(double realTime) {
-  // Fingers reported as lifted last frame are gone now.
+  const float radius = TapRadius();
+  std::array<int, kMaxBlocked> blocked{};
+  std::size_t blockedCount = 0;
+
+  // Fingers reported as lifted last frame are gone now. Their pointers start
+  // no new touch in this frame, so a frame without that finger always comes
+  // between two touches (readers rely on seeing it).
   std::size_t alive = 0;
   for (std::size_t i = 0; i < count_; ++i) {
     const TouchPhase p = touches_[i].touch.phase;
-    if (p != TouchPhase::Ended && p != TouchPhase::Canceled) touches_[alive++] = touches_[i];
+    if (p != TouchPhase::Ended && p != TouchPhase::Canceled) {
+      touches_[alive++] = touches_[i];
+    } else if (blockedCount < kMaxBlocked) {
+      blocked[blockedCount++] = touches_[i].pointerId;
+    }
   }
   count_ = alive;
   for (std::size_t i = 0; i < count_; ++i) {
@@ -59,9 +69,6 @@ void TouchSource::BeginFrame(double realTime) {
     touches_[i].previous = touches_[i].touch.position;
   }
 
-  const float radius = TapRadius();
-  std::array<int, kMaxBlocked> blocked{};
-  std::size_t blockedCount = 0;
   auto isBlocked = [&](int id) {
     return std::find(blocked.begin(), blocked.begin() + static_cast<std::ptrdiff_t>(blockedCount), id) !=
            blocked.begin() + static_cast<std::ptrdiff_t>(blockedCount);

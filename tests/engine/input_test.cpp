@@ -103,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         TouchCase{"TapThenNewTouchBetweenFrames",
                   {{{{D, P0}, {U, P0}, {D, P0}}, kDt, 1, TouchPhase::Began},
                    {{}, kDt, 1, TouchPhase::Ended, true},
+                   {{}, kDt, 0},  // a frame without the finger always comes between two touches
                    {{}, kDt, 1, TouchPhase::Began},
                    {{{U, P0}}, kDt, 1, TouchPhase::Ended, true},
                    {{}, kDt, 0}}}),
@@ -242,6 +243,7 @@ TEST_F(EventSystemTest, DisabledSystemDeliversNothingAndForgetsThePress) {
   engine.Events().SetEnabled(false);
   Press(ScreenOf(parent));
   Touch(TouchEventKind::Up, ScreenOf(parent));
+  engine.Frame(kDt);
   EXPECT_TRUE(g_log.empty());
 
   engine.Events().SetEnabled(true);

@@ -151,6 +151,7 @@ class UiTest : public ::testing::Test {
     engine.Touch().Feed(TouchEventKind::Up, at);
     engine.Frame(kDt);
     engine.Frame(kDt);
+    engine.Frame(kDt);  // the finger is gone before the next touch
   }
 
   Engine engine;
