@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/mesh_holder.h"
+#include "engine/ui/text.h"
+#include "game/ui/ui_farm_field.h"
 #include "game/content/embedded.h"
 #include "game/core/farm.h"
 #include "game/sites/farm_field.h"
@@ -89,6 +92,13 @@ engine::Template MakeFarmTemplate(const FarmDesign& design) {
         field = obj->AddComponent<TimedResourceField>();
       }
       field->displayName = s.name;
+      field->groundHolder = obj->CreateChild("Ground")->AddComponent<engine::MeshHolder>();
+      engine::GameObject* label = obj->CreateChild("Label");
+      field->ui = label->AddComponent<UIFarmField>();
+      field->ui->index = label->CreateChild("Index")->AddComponent<engine::Text>();
+      field->ui->levelText = label->CreateChild("Level")->AddComponent<engine::Text>();
+      field->ui->costText = label->CreateChild("Cost")->AddComponent<engine::Text>();
+      field->ui->stockText = label->CreateChild("Stock")->AddComponent<engine::Text>();
     }
     farm->barn = root.CreateChild("Barn")->AddComponent<Barn>();
     farm->sellerManager = root.CreateChild("Market")->AddComponent<SellerManager>();

@@ -8,6 +8,9 @@
 #include "game/sites/farm_field.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/workers/truck.h"
+#include "engine/scene/mesh_holder.h"
+#include "engine/ui/text.h"
+#include "game/ui/ui_farm_field.h"
 
 using fixtures::TempDir;
 using fixtures::TestWorld;
@@ -165,4 +168,14 @@ TEST_F(FarmTest, SecondsSinceSaveTruncateTowardZero) {
   EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), -2);
   progression.savedDateTime = engine::DateTime::FromTicks(0);
   EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), std::numeric_limits<int>::max()) << "held, not wrapped";
+}
+
+TEST_F(FarmTest, SitesAlternateTheirGroundAndNumberTheirLabelsFromOne) {
+  Start();
+  const std::vector<std::string> grounds = {"ground_light", "ground_dark", "ground_light", "ground_dark"};
+  for (std::size_t i = 0; i < farm->Fields().size(); ++i) {
+    const Field* f = farm->Fields()[i];
+    EXPECT_EQ(f->groundHolder->Mesh(), grounds[i]);
+    EXPECT_EQ(f->ui->index->GetText(), std::to_string(i + 1));
+  }
 }
