@@ -20,6 +20,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
 #include "game/ui/ui_transition.h"
+#include "game/ui/ui_upgrade.h"
 
 namespace content {
 
@@ -68,6 +69,11 @@ void BuildInterface(engine::GameObject& root) {
   item->iconAnimator = money->gameObject().AddComponent<UIIconAnimator>();
   item->iconAnimator->icon = item->icon;
   uiManager->moneyItem = item;
+
+  engine::RectTransform* upgrade = UiObject(*ui, "UpgradePopup");
+  upgrade->Stretch();
+  uiManager->uiUpgrade = upgrade->gameObject().AddComponent<UIUpgrade>();
+  upgrade->gameObject().SetActive(false);
 
   uiManager->uiOfflineRewardPopup = UiObject(*ui, "OfflineReward")->gameObject().AddComponent<UIOfflineRewardPopup>();
 

@@ -7,6 +7,7 @@ class EventSystem;
 class UIItem;
 class UITransition;
 class UIOfflineRewardPopup;
+class UIUpgrade;
 
 // Holds the screen interface: money counter, popups, transition, and the UI
 // event system the game switches off while it loads.
@@ -17,12 +18,14 @@ class UIManager : public engine::Component {
   UIItem* MoneyItem() const { return moneyItem; }
   UIOfflineRewardPopup* UIOfflineReward() const { return uiOfflineRewardPopup; }
   UITransition* GetUITransition() const { return uiTransition; }
+  UIUpgrade* GetUIUpgrade() const { return uiUpgrade; }
   engine::EventSystem& EventSystem() const;
 
   // Design-time references.
   UIItem* moneyItem = nullptr;
   UIOfflineRewardPopup* uiOfflineRewardPopup = nullptr;
   UITransition* uiTransition = nullptr;
+  UIUpgrade* uiUpgrade = nullptr;
 
  protected:
   void Awake() override { instance_ = this; }

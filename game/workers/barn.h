@@ -1,14 +1,116 @@
 #pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/event/event.h"
+#include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 #include "game/save/save_records.h"
+#include "game/sites/upgrade.h"
 
-// Where the truck unloads; its level sets the truck's numbers.
-class Barn : public engine::Component {
+namespace engine {
+class GameObject;
+class Text;
+class Transform;
+}  // namespace engine
+class Stock;
+class Truck;
+class UpgradeArrowAnimation;
+class WorldButton;
+
+// The store between the truck and the market. Its level sets the truck's
+// capacity and speed; its automation makes the truck tour on its own. In the
+// upgrade popup it is listed as "Truck".
+class Barn : public engine::Component, public IUpgradeable {
  public:
   using Data = SavedBarn;
-  void LoadData(Data& data) { data_ = &data; }
-  Data* GetData() const { return data_; }
+
+  static constexpr int MaxUpgradeLevel = 2400;
+  // The truck's capacity doubles one level after each of these.
+  static constexpr std::array<int, 19> boostsLevel = {15,  40,   80,   150,  300,  450,  600,  750,  900, 1050,
+                                                      1200, 1350, 1500, 1650, 1800, 1950, 2100, 2250, 2400};
+
+  // Called once per farm load, before the market's and before the truck's Initialise.
+  void LoadData(Data& data);
+  Data* GetData() const { return _data; }
+
+  // From the truck's unload and the sellers' collects; the load never goes below 0.
+  void AddLoad(double value);
+  void RemoveLoad(double value);
+  // The unloading pipe: the truck runs this and waits for it, then calls StopCollecting.
+  engine::Routine StartPipe();
+  void StopCollecting();
+
+  // Used by the tutorial.
+  void SpawnTruck();
+  void HideTruck();
+  void ShowUpgradeButton(bool show);
+
+  // Bound to the upgrade button: opens the upgrade popup on the barn.
+  void OnClick_ShowUpgradeButton();
+
+  // IUpgradeable.
+  std::string Name() const override { return "Truck"; }
+  std::string Icon() const override { return icon; }
+  const std::vector<UpgradeInfo>& UpgradeInfos() const override { return upgradesInfo; }
+  int UpgradeLevel() const override;
+  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
+  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
+  std::string GetUpgradePrice() const override;
+  std::string GetAutomationUpgradePrice() const override;
+  bool CanUpgrade() const override;
+  bool CanUpgradeAutomation() const override;
+  void Upgrade() override;
+  void UpgradeAutomation() override;
+
+  Truck* GetTruck() const { return truck; }
+  engine::Transform* StartTruckPath() const { return startTruckPath; }
+  engine::Transform* SellerCollectTransform() const { return sellerCollectTransform; }
+  double CurrentLoad() const;
+  bool IsAutomatized() const;
+  // The truck's numbers at the current and next level, and the next level's price.
+  double CurrentMaxLoad() const { return _currentMaxLoad; }
+  double NextMaxLoad() const { return _nextMaxLoad; }
+  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
+  double AutomationUpgradePrice() const { return _automationUpgradePrice; }
+
+  // Design data.
+  Truck* truck = nullptr;
+  engine::Transform* startTruckPath = nullptr;          // the truck's barn stop
+  engine::Transform* sellerCollectTransform = nullptr;  // where sellers collect
+  std::string icon = "Truck";
+  std::vector<UpgradeInfo> upgradesInfo;
+  engine::GameObject* automationManager = nullptr;  // shown while automated
+  engine::GameObject* unlockedPart = nullptr;       // holds the upgrade button
+  WorldButton* upgradeButton = nullptr;
+  UpgradeArrowAnimation* arrow = nullptr;
+  engine::Text* levelText = nullptr;
+  engine::Text* stockText = nullptr;
+  engine::Animator* pipeAnimator = nullptr;  // triggers "StartPipe" and "StopPipe"
+  engine::AnimatorClip pipeStart{"PipeStart", 0.5f};
+  Stock* stock = nullptr;  // full at three truck loads
+
+ protected:
+  void Awake() override;
 
  private:
-  Data* data_ = nullptr;
+  void Recalculate();
+  void ShowUpgradeArrow(bool show);
+  void RefreshLoad();
+
+  Data* _data = nullptr;
+  double _initialUpgradePrice = 480.0;
+  double _initialLoadValue = 600.0;
+  float _upgradePriceMutliplicator = 1.2f;
+  float _loadValueMutliplicator = 1.2f;
+  double _currentUpgradePrice = 0.0;
+  double _automationUpgradePrice = 500.0;
+  double _currentMaxLoad = 0.0;
+  double _nextMaxLoad = 0.0;
+  const int startPipeHash_ = engine::Animator::StringToHash("StartPipe");
+  const int stopPipeHash_ = engine::Animator::StringToHash("StopPipe");
+  engine::Subscription moneyChanged_;
 };
