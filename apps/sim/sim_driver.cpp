@@ -1,11 +1,16 @@
 #include "apps/sim/sim_driver.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "apps/sim/sim_targets.h"
 #include "engine/app/application.h"
+#include "engine/app/screen.h"
+#include "engine/camera/camera.h"
 #include "engine/storage/file_util.h"
 #include "engine/time/time.h"
 #include "engine/input/touch_source.h"
@@ -18,6 +23,11 @@
 #include "game/save/save_manager.h"
 #include "game/sites/farm_field.h"
 #include "game/sites/timed_resource_field.h"
+#include "game/workers/barn.h"
+#include "game/workers/farmer.h"
+#include "game/workers/seller.h"
+#include "game/workers/seller_manager.h"
+#include "game/workers/truck.h"
 
 namespace sim {
 
@@ -76,6 +86,90 @@ void Sim::Drag(engine::Vec2 from, engine::Vec2 to, int frames) {
   Touch(engine::TouchEventKind::Up, to);
 }
 
+namespace {
+
+// The part of the screen a scripted finger aims for: clear of the edges.
+bool WellInside(const engine::Vec3& screen) {
+  const float w = static_cast<float>(engine::Screen::Width());
+  const float h = static_cast<float>(engine::Screen::Height());
+  return screen.z > 0.0f && screen.x >= 0.08f * w && screen.x <= 0.92f * w && screen.y >= 0.15f * h &&
+         screen.y <= 0.85f * h;
+}
+
+}  // namespace
+
+void Sim::SettleCamera() {
+  CameraController* camera = CameraController::Instance();
+  if (!camera || !camera->CameraTarget()) return;
+  for (int i = 0; i < 600; ++i) {
+    const float before = camera->CameraTarget()->Position().x;
+    Frames(1);
+    if (camera->CameraTarget()->Position().x == before) return;
+  }
+}
+
+bool Sim::ScrollTo(const engine::Vec3& world, std::string& error) {
+  const engine::Camera* camera = engine::Camera::Main();
+  if (!camera) return error = "no camera", false;
+  const float h = static_cast<float>(engine::Screen::Height());
+  const engine::Vec2 centre(static_cast<float>(engine::Screen::Width()) * 0.5f, h * 0.5f);
+  // The farm runs up the screen: a drag along y slides the view along it. The
+  // finger moves the way that brings the point to the middle; if the view
+  // went the other way, the next drag goes the other way.
+  float sign = -1.0f;
+  for (int attempt = 0; attempt < 24; ++attempt) {
+    const engine::Vec3 before = camera->WorldToScreenPoint(world);
+    if (WellInside(before)) return true;
+    const float offset = std::clamp(sign * (before.y - centre.y), -0.35f * h, 0.35f * h);
+    const engine::Vec2 from = centre - engine::Vec2(0.0f, offset * 0.5f);
+    const engine::Vec2 to = centre + engine::Vec2(0.0f, offset * 0.5f);
+    Touch(engine::TouchEventKind::Down, from);
+    for (int i = 1; i <= 12; ++i) Touch(engine::TouchEventKind::Move, from + (to - from) * (static_cast<float>(i) / 12));
+    Touch(engine::TouchEventKind::Move, to);  // held still: the lift starts no glide
+    Touch(engine::TouchEventKind::Up, to);
+    SettleCamera();
+    const engine::Vec3 after = camera->WorldToScreenPoint(world);
+    if (std::abs(after.y - centre.y) > std::abs(before.y - centre.y)) sign = -sign;
+    if (after.y == before.y && attempt > 2) break;  // held at the end of the farm
+  }
+  if (WellInside(camera->WorldToScreenPoint(world))) return true;
+  error = "cannot bring the target on screen";
+  return false;
+}
+
+bool Sim::Tap(const std::vector<std::string>& target, std::string& error) {
+  auto resolved = ResolveTarget(target, error);
+  if (!resolved) return false;
+  if (!ScrollTo(resolved->world, error)) return false;
+  // The scroll may have taken time: aim at where the target is now.
+  resolved = ResolveTarget(target, error);
+  if (!resolved) return false;
+  const engine::Vec3 p = engine::Camera::Main()->WorldToScreenPoint(resolved->world);
+  Touch(engine::TouchEventKind::Down, {p.x, p.y});
+  Touch(engine::TouchEventKind::Up, {p.x, p.y});
+  return true;
+}
+
+namespace {
+
+const char* StateName(Worker::WorkerBehaviourType state) {
+  switch (state) {
+    case Worker::WorkerBehaviourType::Stocking:
+      return "Stocking";
+    case Worker::WorkerBehaviourType::Collecting:
+      return "Collecting";
+    case Worker::WorkerBehaviourType::Moving:
+      return "Moving";
+    case Worker::WorkerBehaviourType::Waiting:
+      return "Waiting";
+  }
+  return "Waiting";
+}
+
+double Rounded(double v, double scale = 1e4) { return std::round(v * scale) / scale; }
+
+}  // namespace
+
 nlohmann::ordered_json Sim::State() const {
   nlohmann::ordered_json s;
   s["t"] = std::round(engine::Time::GameTime() * 1e6) / 1e6;
@@ -98,10 +192,47 @@ nlohmann::ordered_json Sim::State() const {
       site["level"] = f->UpgradeLevel();
       site["stock"] = f->CurrentStockValue();
       site["unlockShown"] = f->UnlockButtonShown();
+      if (const auto* crop = dynamic_cast<const FarmField*>(f)) {
+        site["plotsOpen"] = crop->PlotsUnlocked();
+        site["upgradePrice"] = crop->GetUpgradePrice();
+        nlohmann::ordered_json farmers = nlohmann::ordered_json::array();
+        for (const Farmer* farmer : crop->Farmers()) {
+          farmers.push_back({{"state", StateName(farmer->WorkerBehaviour())}, {"carried", farmer->CurrentStockValue()}});
+        }
+        site["farmers"] = std::move(farmers);
+      }
       sites.push_back(std::move(site));
     }
   }
   s["sites"] = std::move(sites);
+  if (Farm* farm = Farm::Current()) {
+    if (const Barn* barn = farm->GetBarn()) {
+      s["barn"] = {{"level", barn->UpgradeLevel()},
+                   {"automated", barn->IsAutomatized()},
+                   {"load", barn->CurrentLoad()},
+                   {"truckCapacity", barn->CurrentMaxLoad()},
+                   {"upgradePrice", barn->GetUpgradePrice()}};
+    }
+    if (const Truck* truck = farm->GetTruck()) {
+      const engine::Vec3 p = truck->transform().Position();
+      s["truck"] = {{"driving", truck->IsDriving()},
+                    {"load", truck->CurrentCapacity()},
+                    {"x", Rounded(p.x)},
+                    {"z", Rounded(p.z)}};
+    }
+    if (const SellerManager* market = farm->GetSellerManager()) {
+      nlohmann::ordered_json sellers = nlohmann::ordered_json::array();
+      for (const Seller* seller : market->Sellers()) {
+        sellers.push_back({{"state", StateName(seller->WorkerBehaviour())}, {"load", seller->CurrentStockValue()}});
+      }
+      s["market"] = {{"level", market->UpgradeLevel()},
+                     {"automated", market->IsAutomatized()},
+                     {"sellerMaxLoad", market->CurrentSellerMaxLoad()},
+                     {"upgradePrice", market->GetUpgradePrice()},
+                     {"sellers", std::move(sellers)},
+                     {"customersOut", market->CustomersOut()}};
+    }
+  }
   if (CameraController* camera = CameraController::Instance(); camera && camera->CameraTarget()) {
     s["cameraTargetX"] = std::round(camera->CameraTarget()->Position().x * 1e4) / 1e4;
   }
@@ -185,6 +316,9 @@ bool Sim::RunLine(const std::string& raw, std::ostream& out, std::string& error)
     if (v[4] < 1 || v[4] != std::floor(v[4])) return error = "bad frame count '" + words[5] + "'", false;
     Drag({static_cast<float>(v[0]), static_cast<float>(v[1])}, {static_cast<float>(v[2]), static_cast<float>(v[3])},
          static_cast<int>(v[4]));
+  } else if (cmd == "tap") {
+    if (words.size() < 2) return error = std::string("'tap' takes a target: ") + TargetNames(), false;
+    if (!Tap(std::vector<std::string>(words.begin() + 1, words.end()), error)) return false;
   } else if (cmd == "state") {
     if (!arity(0)) return false;
     out << State().dump() << '\n';

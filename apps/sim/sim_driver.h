@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,10 @@ class Sim {
   // One-finger input at screen pixels (origin bottom-left); each step is a frame.
   void Touch(engine::TouchEventKind kind, engine::Vec2 point);
   void Drag(engine::Vec2 from, engine::Vec2 to, int frames);
+  // Taps what a player would touch for `target` (`site 0 unlock`, `truck` …),
+  // first dragging the view along the farm when it is off screen. False with
+  // the reason in `error` when there is no such thing to touch.
+  bool Tap(const std::vector<std::string>& target, std::string& error);
 
   nlohmann::ordered_json State() const;
 
@@ -65,6 +70,10 @@ class Sim {
 
  private:
   bool RunLine(const std::string& line, std::ostream& out, std::string& error);
+  // Drags the view until the world point stands well inside the screen.
+  bool ScrollTo(const engine::Vec3& world, std::string& error);
+  // Frames until the camera target stops moving (a glide ends).
+  void SettleCamera();
 
   SimOptions options_;
   SimClock* clock_ = nullptr;

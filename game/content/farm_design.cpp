@@ -1,18 +1,10 @@
 #include "game/content/farm_design.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/game_object.h"
-#include "engine/scene/mesh_holder.h"
-#include "engine/ui/text.h"
-#include "game/ui/ui_farm_field.h"
 #include "game/content/embedded.h"
-#include "game/core/farm.h"
-#include "game/sites/farm_field.h"
-#include "game/sites/timed_resource_field.h"
-#include "game/workers/barn.h"
-#include "game/workers/seller_manager.h"
-#include "game/workers/truck.h"
 
 namespace content {
 
@@ -50,12 +42,134 @@ std::string_view Embedded(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+UpgradeType ParseUpgradeType(const std::string& name, const std::string& file) {
+  static const std::pair<const char*, UpgradeType> kNames[] = {
+      {"FarmerSpeed", UpgradeType::FarmerSpeed},
+      {"NumberOfFarmer", UpgradeType::NumberOfFarmer},
+      {"GrowingTime", UpgradeType::GrowingTime},
+      {"TotalHarvest", UpgradeType::TotalHarvest},
+      {"ResourcePrice", UpgradeType::ResourcePrice},
+      {"NumberOfPlot", UpgradeType::NumberOfPlot},
+      {"FirstRecipePrice", UpgradeType::FirstRecipePrice},
+      {"SecondRecipePrice", UpgradeType::SecondRecipePrice},
+      {"ThirdRecipePrice", UpgradeType::ThirdRecipePrice},
+      {"TruckTotalLoading", UpgradeType::TruckTotalLoading},
+      {"TruckSpeed", UpgradeType::TruckSpeed},
+      {"TruckLoad", UpgradeType::TruckLoad},
+      {"TruckLoadingSpeed", UpgradeType::TruckLoadingSpeed},
+      {"SellerSpeed", UpgradeType::SellerSpeed},
+      {"SellerMaxLoad", UpgradeType::SellerMaxLoad},
+      {"SellerLoadingSpeed", UpgradeType::SellerLoadingSpeed},
+      {"LoadBySeller", UpgradeType::LoadBySeller},
+      {"NumberOfSeller", UpgradeType::NumberOfSeller},
+  };
+  for (const auto& [n, t] : kNames) {
+    if (name == n) return t;
+  }
+  Fail(file, "unknown upgrade line '" + name + "'");
+}
+
+std::vector<UpgradeLineDesign> ParseLines(const json& doc, const char* key, const std::string& file) {
+  std::vector<UpgradeLineDesign> lines;
+  const auto it = doc.find(key);
+  if (it == doc.end()) return lines;
+  if (!it->is_array()) Fail(file, std::string("'") + key + "' must be a list");
+  for (const auto& l : *it) {
+    if (!l.is_object()) Fail(file, std::string("every entry of '") + key + "' must be an object");
+    UpgradeLineDesign line;
+    line.type = ParseUpgradeType(Get<std::string>(l, "type", file, ""), file);
+    line.name = Get<std::string>(l, "name", file, "");
+    line.icon = Get<std::string>(l, "icon", file, "");
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+double Price(const json& obj, const char* key, const std::string& file, double fallback) {
+  const double v = Get<double>(obj, key, file, fallback);
+  if (!(v >= 0.0) || !std::isfinite(v)) Fail(file, std::string("'") + key + "' must be a number of 0 or more");
+  return v;
+}
+
+TimedSiteDesign ParseTimed(const json& s, const SiteDesign& site, const std::string& file) {
+  TimedSiteDesign t;
+  t.uiTextName = Get<std::string>(s, "uiTextName", file, site.name);
+  t.banner = Get<std::string>(s, "banner", file, site.name);
+  t.topBackground = Get<std::string>(s, "topBackground", file, site.name);
+  t.unlockCost = site.basePrice;
+  if (const auto recipes = s.find("recipes"); recipes != s.end()) {
+    if (!recipes->is_array() || recipes->size() > 3) Fail(file, "'recipes' must be a list of at most three recipes");
+    for (const auto& r : *recipes) {
+      if (!r.is_object()) Fail(file, "every recipe must be an object");
+      RecipeDesign recipe;
+      recipe.nameText = Get<std::string>(r, "nameText", file, "");
+      recipe.productionTime = static_cast<float>(Price(r, "productionTime", file, recipe.productionTime));
+      recipe.basePrice = Price(r, "basePrice", file, recipe.basePrice);
+      recipe.resourceIcon = Get<std::string>(r, "resourceIcon", file, "");
+      t.recipes.push_back(std::move(recipe));
+    }
+  }
+  if (const auto costs = s.find("automationUpgradeCosts"); costs != s.end()) {
+    if (!costs->is_array() || costs->size() > 3) Fail(file, "'automationUpgradeCosts' must be a list of at most three prices");
+    for (const auto& c : *costs) {
+      if (!c.is_number() || !(c.get<double>() >= 0.0)) Fail(file, "every automation cost must be a number of 0 or more");
+      t.automationUpgradeCosts.push_back(c.get<double>());
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+FieldKindDesign FarmDesign::KindOf(const SiteDesign& site) const {
+  for (const FieldKindDesign& k : fieldKinds) {
+    if (k.id == site.field) return k;
+  }
+  FieldKindDesign k;
+  k.id = site.field.empty() ? site.name : site.field;
+  k.uiTextName = site.name;
+  return k;
+}
+
+float FarmDesign::CameraMaxX() const {
+  return sites.empty() ? 0.0f : static_cast<float>(sites.size() - 1) * SiteSpacing;
+}
+
 FarmDesign ParseFarmDesign(std::string_view text, const std::string& file) {
   const json doc = ParseJson(text, file);
   if (!doc.is_object()) Fail(file, "expected an object");
   FarmDesign d;
   d.name = Get<std::string>(doc, "name", file, d.name);
   d.currency = Get<std::string>(doc, "currency", file, d.currency);
+  d.customerCount = Get<int>(doc, "customers", file, d.customerCount);
+  if (d.customerCount < 0 || d.customerCount > 64) Fail(file, "'customers' must be between 0 and 64");
+  if (const auto kinds = doc.find("fieldKinds"); kinds != doc.end()) {
+    if (!kinds->is_array()) Fail(file, "'fieldKinds' must be a list");
+    for (const auto& k : *kinds) {
+      if (!k.is_object()) Fail(file, "every field kind must be an object");
+      FieldKindDesign kind;
+      kind.id = Get<std::string>(k, "id", file, "");
+      if (kind.id.empty()) Fail(file, "every field kind needs an 'id'");
+      kind.uiTextName = Get<std::string>(k, "uiTextName", file, kind.id);
+      kind.icon = Get<std::string>(k, "icon", file, kind.id);
+      const std::string crop = Get<std::string>(k, "crop", file, "vegetable");
+      if (crop == "vegetable") {
+        kind.crop = CropKind::Vegetable;
+      } else if (crop == "tree") {
+        kind.crop = CropKind::Tree;
+      } else if (crop == "animal") {
+        kind.crop = CropKind::Animal;
+      } else {
+        Fail(file, "unknown crop '" + crop + "' of field kind '" + kind.id + "'");
+      }
+      kind.basePrice = Price(k, "basePrice", file, kind.basePrice);
+      kind.baseResourcePrice = Price(k, "baseResourcePrice", file, kind.baseResourcePrice);
+      kind.automationUpgradePrice = Price(k, "automationUpgradePrice", file, kind.automationUpgradePrice);
+      d.fieldKinds.push_back(std::move(kind));
+    }
+  }
   const auto sites = doc.find("sites");
   if (sites == doc.end() || !sites->is_array()) Fail(file, "'sites' must be a list");
   for (const auto& s : *sites) {
@@ -70,40 +184,21 @@ FarmDesign ParseFarmDesign(std::string_view text, const std::string& file) {
       Fail(file, "unknown site kind '" + kind + "'");
     }
     site.name = Get<std::string>(s, "name", file, "Site");
+    site.field = Get<std::string>(s, "field", file, "");
+    site.basePrice = Price(s, "basePrice", file, site.basePrice);
+    if (site.kind == SiteKind::Timed) site.timed = ParseTimed(s, site, file);
+    if (site.kind == SiteKind::Crop && !site.field.empty()) {
+      bool known = false;
+      for (const auto& k : d.fieldKinds) known = known || k.id == site.field;
+      if (!known) Fail(file, "site names unknown field kind '" + site.field + "'");
+    }
     d.sites.push_back(std::move(site));
   }
+  d.cropLines = ParseLines(doc, "cropUpgrades", file);
+  d.timedLines = ParseLines(doc, "timedUpgrades", file);
+  d.barnLines = ParseLines(doc, "barnUpgrades", file);
+  d.marketLines = ParseLines(doc, "marketUpgrades", file);
   return d;
-}
-
-engine::Template MakeFarmTemplate(const FarmDesign& design) {
-  return engine::Template(design.name, [design](engine::GameObject& root) {
-    Farm* farm = root.AddComponent<Farm>();
-    farm->index = design.index;
-    farm->currentCurrency = design.currency;
-    engine::GameObject* line = root.CreateChild("Sites");
-    for (std::size_t i = 0; i < design.sites.size(); ++i) {
-      const SiteDesign& s = design.sites[i];
-      engine::GameObject* obj = line->CreateChild("Site_" + std::to_string(i));
-      obj->transform().SetLocalPosition({static_cast<float>(i) * SiteSpacing, 0, 0});
-      Field* field = nullptr;
-      if (s.kind == SiteKind::Crop) {
-        field = obj->AddComponent<FarmField>();
-      } else {
-        field = obj->AddComponent<TimedResourceField>();
-      }
-      field->displayName = s.name;
-      field->groundHolder = obj->CreateChild("Ground")->AddComponent<engine::MeshHolder>();
-      engine::GameObject* label = obj->CreateChild("Label");
-      field->ui = label->AddComponent<UIFarmField>();
-      field->ui->index = label->CreateChild("Index")->AddComponent<engine::Text>();
-      field->ui->levelText = label->CreateChild("Level")->AddComponent<engine::Text>();
-      field->ui->costText = label->CreateChild("Cost")->AddComponent<engine::Text>();
-      field->ui->stockText = label->CreateChild("Stock")->AddComponent<engine::Text>();
-    }
-    farm->barn = root.CreateChild("Barn")->AddComponent<Barn>();
-    farm->sellerManager = root.CreateChild("Market")->AddComponent<SellerManager>();
-    farm->truck = root.CreateChild("Truck")->AddComponent<Truck>();
-  });
 }
 
 GameDesign LoadShippedGame() {

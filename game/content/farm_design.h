@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "game/sites/upgrade.h"
 
 namespace content {
 
@@ -15,13 +16,58 @@ class DesignDataError : public std::runtime_error {
 };
 
 enum class SiteKind { Crop, Timed };
+enum class CropKind { Vegetable, Tree, Animal };
 
 // World units between two sites of the line, along x.
 inline constexpr float SiteSpacing = 10.0f;
+// Where the barn and the market stand, before the first site.
+inline constexpr float BarnX = -13.0f;
+inline constexpr float MarketX = -26.0f;
+// The truck's road runs along this z in front of every site.
+inline constexpr float RoadZ = -6.5f;
+
+// One kind of crop field: what it grows and what it costs.
+struct FieldKindDesign {
+  std::string id;
+  std::string uiTextName;
+  std::string icon;
+  CropKind crop = CropKind::Vegetable;
+  double basePrice = 10.0;
+  double baseResourcePrice = 1.0;
+  double automationUpgradePrice = 100.0;
+};
+
+// One recipe of a timed-resource building.
+struct RecipeDesign {
+  std::string nameText;
+  float productionTime = 60.0f;  // wall-clock seconds
+  double basePrice = 10.0;       // value of one dish at building level 1
+  std::string resourceIcon;
+};
+
+// A timed-resource building: three recipe slots, each with an oven and a cook.
+struct TimedSiteDesign {
+  std::string uiTextName;
+  std::string banner;
+  std::string topBackground;
+  std::vector<RecipeDesign> recipes;  // slots 0, 1 and 2
+  double unlockCost = 1000.0;
+  std::vector<double> automationUpgradeCosts;  // first, second and third purchase
+};
 
 struct SiteDesign {
   SiteKind kind = SiteKind::Crop;
+  std::string name;   // shown on the label when no field kind names it
+  std::string field;  // crop sites: id of a field kind; empty for a default vegetable field
+  double basePrice = 10.0;  // timed sites: the building's price
+  TimedSiteDesign timed;    // timed sites
+};
+
+// One row of an upgrade popup.
+struct UpgradeLineDesign {
+  UpgradeType type = UpgradeType::FarmerSpeed;
   std::string name;
+  std::string icon;
 };
 
 // What the level designer says about one farm.
@@ -29,7 +75,20 @@ struct FarmDesign {
   std::string name = "Farm";
   int index = 0;
   std::string currency = "Money";
+  std::vector<FieldKindDesign> fieldKinds;
   std::vector<SiteDesign> sites;
+  std::vector<UpgradeLineDesign> cropLines;
+  std::vector<UpgradeLineDesign> timedLines;
+  std::vector<UpgradeLineDesign> barnLines;
+  std::vector<UpgradeLineDesign> marketLines;
+  int customerCount = 7;  // size of the market's customer pool
+
+  // The field kind of a crop site (a default vegetable kind named after the
+  // site when it names none).
+  FieldKindDesign KindOf(const SiteDesign& site) const;
+  // The camera target's range: from the market to the last site.
+  float CameraMinX() const { return MarketX; }
+  float CameraMaxX() const;
 };
 
 // Reads a farm from its JSON text; `file` names it in error messages.

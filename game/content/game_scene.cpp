@@ -1,18 +1,24 @@
 #include "game/content/game_scene.h"
 
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_rig.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
+#include "engine/scene/mesh_holder.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/analytics/studio_analytics.h"
+#include "game/content/popup_builder.h"
+#include "game/content/timed_builder.h"
 #include "game/core/game_manager.h"
 #include "game/core/game_resources.h"
 #include "game/input/camera_controller.h"
 #include "game/input/input_manager.h"
+#include "game/onboarding/onboarding_hand.h"
 #include "game/onboarding/onboarding_manager.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_icon_animator.h"
@@ -70,12 +76,9 @@ void BuildInterface(engine::GameObject& root) {
   item->iconAnimator->icon = item->icon;
   uiManager->moneyItem = item;
 
-  engine::RectTransform* upgrade = UiObject(*ui, "UpgradePopup");
-  upgrade->Stretch();
-  uiManager->uiUpgrade = upgrade->gameObject().AddComponent<UIUpgrade>();
-  upgrade->gameObject().SetActive(false);
-
-  uiManager->uiOfflineRewardPopup = UiObject(*ui, "OfflineReward")->gameObject().AddComponent<UIOfflineRewardPopup>();
+  BuildUpgradePopup(*ui, *uiManager);
+  BuildTimedResourcesPopup(*ui, *uiManager);
+  BuildOfflineRewardPopup(*ui, *uiManager);
 
   // The full-screen cover, last so that it draws over everything.
   engine::RectTransform* cover = UiObject(*ui, "Transition");
@@ -126,6 +129,21 @@ void BuildCameras(engine::GameObject& root, const GameSetup& setup) {
   controller->cameraMaxBounds = {setup.cameraMaxX, 0.0f};
 }
 
+// The tutorial's pointing hand, hidden until a step shows it.
+OnboardingHand* BuildOnboardingHand(engine::GameObject& root) {
+  engine::GameObject* obj = root.CreateChild("OnboardingHand");
+  OnboardingHand* hand = obj->AddComponent<OnboardingHand>();
+  hand->staticOffset = engine::Vec3(0.0f, 0.0f, -0.6f);
+  hand->hand = obj->CreateChild("Hand");
+  hand->hand->AddComponent<engine::MeshHolder>("tutorial_hand");
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->AddTrigger("Tap");
+  controller->SetDefaultState(controller->AddState("Idle", "Idle", 1.0f));
+  hand->animator = obj->AddComponent<engine::Animator>(controller);
+  hand->hand->SetActive(false);
+  return hand;
+}
+
 }  // namespace
 
 GameSetup ShippedSetup() {
@@ -134,9 +152,8 @@ GameSetup ShippedSetup() {
   setup.skipOnboarding = design.skipOnboarding;
   for (const auto& farm : design.farms) setup.farms.push_back(MakeFarmTemplate(farm));
   if (!design.farms.empty()) {
-    const auto& first = design.farms.front();
-    setup.cameraMinX = 0.0f;
-    setup.cameraMaxX = first.sites.empty() ? 0.0f : static_cast<float>(first.sites.size() - 1) * SiteSpacing;
+    setup.cameraMinX = design.farms.front().CameraMinX();
+    setup.cameraMaxX = design.farms.front().CameraMaxX();
   }
   return setup;
 }
@@ -152,7 +169,9 @@ engine::GameObject* CreateGame(engine::Scene& scene, const GameSetup& setup) {
     BuildCameras(root, setup);
 
     root.CreateChild("Input")->AddComponent<InputManager>();
-    root.CreateChild("Onboarding")->AddComponent<OnboardingManager>();
+    OnboardingManager* onboarding = root.CreateChild("Onboarding")->AddComponent<OnboardingManager>();
+    onboarding->skipOnboarding = setup.skipOnboarding;
+    onboarding->hand = BuildOnboardingHand(root);
 
     engine::GameObject* level = root.CreateChild("Level");
     GameManager* gm = root.CreateChild("GameManager")->AddComponent<GameManager>();

@@ -1,40 +1,147 @@
 #pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/event/event.h"
+#include "engine/input/pointer_events.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/scene.h"
+#include "game/input/input_manager.h"
 #include "game/save/save_records.h"
+#include "game/sites/farm_field_data.h"
 #include "game/sites/field.h"
 
-// A crop field: plots that grow a crop, farmers who harvest them.
+namespace engine {
+class BoxCollider;
+class NavSurface;
+}  // namespace engine
+class Farmer;
+class Plot;
+
+// A crop field: up to nine plots worked by up to seven farmers, who pile the
+// harvests onto the field's stock. Bought for its base price, then upgraded
+// level by level (a harvest is worth 10 % more each level, and some levels
+// open a plot or add a farmer); once automated its farmers work without taps
+// and the field earns while the game is closed.
 class FarmField : public Field {
  public:
   using Data = SavedFarmField;
 
+  // Takes the taps on the farmers' area and passes them to its field.
+  class FarmerColliderListener : public engine::Component, public ITapHandler, public engine::IPointerDownHandler {
+   public:
+    FarmField* Field() const { return field_; }
+    void SetField(FarmField* field) { field_ = field; }
+
+    void OnPointerDown(const engine::PointerEventData& eventData) override;
+    void OnTap() override;
+
+   protected:
+    void OnDestroy() override;
+
+   private:
+    FarmField* field_ = nullptr;
+  };
+
+  static constexpr int MaxUpgradeLevel = 800;
+
+  // Hands the field its saved record (kept by reference, changed in place).
   void LoadData(Data& data);
-  Data* GetData() const { return data_; }
+  Data* GetData() const { return _data; }
 
-  std::string Name() const override { return displayName; }
-  std::string Icon() const override { return "Field"; }
-  int UpgradeLevel() const override { return data_ ? data_->upgradeLevel : 1; }
-  double CurrentStockValue() const override { return data_ ? data_->currentStock : 0.0; }
+  std::string Name() const override;
+  std::string Icon() const override;
+  int UpgradeLevel() const override { return _data ? _data->upgradeLevel : 1; }
+  double CurrentStockValue() const override { return _data ? _data->currentStock : 0.0; }
   void SetCurrentStockValue(double value) override {
-    if (data_) data_->currentStock = value;
+    if (_data) _data->currentStock = value;
   }
-  bool IsUnlocked() const override { return data_ && data_->isUnlocked; }
-  bool IsAutomatized() const override { return data_ && data_->isAutomatized; }
-  void OnFarmerTap() override {}
+  bool IsUnlocked() const override { return _data && _data->isUnlocked; }
+  bool IsAutomatized() const override { return _data && _data->isAutomatized; }
+  // Each farmer in turn takes the nearest free ripe plot (bought fields only).
+  void OnFarmerTap() override;
+  // The production rate while automated, else 0.
   double GetOfflineProductionBySecond() const override;
-  void ShowUnlockButton() override { unlockButtonShown_ = true; }
+  // Shows the label's unlock state while the field is not bought.
+  void ShowUnlockButton() override;
 
-  std::string GetUpgradeCurrentValueByType(UpgradeType) const override { return {}; }
-  std::string GetUpgradeAddedValueByType(UpgradeType) const override { return {}; }
-  std::string GetUpgradePrice() const override { return {}; }
-  std::string GetAutomationUpgradePrice() const override { return {}; }
-  bool CanUpgrade() const override { return false; }
-  bool CanUpgradeAutomation() const override { return false; }
-  void Upgrade() override {}
-  void UpgradeAutomation() override {}
+  // Bound to the label's buttons.
+  void OnClick_UnlockButton();
+  void OnClick_ShowUpgradeButton();
 
-  // Test and design hook until production lands: money per second when automated.
-  double offlineProductionBySecond = 0.0;
+  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
+  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
+  std::string GetUpgradePrice() const override;
+  std::string GetAutomationUpgradePrice() const override;
+  bool CanUpgrade() const override;
+  bool CanUpgradeAutomation() const override;
+  void Upgrade() override;
+  void UpgradeAutomation() override;
+
+  // Adds harvests, each worth the resource price of this moment.
+  void AddResources(int numberOfResources) override;
+  // Takes value from the stock, never below 0.
+  void RemoveResource(double value) override;
+
+  // The collectable plot nearest to `from` (first of equals in plot order),
+  // or nullptr when no plot is collectable.
+  Plot* GetNearestCollectablePlot(const engine::Transform& from) const;
+  bool TryGetNearestCollectablePlot(const engine::Transform& from, Plot*& plot) const;
+
+  // Money per second of the field's current level: harvest value × plots ×
+  // farmers × 0.125, to 2 decimals.
+  double ProductionRate() const;
+
+  double CurrentResourcePrice() const { return _currentResourcePrice; }
+  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
+  // The field has a farmer and its first farmer is not waiting.
+  bool Collecting() const;
+  const std::vector<Farmer*>& Farmers() const { return _farmers; }
+  const std::vector<Plot*>& Plots() const { return _plots; }
+  int PlotsUnlocked() const { return _currentPlotsUnlocked; }
+  engine::Transform* FarmerTransform() const { return farmerSpawn; }
+  engine::Transform* UpgradeButtonTransform() const;
+  engine::Transform* UnlockButtonTransform() const;
+
+  // Design data.
+  std::shared_ptr<const FarmFieldData> farmFieldData;
+  engine::GameObject* automationManager = nullptr;  // shown while automated
+  engine::NavSurface* navSurface = nullptr;         // built at creation when it has no data yet
+  engine::Template farmerTemplate;
+  engine::Transform* farmerSpawn = nullptr;
+  engine::BoxCollider* farmersCollider = nullptr;  // the farmers' tap area; may be absent
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+  void InstantUnlock() override;
+  void Lock() override;
 
  private:
-  Data* data_ = nullptr;
+  engine::Routine UnlockRoutine();
+  Farmer* CreateFarmer();
+  void OnMoneyChanged();
+  void RefreshUpgradeArrow();
+  void RedrawStockPile();
+  void OnPlotsTap();
+  double BasePrice() const { return farmFieldData ? farmFieldData->BasePrice() : 0.0; }
+  double UpgradePriceAt(int level) const { return farmFieldData ? farmFieldData->GetCurrentUpgradePrice(level) : 0.0; }
+  double ResourcePriceAt(int level) const {
+    return farmFieldData ? farmFieldData->GetCurrentResourcePrice(level) : 0.0;
+  }
+
+  std::vector<Farmer*> _farmers;
+  std::vector<Plot*> _plots;
+  Data* _data = nullptr;
+  double _currentResourcePrice = 0.0;
+  double _nextResourcePrice = 0.0;
+  double _currentUpgradePrice = 0.0;
+  double _automationUpgradePrice = 0.0;
+  int _currentFarmers = 0;
+  int _currentPlotsUnlocked = 0;
+  int _nextFarmersCount = 0;
+  int _nextPlotsUnlocked = 0;
+  FarmerColliderListener* listener_ = nullptr;
+  engine::Subscription moneyChanged_;
 };

@@ -1,9 +1,380 @@
 #include "game/sites/timed_resource_field.h"
 
+#include <algorithm>
+
+#include "engine/nav/nav_surface.h"
+#include "engine/scene/game_object.h"
+#include "engine/time/date_time.h"
+#include "game/analytics/studio_analytics.h"
+#include "game/core/farm.h"
+#include "game/core/game_manager.h"
+#include "game/core/rounding.h"
+#include "game/core/utility_value_to_text.h"
+#include "game/sites/oven.h"
+#include "game/sites/stock.h"
+#include "game/ui/ui_farm_field.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_upgrade_timed_resources.h"
+#include "game/workers/cook.h"
+
+namespace {
+
+const std::string MoneySprite = "<sprite name=\"Money\">";
+
+bool InRange(int index) { return index >= 0 && index < TimedResourceField::SlotCount; }
+
+std::size_t At(int index) { return static_cast<std::size_t>(index); }
+
+}  // namespace
+
+// --- creation and loading ----------------------------------------------------------
+
+void TimedResourceField::Awake() {
+  Field::Awake();
+  if (navSurface && !navSurface->HasData()) navSurface->Build();
+}
+
+void TimedResourceField::OnDestroy() {
+  moneyChanged_.Reset();
+  // An open popup would keep asking a building that is gone: close it.
+  UIManager* manager = UIManager::Instance();
+  UIUpgradeTimedResources* popup = manager ? manager->GetUIUpgradeTimedResource() : nullptr;
+  if (popup && !popup->gameObject().IsDestroyed() && popup->CurrentTimedResourceField() == this) popup->Hide();
+}
+
 void TimedResourceField::LoadData(Data& data) {
-  data_ = &data;
-  // A record whose first slot is empty gets three fresh slots.
-  if (!data.recipesInPreparationData[0]) {
-    for (auto& slot : data.recipesInPreparationData) slot = RecipeInPreparationData{};
+  _data = &data;
+  // A record whose slots are empty gets fresh ones; filled slots are kept.
+  for (auto& slot : data.recipesInPreparationData) {
+    if (!slot) slot = RecipeInPreparationData{};
   }
+  if (data.isUnlocked) {
+    InstantUnlockedState();
+    const int n = data.numberOfRecipeAutomatized;
+    for (int i = 0; i < OvenCount(); ++i) {
+      Oven* oven = ovens[At(i)];
+      if (!oven) continue;
+      oven->Initialise(this, i);
+      if (i < n) {
+        oven->Automatize();
+        SpawnCook(i);
+      } else if (i == n) {
+        oven->Unlock();
+        SpawnCook(i);
+        if (IsRecipePreparing(i)) oven->Work();
+      }
+    }
+  } else {
+    Lock();
+    if (ui) ui->UpdateCost(UnlockCost());
+  }
+  UpdateAllValue();
+  if (GameManager* game = GameManager::Instance()) {
+    moneyChanged_ = game->MoneyChanged.Subscribe([this] { RefreshUpgradeArrow(); });
+  }
+  RefreshUpgradeArrow();
+  _isInitialised = true;
+}
+
+void TimedResourceField::InstantUnlockedState() {
+  InstantUnlock();
+  unlockButtonShown_ = false;
+  if (ui) ui->UpdateLevel(UpgradeLevel());
+}
+
+void TimedResourceField::InitialiseOvens() {
+  for (int i = 0; i < OvenCount(); ++i) {
+    if (Oven* oven = ovens[At(i)]) oven->Initialise(this, i);
+  }
+}
+
+Cook* TimedResourceField::SpawnCook(int index) {
+  if (!cookTemplate || index < 0 || index >= OvenCount()) return nullptr;
+  const engine::Vec3 at = farmerSpawn ? farmerSpawn->Position() : transform().Position();
+  // Under the building: the cooks live and die with it.
+  engine::GameObject* obj = gameObject().GetScene().Instantiate(cookTemplate, at, engine::QuatIdentity(), &transform());
+  Cook* cook = obj->GetComponentInChildren<Cook>(true);
+  if (!cook) return nullptr;
+  cook->Initialise(this, ovens[At(index)], index);
+  cook->Spawn(false);
+  _farmers.push_back(cook);
+  return cook;
+}
+
+void TimedResourceField::UpdateAllValue() {
+  const int level = UpgradeLevel();
+  const int n = NumberOfRecipeAutomatized();
+  if (fieldData && n >= 0 && n < static_cast<int>(fieldData->automationUpgradeCosts.size())) {
+    _automationUpgradePrice = fieldData->automationUpgradeCosts[At(n)];
+  }
+  _currentUpgradePrice = UpgradePriceAt(level + 1);
+  UpdateRecipePrices(level);
+}
+
+void TimedResourceField::UpdateRecipePrices(int level) {
+  for (int i = 0; i < SlotCount; ++i) {
+    _currentRecipePrices[At(i)] = RecipePrice(i, level);
+    _nextRecipePrices[At(i)] = RecipePrice(i, level + 1);
+  }
+  // The pile is scaled on the dearest dish.
+  SetMaxStockValue(_currentRecipePrices[SlotCount - 1]);
+  RedrawStockPile();
+}
+
+void TimedResourceField::RedrawStockPile() {
+  if (stock) stock->UpdateStockMesh(CurrentStockValue() / (MaxStockValue() * StockMultiplier));
+}
+
+void TimedResourceField::RefreshUpgradeArrow() {
+  if (ui) ui->ShowUpgradeArrow(CanUpgrade() || CanUpgradeAutomation());
+}
+
+void TimedResourceField::TrackDesignEvent(const std::string& name) const {
+  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackDesignEvent(name, 0.0f);
+}
+
+// --- what the building shows --------------------------------------------------
+
+std::string TimedResourceField::Name() const { return fieldData ? fieldData->uiTextName : displayName; }
+
+std::string TimedResourceField::Icon() const { return fieldData ? fieldData->banner : "Building"; }
+
+std::string TimedResourceField::TopBackground() const { return fieldData ? fieldData->topBackground : std::string(); }
+
+const std::vector<RecipeData>& TimedResourceField::RecipesData() const {
+  static const std::vector<RecipeData> none;
+  return fieldData ? fieldData->recipes : none;
+}
+
+const RecipeData& TimedResourceField::RecipeAt(int index) const {
+  static const RecipeData missing;
+  const std::vector<RecipeData>& recipes = RecipesData();
+  return index >= 0 && index < static_cast<int>(recipes.size()) ? recipes[At(index)] : missing;
+}
+
+double TimedResourceField::UnlockCost() const { return fieldData ? fieldData->unlockCost : unlockCost; }
+
+engine::Transform* TimedResourceField::UpgradeButtonTransform() const {
+  return ui ? ui->UpgradeButtonTransform() : nullptr;
+}
+
+engine::Transform* TimedResourceField::UnlockButtonTransform() const {
+  return ui ? ui->UnlockButtonTransform() : nullptr;
+}
+
+// --- recipe slots -------------------------------------------------------------------
+
+bool TimedResourceField::IsRecipeUnlocked(int index) const {
+  return _data && InRange(index) && _data->numberOfRecipeAutomatized >= index;
+}
+
+bool TimedResourceField::IsRecipeAutomated(int index) const {
+  return _data && InRange(index) && index < _data->numberOfRecipeAutomatized;
+}
+
+bool TimedResourceField::IsRecipePreparing(int index) const {
+  if (!_data || !InRange(index)) return false;
+  const auto& slot = _data->recipesInPreparationData[At(index)];
+  return slot && slot->isWorking;
+}
+
+bool TimedResourceField::CanMakeNewRecipe(int index) const { return _data && InRange(index) && !IsRecipePreparing(index); }
+
+void TimedResourceField::AddNewRecipeInPreparation(int index) {
+  if (!_data || !InRange(index) || IsRecipePreparing(index)) return;
+  _data->recipesInPreparationData[At(index)] = RecipeInPreparationData{engine::Clock::Now(), true};
+  RecipePreparationAction.Invoke(index);
+}
+
+float TimedResourceField::GetRemainingTimeForRecipe(int index) const {
+  if (!_data || !InRange(index)) return 0.0f;
+  const auto& slot = _data->recipesInPreparationData[At(index)];
+  const engine::DateTime start = slot ? slot->startDate : engine::DateTime{};
+  const double elapsed = engine::Clock::Now().SecondsSince(start);
+  return static_cast<float>(static_cast<double>(RecipeAt(index).productionTime) - elapsed);
+}
+
+void TimedResourceField::Update() {
+  if (!_data || !_isInitialised) return;
+  const int n = _data->numberOfRecipeAutomatized;
+  for (int i = 0; i < SlotCount; ++i) {
+    if (!IsRecipePreparing(i)) {
+      // The newest automated slot is never left idle (a loaded record may
+      // have it so); a slot started here is checked from the next frame on.
+      if (i == n - 1) AddNewRecipeInPreparation(i);
+      continue;
+    }
+    if (GetRemainingTimeForRecipe(i) > 0.0f) continue;
+    _data->recipesInPreparationData[At(i)]->isWorking = false;
+    RecipeCompletedAction.Invoke(i);
+    // Automated slots restart from now: cycles missed while the game was
+    // closed are paid by the offline reward, not replayed here.
+    if (i < n) AddNewRecipeInPreparation(i);
+  }
+}
+
+// --- buying -------------------------------------------------------------------------
+
+void TimedResourceField::ShowUnlockButton() {
+  if (IsUnlocked()) return;
+  unlockButtonShown_ = true;
+  if (ui) ui->ShowLockState();
+}
+
+void TimedResourceField::OnClick_UnlockButton() {
+  if (!_data || _data->isUnlocked) return;
+  GameManager* game = GameManager::Instance();
+  const double price = UnlockCost();
+  if (!game || !game->HasEnoughMoney(price)) return;
+  game->DecreaseMoney(price);
+  // Runs at once up to its first wait: the building is bought from here on.
+  StartRoutine(UnlockRoutine());
+  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackFieldBought(Index());
+  if (Farm* farm = Farm::Current()) farm->FarmLineUnlocked.Invoke();
+}
+
+engine::Routine TimedResourceField::UnlockRoutine() {
+  _data->isUnlocked = true;
+  unlockButtonShown_ = false;
+  if (ui) ui->UpdateLevel(UpgradeLevel());
+  RefreshUpgradeArrow();
+  co_await StartRoutine(Unlock());
+  InitialiseOvens();
+  SpawnCook(0);
+  if (!ovens.empty() && ovens.front()) ovens.front()->Unlock();
+}
+
+void TimedResourceField::OnClick_ShowUpgradeButton() {
+  if (!IsUnlocked()) return;
+  UIManager* manager = UIManager::Instance();
+  UIUpgradeTimedResources* popup = manager ? manager->GetUIUpgradeTimedResource() : nullptr;
+  if (!popup) return;
+  popup->Initialise(this);
+  popup->Show(this);
+}
+
+// --- upgrades -------------------------------------------------------------------------
+
+bool TimedResourceField::CanUpgrade() const {
+  const GameManager* game = GameManager::Instance();
+  return _data && game && game->HasEnoughMoney(_currentUpgradePrice) && _data->upgradeLevel < MaxUpgradeLevel;
+}
+
+bool TimedResourceField::CanUpgradeAutomation() const {
+  const GameManager* game = GameManager::Instance();
+  return _data && game && game->HasEnoughMoney(_automationUpgradePrice) &&
+         _data->numberOfRecipeAutomatized < AutomationSteps();
+}
+
+void TimedResourceField::Upgrade() {
+  if (!CanUpgrade()) return;
+  const double price = _currentUpgradePrice;
+  const int level = ++_data->upgradeLevel;
+  _currentUpgradePrice = UpgradePriceAt(level + 1);
+  UpdateRecipePrices(level);
+  if (level <= 10 || level % 10 == 0) TrackDesignEvent("Upgrade:Building_" + Name() + ":" + std::to_string(level));
+  if (ui) ui->UpdateLevel(level);
+  GameManager::Instance()->DecreaseMoney(price);
+}
+
+void TimedResourceField::UpgradeAutomation() {
+  if (!CanUpgradeAutomation()) return;
+  const double price = _automationUpgradePrice;
+  const int i = _data->numberOfRecipeAutomatized;
+  if (Oven* oven = ovens[At(i)]) oven->Automatize();
+  AddNewRecipeInPreparation(i);
+  if (i + 1 < OvenCount()) {
+    SpawnCook(i + 1);
+    if (Oven* next = ovens[At(i + 1)]) next->Unlock();
+  }
+  const int n = ++_data->numberOfRecipeAutomatized;
+  if (fieldData && n < static_cast<int>(fieldData->automationUpgradeCosts.size())) {
+    _automationUpgradePrice = fieldData->automationUpgradeCosts[At(n)];
+  }
+  TrackDesignEvent("Upgrade:Building_" + Name() + ":Automation:" + std::to_string(n));
+  GameManager::Instance()->DecreaseMoney(price);
+}
+
+std::string TimedResourceField::GetUpgradePrice() const { return UtilityValueToText::FormatNumber(_currentUpgradePrice); }
+
+std::string TimedResourceField::GetAutomationUpgradePrice() const {
+  return NumberOfRecipeAutomatized() < AutomationSteps() ? UtilityValueToText::FormatNumber(_automationUpgradePrice)
+                                                          : "Max";
+}
+
+// --- production ------------------------------------------------------------------------
+
+namespace {
+
+// Dish value per second of slots [0, count), at the given prices.
+double ProductionOf(const std::array<double, TimedResourceField::SlotCount>& prices,
+                    const std::vector<RecipeData>& recipes, int count) {
+  double total = 0.0;
+  const int slots = std::min({count, TimedResourceField::SlotCount, static_cast<int>(recipes.size())});
+  for (int i = 0; i < slots; ++i) {
+    const float time = recipes[At(i)].productionTime;
+    if (time > 0.0f) total += prices[At(i)] / static_cast<double>(time);
+  }
+  return total;
+}
+
+}  // namespace
+
+double TimedResourceField::CurrentTotalProduction() const {
+  return ProductionOf(_currentRecipePrices, RecipesData(), NumberOfRecipeAutomatized() + 1);
+}
+
+double TimedResourceField::NextTotalProduction() const {
+  return ProductionOf(_nextRecipePrices, RecipesData(), NumberOfRecipeAutomatized() + 1);
+}
+
+double TimedResourceField::GetOfflineProductionBySecond() const {
+  const int n = NumberOfRecipeAutomatized();
+  if (!_data || n <= 1) return 0.0;
+  return ProductionOf(_currentRecipePrices, RecipesData(), n - 1);
+}
+
+std::string TimedResourceField::GetUpgradeCurrentValueByType(UpgradeType type) const {
+  switch (type) {
+    case UpgradeType::TotalHarvest:
+      return MoneySprite + UtilityValueToText::FormatNumber(RoundHalfEven(CurrentTotalProduction(), 0)) + "/s";
+    case UpgradeType::FirstRecipePrice:
+      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[0]);
+    case UpgradeType::SecondRecipePrice:
+      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[1]);
+    case UpgradeType::ThirdRecipePrice:
+      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[2]);
+    default:
+      return {};
+  }
+}
+
+std::string TimedResourceField::GetUpgradeAddedValueByType(UpgradeType type) const {
+  switch (type) {
+    case UpgradeType::TotalHarvest:
+      return "+" + UtilityValueToText::FormatNumber(RoundHalfEven(NextTotalProduction() - CurrentTotalProduction(), 0)) +
+             "/s";
+    case UpgradeType::FirstRecipePrice:
+      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[0] - _currentRecipePrices[0]);
+    case UpgradeType::SecondRecipePrice:
+      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[1] - _currentRecipePrices[1]);
+    case UpgradeType::ThirdRecipePrice:
+      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[2] - _currentRecipePrices[2]);
+    default:
+      return {};
+  }
+}
+
+// --- stock --------------------------------------------------------------------------------
+
+void TimedResourceField::AddResources(int numberOfResources) {
+  if (!_data || !InRange(numberOfResources)) return;
+  _data->currentStock += _currentRecipePrices[At(numberOfResources)];
+  Field::AddResources(numberOfResources);
+}
+
+void TimedResourceField::RemoveResource(double value) {
+  if (!_data) return;
+  _data->currentStock = std::max(_data->currentStock - value, 0.0);
+  Field::RemoveResource(value);
 }

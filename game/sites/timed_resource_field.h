@@ -1,38 +1,155 @@
 #pragma once
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/event/event.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/scene.h"
 #include "game/save/save_records.h"
 #include "game/sites/field.h"
+#include "game/sites/timed_resources_field_data.h"
 
-// A building that cooks recipes on the wall clock.
+namespace engine {
+class NavSurface;
+}
+class Cook;
+class Oven;
+
+// A building that cooks recipes on the wall clock. It has three recipe slots,
+// each with an oven and, once the slot is open, a cook who carries finished
+// dishes to the building's stock. Slot 0 is cooked by hand from the popup;
+// every automation purchase automates the next slot (it then restarts by
+// itself) and opens the one after it for hand cooking. Upgrading raises the
+// value of every dish. Start dates are wall-clock dates kept in the saved
+// record, so a recipe keeps cooking while the game is closed.
 class TimedResourceField : public Field {
  public:
   using Data = SavedTimedResourceField;
   using RecipeInPreparationData = SavedRecipeInPreparation;
 
+  static constexpr int MaxUpgradeLevel = 800;
+  static constexpr int MaxNumberOfAutomation = 3;
+  static constexpr int SlotCount = Data::SlotCount;
+
+  // Hands the building its saved record (kept by reference, changed in place).
   void LoadData(Data& data);
-  Data* GetData() const { return data_; }
+  Data* GetData() const { return _data; }
 
-  std::string Name() const override { return displayName; }
-  std::string Icon() const override { return "Building"; }
-  int UpgradeLevel() const override { return data_ ? data_->upgradeLevel : 1; }
-  double CurrentStockValue() const override { return data_ ? data_->currentStock : 0.0; }
+  // --- what the building shows --------------------------------------------------
+  std::string Name() const override;
+  std::string Icon() const override;
+  std::string TopBackground() const;
+  int UpgradeLevel() const override { return _data ? _data->upgradeLevel : 1; }
+  const std::vector<RecipeData>& RecipesData() const;
+  // Value of one dish of each slot at the current level.
+  const std::array<double, SlotCount>& CurrentRecipePrices() const { return _currentRecipePrices; }
+  const std::array<double, SlotCount>& NextRecipePrices() const { return _nextRecipePrices; }
+  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
+  double AutomationUpgradePriceValue() const { return _automationUpgradePrice; }
+  double UnlockCost() const;
+  double CurrentStockValue() const override { return _data ? _data->currentStock : 0.0; }
   void SetCurrentStockValue(double value) override {
-    if (data_) data_->currentStock = value;
+    if (_data) _data->currentStock = value;
   }
-  bool IsUnlocked() const override { return data_ && data_->isUnlocked; }
-  bool IsAutomatized() const override { return data_ && data_->numberOfRecipeAutomatized > 0; }
-  void OnFarmerTap() override {}
-  double GetOfflineProductionBySecond() const override { return 0.0; }
-  void ShowUnlockButton() override { unlockButtonShown_ = true; }
+  bool IsUnlocked() const override { return _data && _data->isUnlocked; }
+  // At least one slot is automated.
+  bool IsAutomatized() const override { return NumberOfRecipeAutomatized() > 0; }
+  int NumberOfRecipeAutomatized() const { return _data ? _data->numberOfRecipeAutomatized : 0; }
+  // Slot 0 is cooking (the tutorial waits for it).
+  bool IsFirstRecipeLaunched() const { return IsRecipePreparing(0); }
+  engine::Transform* UpgradeButtonTransform() const;
+  engine::Transform* UnlockButtonTransform() const;
+  // The cooks, in spawn order (slot order).
+  const std::vector<Cook*>& Cooks() const { return _farmers; }
 
-  std::string GetUpgradeCurrentValueByType(UpgradeType) const override { return {}; }
-  std::string GetUpgradeAddedValueByType(UpgradeType) const override { return {}; }
-  std::string GetUpgradePrice() const override { return {}; }
-  std::string GetAutomationUpgradePrice() const override { return {}; }
-  bool CanUpgrade() const override { return false; }
-  bool CanUpgradeAutomation() const override { return false; }
-  void Upgrade() override {}
-  void UpgradeAutomation() override {}
+  // --- recipe slots ---------------------------------------------------------------
+  // Slot i is open once i automation steps are bought (slot 0 always).
+  bool IsRecipeUnlocked(int index) const;
+  bool IsRecipeAutomated(int index) const;
+  bool IsRecipePreparing(int index) const;
+  // The slot is not cooking.
+  bool CanMakeNewRecipe(int index) const;
+  // Starts a recipe in the slot now, unless one is cooking there.
+  void AddNewRecipeInPreparation(int index);
+  // Seconds left: the recipe's time minus the seconds since its start
+  // (negative once overdue).
+  float GetRemainingTimeForRecipe(int index) const;
+
+  // Raised with the slot index when a recipe finishes / starts cooking.
+  engine::Event<int> RecipeCompletedAction;
+  engine::Event<int> RecipePreparationAction;
+
+  // --- site operations --------------------------------------------------------------
+  // Shows the label's unlock button with the price, while not bought.
+  void ShowUnlockButton() override;
+  // Bound to the label's unlock button: buys the building when affordable.
+  void OnClick_UnlockButton();
+  // Bound to the label's upgrade button: opens the building's popup once bought.
+  void OnClick_ShowUpgradeButton();
+  // The building's workers take no taps.
+  void OnFarmerTap() override {}
+  // The dish value per second of every automated slot but the last one.
+  double GetOfflineProductionBySecond() const override;
+
+  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
+  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
+  std::string GetUpgradePrice() const override;
+  std::string GetAutomationUpgradePrice() const override;
+  bool CanUpgrade() const override;
+  bool CanUpgradeAutomation() const override;
+  void Upgrade() override;
+  void UpgradeAutomation() override;
+
+  // The argument is a slot index: adds one dish of that slot at the current
+  // level. A cook calls it when its dish lands on the pile.
+  void AddResources(int numberOfResources) override;
+  // Takes value from the stock, never below 0.
+  void RemoveResource(double value) override;
+
+  // Dish value per second of the open slots, at this level and at the next.
+  double CurrentTotalProduction() const;
+  double NextTotalProduction() const;
+
+  // Design data.
+  std::shared_ptr<const TimedResourcesFieldData> fieldData;
+  engine::NavSurface* navSurface = nullptr;  // the cooks' walkable area; built at creation when it has no data
+  engine::Template cookTemplate;
+  engine::Transform* farmerSpawn = nullptr;  // where cooks appear
+  std::vector<Oven*> ovens;                  // one per slot, in slot order
+  // The price used while no fieldData is set (builders that only give a price).
+  double unlockCost = 1000.0;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
 
  private:
-  Data* data_ = nullptr;
+  engine::Routine UnlockRoutine();
+  void InstantUnlockedState();
+  void InitialiseOvens();
+  Cook* SpawnCook(int index);
+  void UpdateAllValue();
+  void UpdateRecipePrices(int level);
+  void RedrawStockPile();
+  void RefreshUpgradeArrow();
+  void TrackDesignEvent(const std::string& name) const;
+  const RecipeData& RecipeAt(int index) const;
+  int OvenCount() const { return static_cast<int>(ovens.size()); }
+  // One automation step per oven, three at most.
+  int AutomationSteps() const { return std::min(OvenCount(), MaxNumberOfAutomation); }
+  double RecipePrice(int index, int level) const { return fieldData ? fieldData->GetRecipePrice(index, level) : 0.0; }
+  double UpgradePriceAt(int level) const { return fieldData ? fieldData->GetCurrentUpgradePrice(level) : 0.0; }
+
+  std::vector<Cook*> _farmers;
+  double _currentUpgradePrice = 0.0;
+  double _automationUpgradePrice = 0.0;
+  std::array<double, SlotCount> _currentRecipePrices{};
+  std::array<double, SlotCount> _nextRecipePrices{};
+  bool _isInitialised = false;
+  Data* _data = nullptr;
+  engine::Subscription moneyChanged_;
 };

@@ -18,6 +18,9 @@ void UIFarmField::Init(int i, const std::string& resourceSprite) {
 }
 
 void UIFarmField::PopIn(engine::GameObject& obj, WorldButton* makeInteractable) {
+  // A pop-in still running would read its start scale late and finish early:
+  // a new one starts over from nothing.
+  engine::tween::Kill(obj);
   obj.transform().SetLocalScale(engine::Vec3(0.0f));
   obj.SetActive(true);
   auto t = engine::tween::Scale(obj.transform(), 1.0f, 0.25f).SetEase(engine::Ease::OutBack);

@@ -8,6 +8,7 @@ class UIItem;
 class UITransition;
 class UIOfflineRewardPopup;
 class UIUpgrade;
+class UIUpgradeTimedResources;
 
 // Holds the screen interface: money counter, popups, transition, and the UI
 // event system the game switches off while it loads.
@@ -19,6 +20,7 @@ class UIManager : public engine::Component {
   UIOfflineRewardPopup* UIOfflineReward() const { return uiOfflineRewardPopup; }
   UITransition* GetUITransition() const { return uiTransition; }
   UIUpgrade* GetUIUpgrade() const { return uiUpgrade; }
+  UIUpgradeTimedResources* GetUIUpgradeTimedResource() const { return uiUpgradeTimedResource; }
   engine::EventSystem& EventSystem() const;
 
   // Design-time references.
@@ -26,6 +28,7 @@ class UIManager : public engine::Component {
   UIOfflineRewardPopup* uiOfflineRewardPopup = nullptr;
   UITransition* uiTransition = nullptr;
   UIUpgrade* uiUpgrade = nullptr;
+  UIUpgradeTimedResources* uiUpgradeTimedResource = nullptr;
 
  protected:
   void Awake() override { instance_ = this; }

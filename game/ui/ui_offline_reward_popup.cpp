@@ -1,9 +1,131 @@
 #include "game/ui/ui_offline_reward_popup.h"
 
+#include <algorithm>
+
+#include "engine/scene/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/core/farm.h"
+#include "game/core/game_manager.h"
+#include "game/core/utility_value_to_text.h"
+#include "game/input/camera_controller.h"
 
 void UIOfflineRewardPopup::SetOfflineRewardPopUp(Farm* farm) {
   if (!farm) return;
-  reward_ = farm->GetOfflineReward();
-  shown_ = reward_ != 0.0;
+  const int seconds = farm->SecondStrikesLastSavedDateTime();
+  SetOfflineReward(farm->GetOfflineReward(), seconds);
+}
+
+void UIOfflineRewardPopup::SetOfflineReward(double reward, int secondsAway) {
+  _secondStriked = secondsAway;
+  _moneyRewardValue = reward;
+  if (reward != 0.0) Show();
+}
+
+double UIOfflineRewardPopup::Lerp(double a, double b, float t) {
+  return a + (b - a) * static_cast<double>(std::clamp(t, 0.0f, 1.0f));
+}
+
+void UIOfflineRewardPopup::Show() {
+  _isDisplayed = true;
+  _isCompletelyDisplayed = false;
+  // Offered again before an earlier showing ended: its tweens must not
+  // finish (a closing shrink would hide this one).
+  StopTweens();
+  Root().SetActive(true);
+
+  if (engine::CanvasGroup* group = canvasGroup) {
+    group->SetAlpha(0.0f);
+    fade_ = engine::tween::To([group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); }, 1.0f,
+                              FadeDuration)
+                .SetTarget(group)
+                .SetLink(&group->gameObject());
+  }
+  if (layout) {
+    scale_ = engine::tween::Scale(layout->transform(), 1.0f, ScaleDuration).SetEase(engine::Ease::OutBack);
+  }
+
+  ShowCount(0.0f);
+  countUp_ = engine::tween::Float(0.0f, 1.0f, CountUpDuration, [this](float f) { ShowCount(f); })
+                 .SetLink(&gameObject())
+                 .OnComplete([this] {
+                   _isCompletelyDisplayed = true;
+                   ShowCount(1.0f);
+                 });
+}
+
+void UIOfflineRewardPopup::ShowCount(float f) {
+  // At the end the texts show the exact values, not a product with f.
+  const bool done = f >= 1.0f;
+  const double amount = done ? _moneyRewardValue : Lerp(0.0, _moneyRewardValue, f);
+  const int seconds = done ? _secondStriked : static_cast<int>(static_cast<double>(_secondStriked) * f);
+  if (moneyRewardText) moneyRewardText->SetText(MoneySprite + UtilityValueToText::FormatNumber(amount));
+  if (offlineDurationText) offlineDurationText->SetText(UtilityValueToText::SetCooldownVisual(seconds, false, false));
+}
+
+void UIOfflineRewardPopup::OnClick_GetOfflineReward() {
+  if (!_isCompletelyDisplayed) return;
+  Pay();
+  Close(0.0f);
+}
+
+void UIOfflineRewardPopup::Pay() const {
+  GameManager* game = GameManager::Instance();
+  if (!game) return;
+  // Paid in pieces so the counter ticks up: ten tenths of a large reward,
+  // or whole units and then the fraction of a small one.
+  const double reward = _moneyRewardValue;
+  if (reward >= 10.0) {
+    const double piece = reward / 10.0;
+    for (int i = 0; i < 10; ++i) game->IncreaseMoney(piece);
+  } else if (reward > 0.0) {
+    double left = reward;
+    while (left >= 1.0) {
+      game->IncreaseMoney(1.0);
+      left -= 1.0;
+    }
+    if (left > 0.0) game->IncreaseMoney(left);
+  }
+}
+
+void UIOfflineRewardPopup::Close(float delay) {
+  _isDisplayed = false;
+  _isCompletelyDisplayed = false;
+
+  if (engine::CanvasGroup* group = canvasGroup) {
+    engine::tween::KillTarget(group, false);
+    fade_ = engine::tween::To([group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); }, 0.0f,
+                              FadeDuration)
+                .SetDelay(delay)
+                .SetTarget(group)
+                .SetLink(&group->gameObject());
+  }
+  engine::GameObject* root = &Root();
+  if (layout) {
+    engine::tween::Kill(layout->gameObject(), false);
+    scale_ = engine::tween::Scale(layout->transform(), 0.0f, ScaleDuration)
+                 .SetEase(engine::Ease::InBack)
+                 .SetDelay(delay)
+                 .OnComplete([root] { root->SetActive(false); });
+  } else {
+    root->SetActive(false);
+  }
+
+  if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();
+}
+
+void UIOfflineRewardPopup::StopTweens() {
+  fade_.Kill(false);
+  scale_.Kill(false);
+  countUp_.Kill(false);
+  if (canvasGroup) engine::tween::KillTarget(canvasGroup, false);
+  if (layout) engine::tween::Kill(layout->gameObject(), false);
+}
+
+void UIOfflineRewardPopup::OnDestroy() {
+  fade_.Kill(false);
+  scale_.Kill(false);
+  countUp_.Kill(false);
 }

@@ -1,16 +1,68 @@
 #pragma once
 #include "engine/scene/component.h"
+#include "engine/tween/tween.h"
 
+namespace engine {
+class Button;
+class CanvasGroup;
+class GameObject;
+class RectTransform;
+class Text;
+}  // namespace engine
 class Farm;
 
-// Offers the money earned while the game was closed.
+// Offers the money the farm earned while the game was closed: pops in,
+// counts the amount and the time away up from zero, and pays the amount when
+// the player collects it (only once the count-up has finished).
 class UIOfflineRewardPopup : public engine::Component {
  public:
+  static constexpr float FadeDuration = 0.3f;
+  static constexpr float ScaleDuration = 0.4f;
+  static constexpr float CountUpDuration = 0.8f;
+  // Inline coin drawn before the amount.
+  static constexpr const char* MoneySprite = "<sprite=0> ";
+
+  // Called when a farm has been loaded: opens the popup when the farm's
+  // offline reward is not zero.
   void SetOfflineRewardPopUp(Farm* farm);
-  bool IsShown() const { return shown_; }
-  double Reward() const { return reward_; }
+  // The same with the values given: `reward` money for `secondsAway` seconds.
+  void SetOfflineReward(double reward, int secondsAway);
+  // The collect button: pays the reward once the count-up is over, then closes.
+  void OnClick_GetOfflineReward();
+
+  // a + (b - a) * t, with t clamped to [0, 1].
+  static double Lerp(double a, double b, float t);
+
+  bool IsDisplayed() const { return _isDisplayed; }
+  bool IsShown() const { return _isDisplayed; }
+  bool IsCompletelyDisplayed() const { return _isCompletelyDisplayed; }
+  double Reward() const { return _moneyRewardValue; }
+  int SecondsAway() const { return _secondStriked; }
+
+  // Design data.
+  engine::GameObject* popup = nullptr;  // the root shown and hidden; this object when null
+  engine::CanvasGroup* canvasGroup = nullptr;
+  engine::RectTransform* layout = nullptr;  // the panel, scaled in and out
+  engine::Text* moneyRewardText = nullptr;
+  engine::Text* offlineDurationText = nullptr;
+  engine::Button* collectButton = nullptr;  // bound to OnClick_GetOfflineReward by whoever builds the popup
+
+ protected:
+  void OnDestroy() override;
 
  private:
-  bool shown_ = false;
-  double reward_ = 0.0;
+  engine::GameObject& Root() const { return popup ? *popup : gameObject(); }
+  void Show();
+  void Close(float delay);
+  void ShowCount(float f);
+  void Pay() const;
+  void StopTweens();
+
+  double _moneyRewardValue = 0.0;
+  int _secondStriked = 0;
+  bool _isDisplayed = false;
+  bool _isCompletelyDisplayed = false;
+  engine::TweenHandle fade_;
+  engine::TweenHandle scale_;
+  engine::TweenHandle countUp_;
 };

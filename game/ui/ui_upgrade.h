@@ -1,17 +1,80 @@
 #pragma once
+#include <string>
+#include <vector>
+
+#include "engine/event/event.h"
 #include "engine/scene/component.h"
+#include "engine/tween/tween.h"
 
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class RectTransform;
+class Text;
+}  // namespace engine
 class IUpgradeable;
+class UIUpgradeItem;
 
-// The upgrade popup of a site, the barn or the market: its rows, price and
-// automation buttons. Show opens it on one upgradeable; Hide closes it.
+// The popup in which the player levels up a site (a crop field, the barn, the
+// market) and buys its automation: a title with name and level, the site's
+// icon, one row per upgrade line, and the two purchase buttons with their
+// prices. While open it refreshes on every change of money.
+//
+// States: Hidden (component disabled, object inactive) -> Show -> Open
+// (enabled, active) -> Hide -> Closing (disabled, still active while the body
+// shrinks) -> Hidden. "Open" for other code means active and enabled.
 class UIUpgrade : public engine::Component {
  public:
-  void Show(IUpgradeable* upgradeable);
-  void Hide();
-  bool IsShown() const { return current_ != nullptr; }
-  IUpgradeable* Current() const { return current_; }
+  static constexpr float AnimationDuration = 0.4f;
+  // Inline coin drawn before every price.
+  static constexpr const char* MoneySprite = "<sprite name=\"Money\">";
+
+  // Opens the popup on `upgradeable`; does nothing while it is open.
+  virtual void Show(IUpgradeable* upgradeable);
+  // Closes the popup; does nothing while it is already closing.
+  virtual void Hide();
+  // The tutorial's pointing hand inside the popup.
+  void ShowOnBoardingHand(bool show);
+
+  bool IsShown() const { return _isDisplayed; }
+  bool IsClosing() const { return _isClosing; }
+  // The site shown while the popup is open, else nullptr.
+  IUpgradeable* Current() const { return _isDisplayed ? currentUpgradeable_ : nullptr; }
+  // The site last shown (kept while the popup closes).
+  IUpgradeable* CurrentUpgradeable() const { return currentUpgradeable_; }
+
+  // Design data.
+  engine::RectTransform* layout = nullptr;  // the body; scaled in and out
+  engine::Text* nameText = nullptr;
+  engine::Image* icon = nullptr;
+  std::vector<UIUpgradeItem*> items;  // rows, in display order
+  engine::Button* upgradeButton = nullptr;
+  engine::Text* upgradeText = nullptr;
+  engine::Button* automationUpgradeButton = nullptr;
+  engine::Text* automationUpgradeText = nullptr;
+  engine::GameObject* onBoardingHand = nullptr;
+  engine::Button* closeButton = nullptr;  // bound to Hide by whoever builds the popup
+
+ protected:
+  // Rows, buttons and price texts from the current site.
+  virtual void Refresh();
+  // Click handlers of the two purchase buttons.
+  virtual void OnUpgrade();
+  virtual void OnAutomationUpgrade();
+
+  void LateUpdate() override;
+  void OnDestroy() override;
 
  private:
-  IUpgradeable* current_ = nullptr;
+  void ShowTitle();
+  // True when the shown site's object is being destroyed (a farm switch).
+  bool SiteGone() const;
+
+  IUpgradeable* currentUpgradeable_ = nullptr;
+  const engine::GameObject* currentObject_ = nullptr;  // the site's object, when it is a component
+  bool _isDisplayed = false;
+  bool _isClosing = false;
+  engine::Subscription moneyChanged_;
+  engine::TweenHandle layoutTween_;
 };

@@ -99,7 +99,10 @@ class Barn : public engine::Component, public IUpgradeable {
  private:
   void Recalculate();
   void ShowUpgradeArrow(bool show);
+  // The money handler: the arrow shows while an upgrade or the automation is affordable.
+  void MoneyChanged();
   void RefreshLoad();
+  void ShowLevel();
 
   Data* _data = nullptr;
   double _initialUpgradePrice = 480.0;

@@ -136,8 +136,10 @@ void Worker::Update() {
 }
 
 void Worker::Spawn(bool automatised) {
-  // A walk left over from before the spawn must not end in a collect or a stock.
+  // A walk left over from before the spawn must not end in a collect or a
+  // stock, nor carry the worker off while it waits.
   StopArrivalWatch();
+  if (agent_ && agent_->Enabled()) agent_->ResetPath();
   workerBehaviour = WorkerBehaviourType::Waiting;
   automatized_ = automatised;
   SetCurrentStock(0.0);

@@ -43,7 +43,10 @@ class AnalyticsWorld : public ::testing::Test {
     sim::SimOptions o;
     o.dataDir = dir.Path();
     o.clock = date.value_or(TestWorld::StartDate());
-    sim = std::make_unique<sim::Sim>(std::move(o), fixtures::SmallGame());
+    // The tutorial reports too; these tests watch the layer alone.
+    content::GameSetup setup = fixtures::SmallGame();
+    setup.skipOnboarding = true;
+    sim = std::make_unique<sim::Sim>(std::move(o), setup);
     Analytics().SetPublisherInitDelay(initDelay);
   }
   void Restart(std::optional<engine::DateTime> date = std::nullopt) {

@@ -45,7 +45,7 @@ class FarmTest : public ::testing::Test {
   }
   std::vector<int> Tour() const {
     std::vector<int> out;
-    for (const Field* f : farm->GetTruck()->Path()) out.push_back(f->Index());
+    for (const Field* f : farm->GetTruck()->FarmFields()) out.push_back(f->Index());
     return out;
   }
 
@@ -122,14 +122,12 @@ TEST_F(FarmTest, LongerRecordListsKeepTheirExtraEntries) {
 struct RewardCase {
   bool barnAutomated;
   bool marketAutomated;
-  double rate;
   double secondsSinceSave;
   double reward;
 };
 
 void PrintTo(const RewardCase& c, std::ostream* os) {
-  *os << "barn " << c.barnAutomated << " market " << c.marketAutomated << " rate " << c.rate << " seconds "
-      << c.secondsSinceSave;
+  *os << "barn " << c.barnAutomated << " market " << c.marketAutomated << " seconds " << c.secondsSinceSave;
 }
 
 class OfflineReward : public FarmTest, public ::testing::WithParamInterface<RewardCase> {};
@@ -141,8 +139,9 @@ TEST_P(OfflineReward, IsRateTimesSecondsOverFifteenRoundedToCents) {
   data.barnData.isAutomatized = c.barnAutomated;
   data.sellersData.isAutomatized = c.marketAutomated;
   data.farmFieldsData[0].isAutomatized = true;
-  farm->FarmFields()[0]->offlineProductionBySecond = c.rate;
-  farm->FarmFields()[1]->offlineProductionBySecond = 100.0;  // not automated: counts nothing
+  // Carrots at level 1: one plot, one farmer, a harvest worth 1: 0.125 a second, kept as 0.12.
+  ASSERT_EQ(farm->FarmFields()[0]->GetOfflineProductionBySecond(), 0.12);
+  ASSERT_EQ(farm->FarmFields()[1]->GetOfflineProductionBySecond(), 0.0) << "not bought, not automated";
   auto& progression = SaveManager::SaveContainer()->progression;
   progression.savedDateTime = engine::Clock::Now().AddSeconds(-c.secondsSinceSave);
   EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), static_cast<int>(c.secondsSinceSave));
@@ -150,14 +149,15 @@ TEST_P(OfflineReward, IsRateTimesSecondsOverFifteenRoundedToCents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OfflineReward,
-                         ::testing::Values(RewardCase{true, true, 2.0, 1800, 240.0},
-                                           RewardCase{true, false, 2.0, 1800, 0.0},
-                                           RewardCase{false, true, 2.0, 1800, 0.0},
-                                           RewardCase{true, true, 1.5, 3600, 360.0},
-                                           RewardCase{true, true, 0.25, 100, 1.67},
-                                           RewardCase{true, true, 0.3, 1, 0.02},
-                                           RewardCase{true, true, 1.5, 3600.9, 360.0},
-                                           RewardCase{true, true, 1.5, -60, -6.0}));
+                         ::testing::Values(RewardCase{true, true, 1800, 14.4},
+                                           RewardCase{true, false, 1800, 0.0},
+                                           RewardCase{false, true, 1800, 0.0},
+                                           RewardCase{true, true, 3600, 28.8},
+                                           RewardCase{true, true, 100, 0.8},
+                                           RewardCase{true, true, 5, 0.04},
+                                           RewardCase{true, true, 1, 0.01},
+                                           RewardCase{true, true, 3600.9, 28.8},
+                                           RewardCase{true, true, -60, -0.48}));
 
 TEST_F(FarmTest, SecondsSinceSaveTruncateTowardZero) {
   Start();

@@ -44,7 +44,7 @@ TEST(SimDriver, NewGameThenReopenKeepsProgress) {
   EXPECT_EQ(s["money"], 10.0);
   EXPECT_EQ(s["gameState"], "Gameplay");
   EXPECT_EQ(s["farmIndex"], 0);
-  EXPECT_EQ(s["onboardingStep"], 0);
+  EXPECT_EQ(s["onboardingStep"], 1) << "a new game starts the tutorial at once";
   EXPECT_EQ(s["isFirstLaunch"], true);
   EXPECT_NEAR(s["t"].get<double>(), 1.0, 1e-6);
   ASSERT_GE(s["sites"].size(), 1u);

@@ -1,0 +1,100 @@
+#include "apps/sim/sim_targets.h"
+
+#include <cstdlib>
+
+#include "engine/input/box_collider.h"
+#include "engine/scene/game_object.h"
+#include "game/core/farm.h"
+#include "game/input/world_button.h"
+#include "game/sites/farm_field.h"
+#include "game/sites/field.h"
+#include "game/ui/ui_farm_field.h"
+#include "game/workers/barn.h"
+#include "game/workers/seller_manager.h"
+#include "game/workers/truck.h"
+
+namespace sim {
+
+namespace {
+
+// The middle of the object's collider (or of the object when it has none).
+TapTarget On(engine::GameObject& obj) {
+  engine::GameObject* withCollider = &obj;
+  engine::BoxCollider* box = obj.GetComponent<engine::BoxCollider>();
+  if (!box) {
+    if (auto found = obj.GetComponentsInChildren<engine::BoxCollider>(false); !found.empty()) {
+      box = found.front();
+      withCollider = &box->gameObject();
+    }
+  }
+  const engine::Vec3 local = box ? box->Center() : engine::Vec3(0.0f);
+  return TapTarget{&obj, withCollider->transform().TransformPoint(local)};
+}
+
+std::optional<TapTarget> Shown(engine::GameObject* obj, const std::string& name, std::string& error) {
+  if (!obj) {
+    error = "this farm has no " + name;
+    return std::nullopt;
+  }
+  if (!obj->ActiveInHierarchy()) {
+    error = name + " is not shown";
+    return std::nullopt;
+  }
+  return On(*obj);
+}
+
+engine::GameObject* ObjectOf(const engine::Component* c) { return c ? &c->gameObject() : nullptr; }
+
+}  // namespace
+
+const char* TargetNames() {
+  return "site N unlock, site N upgrade, site N farmers, truck, market, barn upgrade, market upgrade";
+}
+
+std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, std::string& error) {
+  Farm* farm = Farm::Current();
+  if (!farm) {
+    error = "no farm is loaded";
+    return std::nullopt;
+  }
+  const std::string what = [&] {
+    std::string s;
+    for (const auto& w : words) s += (s.empty() ? "" : " ") + w;
+    return s;
+  }();
+  if (words.size() == 3 && words[0] == "site") {
+    char* end = nullptr;
+    const long n = std::strtol(words[1].c_str(), &end, 10);
+    const auto& fields = farm->Fields();
+    if (words[1].empty() || *end || n < 0 || n >= static_cast<long>(fields.size())) {
+      error = "no site " + words[1] + " (sites are 0 to " + std::to_string(fields.size() - 1) + ")";
+      return std::nullopt;
+    }
+    Field* field = fields[static_cast<std::size_t>(n)];
+    if (words[2] == "unlock") return Shown(field->ui ? ObjectOf(field->ui->unlockButton) : nullptr, what, error);
+    if (words[2] == "upgrade") return Shown(field->ui ? ObjectOf(field->ui->upgradeButton) : nullptr, what, error);
+    if (words[2] == "farmers") {
+      auto* crop = dynamic_cast<FarmField*>(field);
+      if (!crop) {
+        error = "site " + words[1] + " has no farmers";
+        return std::nullopt;
+      }
+      return Shown(ObjectOf(crop->farmersCollider), what, error);
+    }
+  } else if (words.size() == 1 && words[0] == "truck") {
+    return Shown(ObjectOf(farm->GetTruck()), what, error);
+  } else if (words.size() == 1 && words[0] == "market") {
+    SellerManager* market = farm->GetSellerManager();
+    return Shown(market ? ObjectOf(market->sellerTrigger) : nullptr, what, error);
+  } else if (words.size() == 2 && words[1] == "upgrade" && words[0] == "barn") {
+    Barn* barn = farm->GetBarn();
+    return Shown(barn ? ObjectOf(barn->upgradeButton) : nullptr, what, error);
+  } else if (words.size() == 2 && words[1] == "upgrade" && words[0] == "market") {
+    SellerManager* market = farm->GetSellerManager();
+    return Shown(market ? ObjectOf(market->upgradeButton) : nullptr, what, error);
+  }
+  error = "unknown target '" + what + "' (targets: " + TargetNames() + ")";
+  return std::nullopt;
+}
+
+}  // namespace sim

@@ -1,0 +1,28 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/math.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace sim {
+
+// A thing a player can touch, and the world point to touch it at.
+struct TapTarget {
+  engine::GameObject* object = nullptr;
+  engine::Vec3 world{0.0f};
+};
+
+// Resolves the words of a `tap` command (`site 2 unlock`, `truck` …) to what
+// a player would touch in the current farm. On failure returns nothing and
+// says why in `error`.
+std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, std::string& error);
+
+// The names `tap` takes, for messages and the README.
+const char* TargetNames();
+
+}  // namespace sim

@@ -1,0 +1,483 @@
+// Lays out a farm's scene objects from its design: the line of sites along x,
+// the barn with the truck's first stop, the market with its counter and
+// customers, and the characters' templates.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/input/box_collider.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_surface.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/mesh_holder.h"
+#include "engine/ui/text.h"
+#include "game/animation/animal_step_animator.h"
+#include "game/animation/fruit_animator.h"
+#include "game/animation/idle_behaviour.h"
+#include "game/animation/prop_animation.h"
+#include "game/animation/tree_step_animation.h"
+#include "game/animation/upgrade_arrow_animation.h"
+#include "game/animation/vegetable_step_animator.h"
+#include "game/content/farm_design.h"
+#include "game/content/timed_builder.h"
+#include "game/core/farm.h"
+#include "game/input/world_button.h"
+#include "game/sites/farm_field.h"
+#include "game/sites/farm_field_data.h"
+#include "game/sites/plot.h"
+#include "game/sites/stock.h"
+#include "game/sites/timed_resource_field.h"
+#include "game/ui/ui_farm_field.h"
+#include "game/ui/ui_load_bar.h"
+#include "game/workers/barn.h"
+#include "game/workers/customer.h"
+#include "game/workers/farmer.h"
+#include "game/workers/item_object.h"
+#include "game/workers/seller.h"
+#include "game/workers/seller_manager.h"
+#include "game/workers/truck.h"
+
+namespace content {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec3;
+
+// Half the side of a site's square ground.
+constexpr float GroundHalf = 4.0f;
+// The walkable area shared by the barn, the market and their customers.
+constexpr float YardMinX = MarketX - 6.0f;
+constexpr float YardMaxX = BarnX + 4.5f;
+
+GameObject* Child(GameObject& parent, const std::string& name, const Vec3& localPosition = Vec3(0.0f)) {
+  GameObject* obj = parent.CreateChild(name);
+  obj->transform().SetLocalPosition(localPosition);
+  return obj;
+}
+
+GameObject* MeshChild(GameObject& parent, const std::string& name, const std::string& mesh,
+                      const Vec3& localPosition = Vec3(0.0f), const Vec3& scale = Vec3(1.0f)) {
+  GameObject* obj = Child(parent, name, localPosition);
+  obj->transform().SetLocalScale(scale);
+  obj->AddComponent<engine::MeshHolder>(mesh);
+  return obj;
+}
+
+engine::Text* TextChild(GameObject& parent, const std::string& name, const Vec3& localPosition, float size) {
+  GameObject* obj = Child(parent, name, localPosition);
+  engine::Text* text = obj->AddComponent<engine::Text>();
+  text->SetFontSize(size);
+  return text;
+}
+
+// A button standing in the world: a pad with a collider that clicks.
+WorldButton* ButtonChild(GameObject& parent, const std::string& name, const std::string& mesh, const Vec3& localPosition,
+                         const Vec3& size) {
+  GameObject* obj = MeshChild(parent, name, mesh, localPosition);
+  obj->AddComponent<engine::BoxCollider>(Vec3(0.0f), size);
+  return obj->AddComponent<WorldButton>();
+}
+
+UpgradeArrowAnimation* ArrowChild(GameObject& parent, const Vec3& localPosition) {
+  GameObject* obj = MeshChild(parent, "UpgradeArrow", "arrow", localPosition);
+  UpgradeArrowAnimation* arrow = obj->AddComponent<UpgradeArrowAnimation>();
+  obj->SetActive(false);
+  return arrow;
+}
+
+// A pile shown in five steps, from a handful to a heap.
+Stock* StockChild(GameObject& parent, const std::string& name, const std::string& mesh, const Vec3& localPosition) {
+  GameObject* obj = Child(parent, name, localPosition);
+  Stock* stock = obj->AddComponent<Stock>();
+  for (int i = 0; i < 5; ++i) {
+    const float s = 0.4f + 0.15f * static_cast<float>(i);
+    GameObject* step = MeshChild(*obj, "Step" + std::to_string(i), mesh + "_" + std::to_string(i), Vec3(0.0f), Vec3(s));
+    step->SetActive(false);
+    stock->stockSteps.push_back(step);
+  }
+  return stock;
+}
+
+// A bar above a worker or the truck; hidden until work starts.
+UILoadBar* LoadBarChild(GameObject& parent, const Vec3& localPosition) {
+  GameObject* obj = MeshChild(parent, "LoadBar", "load_bar", localPosition);
+  UILoadBar* bar = obj->AddComponent<UILoadBar>();
+  obj->SetActive(false);
+  return bar;
+}
+
+std::vector<UpgradeInfo> Lines(const std::vector<UpgradeLineDesign>& design) {
+  std::vector<UpgradeInfo> lines;
+  for (const auto& l : design) lines.push_back(UpgradeInfo{l.type, l.name, l.icon});
+  return lines;
+}
+
+// Walking characters share one graph: idle with boredom, walk speed,
+// working and carrying flags, and the spawn drop.
+std::shared_ptr<engine::AnimatorController> WorkerController() {
+  static const std::shared_ptr<engine::AnimatorController> controller = [] {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->AddFloat("Velocity");
+    c->AddFloat("CollectSpeedMultiplier", 1.0f);
+    c->AddFloat("StockSpeedMultiplier", 1.0f);
+    c->AddFloat("IdleMultiplier", 1.0f);
+    c->AddFloat("Idle");
+    c->AddBool("IsCollecting");
+    c->AddBool("IsCarrying");
+    c->AddTrigger("Spawn");
+    const int idle = c->AddState("Idle", "Idle", 2.0f);
+    c->AddBehaviour<IdleBehaviour>(idle, 6.0f, 2);
+    c->SetDefaultState(idle);
+    return c;
+  }();
+  return controller;
+}
+
+std::shared_ptr<engine::AnimatorController> TriggerController(const std::vector<std::string>& triggers,
+                                                              const std::string& clip, float clipLength) {
+  auto c = std::make_shared<engine::AnimatorController>();
+  for (const auto& t : triggers) c->AddTrigger(t);
+  const int idle = c->AddState("Idle", "Idle", 1.0f);
+  c->SetDefaultState(idle);
+  if (!clip.empty()) c->AddClip(clip, clipLength);
+  return c;
+}
+
+// The parts every worker has: agent, graph, hand with the package, load bar
+// and the value carried above the head.
+template <class W>
+W* BuildWorker(GameObject& root, const std::string& mesh, float speed) {
+  auto* agent = root.AddComponent<engine::NavAgent>();
+  agent->speed = speed;
+  agent->acceleration = 12.0f;
+  agent->stoppingDistance = 0.05f;
+  W* worker = root.AddComponent<W>();
+  MeshChild(root, "Body", mesh, Vec3(0.0f, 0.6f, 0.0f));
+  worker->animator = root.AddComponent<engine::Animator>(WorkerController());
+  GameObject* hand = Child(root, "Hand", Vec3(0.0f, 0.9f, 0.45f));
+  worker->packageHandTarget = &hand->transform();
+  GameObject* package = MeshChild(*hand, "Package", "crate", Vec3(0.0f), Vec3(0.5f));
+  worker->package = package->AddComponent<ItemObject>();
+  package->SetActive(false);
+  worker->loadBar = LoadBarChild(root, Vec3(0.0f, 2.1f, 0.0f));
+  worker->loadText = TextChild(root, "LoadText", Vec3(0.0f, 2.5f, 0.0f), 0.6f);
+  worker->loadText->gameObject().SetActive(false);
+  return worker;
+}
+
+engine::Template FarmerTemplate() {
+  return engine::Template("Farmer", [](GameObject& root) {
+    Farmer* farmer = BuildWorker<Farmer>(root, "farmer", 3.5f);
+    farmer->waitingFX = MeshChild(root, "WaitingFX", "waiting_marker", Vec3(0.0f, 2.4f, 0.0f));
+  });
+}
+
+engine::Template SellerTemplate() {
+  return engine::Template("Seller", [](GameObject& root) { BuildWorker<Seller>(root, "seller", 3.5f); });
+}
+
+// --- crop plots ----------------------------------------------------------------
+
+std::string CropMesh(const FieldKindDesign& kind, int step) { return kind.id + "_step" + std::to_string(step); }
+
+void BuildVegetable(GameObject& crop, const FieldKindDesign& kind) {
+  auto* veg = crop.AddComponent<VegetableStepAnimator>();
+  veg->stepMeshes = {CropMesh(kind, 0), CropMesh(kind, 1), CropMesh(kind, 2)};
+  veg->mesh = Child(crop, "Mesh")->AddComponent<engine::MeshHolder>();
+}
+
+void BuildTree(GameObject& crop, const FieldKindDesign& kind) {
+  auto* tree = crop.AddComponent<TreeStepAnimation>();
+  GameObject* crown = MeshChild(crop, "Tree", kind.id + "_tree");
+  tree->tree = &crown->transform();
+  const Vec3 spots[] = {{0.35f, 1.3f, 0.2f}, {-0.3f, 1.5f, -0.25f}, {0.05f, 1.7f, 0.35f}};
+  int i = 0;
+  for (const Vec3& p : spots) {
+    GameObject* branch = Child(*crown, "Fruit" + std::to_string(i++), p);
+    auto* fruit = branch->AddComponent<FruitAnimator>();
+    fruit->stepMeshes = {CropMesh(kind, 0), CropMesh(kind, 1), CropMesh(kind, 2)};
+    fruit->firstStep = MeshChild(*branch, "Bud", kind.id + "_bud");
+    fruit->fruitMesh = Child(*branch, "Fruit")->AddComponent<engine::MeshHolder>();
+  }
+}
+
+std::shared_ptr<engine::AnimatorController> AnimalController() {
+  static const std::shared_ptr<engine::AnimatorController> controller = [] {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->AddTrigger("Tap");
+    c->SetDefaultState(c->AddState("Idle", "Idle", 1.0f));
+    return c;
+  }();
+  return controller;
+}
+
+void BuildAnimal(GameObject& crop, const FieldKindDesign& kind) {
+  auto* animal = crop.AddComponent<AnimalStepAnimator>();
+  for (int step = 0; step < 3; ++step) {
+    GameObject* go = MeshChild(crop, "Step" + std::to_string(step), CropMesh(kind, step));
+    go->AddComponent<engine::Animator>(AnimalController());
+    animal->stepsGo.push_back(go);
+  }
+  animal->canWalk = true;
+  animal->walkingTargetVectors = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {-1, 0, 0}};
+  animal->walkingSpeed = 0.6f;
+}
+
+// One plot: a locked patch, an open patch and the crop growing on it.
+void BuildPlot(GameObject& parent, int i, const Vec3& localPosition, const FieldKindDesign& kind) {
+  GameObject* obj = Child(parent, "Plot_" + std::to_string(i), localPosition);
+  Plot* plot = obj->AddComponent<Plot>();
+  plot->lockGo = MeshChild(*obj, "Locked", "plot_locked");
+  plot->unlockGo = MeshChild(*obj, "Open", kind.crop == CropKind::Animal ? "pen" : "plot_soil");
+  GameObject* crop = Child(*plot->unlockGo, "Crop");
+  switch (kind.crop) {
+    case CropKind::Vegetable:
+      BuildVegetable(*crop, kind);
+      break;
+    case CropKind::Tree:
+      BuildTree(*crop, kind);
+      break;
+    case CropKind::Animal:
+      BuildAnimal(*crop, kind);
+      break;
+  }
+  GameObject* fx = Child(*obj, "TapFX", Vec3(0.0f, 0.3f, 0.0f));
+  plot->tapParticlesStep1.push_back(fx->AddComponent<TapParticles>());
+  plot->tapParticlesStep2.push_back(Child(*obj, "RipeFX", Vec3(0.0f, 0.6f, 0.0f))->AddComponent<TapParticles>());
+}
+
+// Decorations that pop in or out when the site is bought.
+void BuildProps(Field& field, GameObject& site, const std::string& forSale, const std::string& bought) {
+  GameObject* hide = Child(site, "ToHide");
+  MeshChild(*hide, "Sign", forSale, Vec3(0.0f, 0.0f, -1.0f))->AddComponent<PropAnimation>();
+  MeshChild(*hide, "Bush", "bush", Vec3(-2.5f, 0.0f, 2.0f))->AddComponent<PropAnimation>()->delay = {0.0f, 0.1f};
+  MeshChild(*hide, "Rock", "rock", Vec3(2.5f, 0.0f, 2.5f))->AddComponent<PropAnimation>()->delay = {0.0f, 0.1f};
+  GameObject* show = Child(site, "ToShow");
+  MeshChild(*show, "FenceBack", "fence", Vec3(0.0f, 0.0f, GroundHalf - 0.2f), Vec3(2 * GroundHalf, 1.0f, 1.0f))
+      ->AddComponent<PropAnimation>();
+  MeshChild(*show, "Decoration", bought, Vec3(-GroundHalf + 0.6f, 0.0f, GroundHalf - 0.8f))
+      ->AddComponent<PropAnimation>()
+      ->delay = {0.05f, 0.15f};
+  show->SetActive(false);
+  field.toHide = &hide->transform();
+  field.toShow = &show->transform();
+}
+
+// The label beside a site: number, unlock button with its price, and once
+// bought the upgrade button, level, arrow and stock line.
+UIFarmField* BuildLabel(GameObject& site) {
+  GameObject* label = Child(site, "Label", Vec3(-GroundHalf + 0.5f, 0.0f, -GroundHalf - 0.9f));
+  UIFarmField* ui = label->AddComponent<UIFarmField>();
+  ui->index = TextChild(*label, "Index", Vec3(0.0f, 0.1f, 0.0f), 1.0f);
+  GameObject* locked = Child(*label, "Locked");
+  ui->lockedCanvas = locked;
+  ui->unlockButton = ButtonChild(*locked, "UnlockButton", "button_unlock", Vec3(3.5f, 0.3f, 0.3f), Vec3(3.0f, 0.6f, 1.4f));
+  ui->costText = TextChild(ui->unlockButton->gameObject(), "Cost", Vec3(0.0f, 0.4f, 0.0f), 0.7f);
+  ui->unlockButton->gameObject().SetActive(false);
+  GameObject* unlocked = Child(*label, "Unlocked");
+  ui->unlockedCanvas = unlocked;
+  ui->upgradeButton = ButtonChild(*unlocked, "UpgradeButton", "button_upgrade", Vec3(1.4f, 0.3f, 0.2f), Vec3(1.4f, 0.6f, 1.2f));
+  ui->arrow = ArrowChild(ui->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
+  ui->levelText = TextChild(*unlocked, "Level", Vec3(2.9f, 0.1f, 0.0f), 0.6f);
+  ui->stockValueGo = Child(*unlocked, "Stock", Vec3(5.2f, 0.1f, 0.0f));
+  ui->stockText = ui->stockValueGo->AddComponent<engine::Text>();
+  ui->stockText->SetFontSize(0.7f);
+  return ui;
+}
+
+// What every site has: ground, the stock corner, the truck stop, the label.
+void BuildSiteCommon(Field& field, GameObject& site, float x, const std::string& stockMesh) {
+  field.groundHolder = MeshChild(site, "Ground", "ground_light", Vec3(0.0f, -0.1f, 0.0f),
+                                 Vec3(2 * GroundHalf, 0.2f, 2 * GroundHalf))
+                           ->GetComponent<engine::MeshHolder>();
+  field.stockDeposit = &Child(site, "StockDeposit", Vec3(2.6f, 0.0f, -2.6f))->transform();
+  field.stock = StockChild(site, "StockPile", stockMesh, Vec3(3.2f, 0.0f, -3.3f));
+  field.stockTarget = &field.stock->transform();
+  // The stop sits on the road; its world z is the road's whatever the site's depth.
+  field.vanCollectStop = &Child(site, "VanCollectStop", Vec3(0.0f, 0.0f, RoadZ))->transform();
+  field.ui = BuildLabel(site);
+  (void)x;
+}
+
+void BuildCropSite(GameObject& site, const FarmDesign& design, const SiteDesign& s, float x) {
+  const FieldKindDesign kind = design.KindOf(s);
+  FarmField* field = site.AddComponent<FarmField>();
+  auto data = std::make_shared<FarmFieldData>();
+  data->id = kind.id;
+  data->uiTextName = kind.uiTextName;
+  data->basePrice = kind.basePrice;
+  data->baseResourcePrice = kind.baseResourcePrice;
+  data->automationUpgradePrice = kind.automationUpgradePrice;
+  data->icon = kind.icon;
+  field->farmFieldData = std::move(data);
+  field->displayName = kind.uiTextName;
+  field->stockSprite = kind.icon;
+  field->upgradeInfos = Lines(design.cropLines);
+  BuildSiteCommon(*field, site, x, kind.id + "_pile");
+
+  // Nine plots, filled from the front row (nearest the farmers) outwards.
+  GameObject* plots = Child(site, "Plots");
+  int i = 0;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      static constexpr float kCols[] = {0.0f, -2.2f, 2.2f};
+      BuildPlot(*plots, i++, Vec3(kCols[col], 0.0f, -0.6f + 1.9f * static_cast<float>(row)), kind);
+    }
+  }
+
+  field->navSurface = site.AddComponent<engine::NavSurface>();
+  const float edge = GroundHalf - 0.2f;
+  field->navSurface->AddRect(x - edge, -edge, x + edge, edge);
+  field->farmerTemplate = FarmerTemplate();
+  field->farmerSpawn = &Child(site, "FarmerSpawn", Vec3(0.0f, 0.0f, -2.4f))->transform();
+  // The whole patch takes taps on the farmers; buttons stand above it and win.
+  GameObject* tapArea = Child(site, "FarmersArea", Vec3(0.0f, 0.0f, 0.0f));
+  field->farmersCollider = tapArea->AddComponent<engine::BoxCollider>(Vec3(0.0f, 0.25f, 0.0f),
+                                                                      Vec3(2 * GroundHalf, 0.5f, 2 * GroundHalf));
+  field->automationManager = MeshChild(site, "Automation", "sprinkler", Vec3(-GroundHalf + 0.5f, 0.0f, -2.6f));
+  BuildProps(*field, site, "sign_for_sale", kind.crop == CropKind::Animal ? "trough" : "scarecrow");
+
+  field->ui->unlockButton->onClick.AddListener([field] { field->OnClick_UnlockButton(); });
+  field->ui->upgradeButton->onClick.AddListener([field] { field->OnClick_ShowUpgradeButton(); });
+}
+
+void BuildTimedSite(GameObject& site, const FarmDesign& design, const SiteDesign& s, float x) {
+  TimedResourceField* field = site.AddComponent<TimedResourceField>();
+  field->displayName = s.name;
+  field->stockSprite = s.name;
+  field->upgradeInfos = Lines(design.timedLines);
+  BuildSiteCommon(*field, site, x, "dish_pile");
+  field->ui->unlockButton->onClick.AddListener([field] { field->OnClick_UnlockButton(); });
+  MeshChild(site, "Building", "bakery", Vec3(0.0f, 0.0f, 2.6f));
+  BuildTimedSiteParts(*field, site, x, s.timed);
+  BuildProps(*field, site, "sign_for_sale", "bench");
+}
+
+// --- barn, truck, market ----------------------------------------------------------
+
+void BuildBarn(Farm& farm, GameObject& root, const FarmDesign& design) {
+  GameObject* obj = Child(root, "Barn", Vec3(BarnX, 0.0f, 0.0f));
+  Barn* barn = obj->AddComponent<Barn>();
+  farm.barn = barn;
+  MeshChild(*obj, "Building", "barn", Vec3(0.0f, 0.0f, 1.0f));
+  barn->icon = "Truck";
+  barn->upgradesInfo = Lines(design.barnLines);
+  barn->startTruckPath = &Child(*obj, "TruckStop", Vec3(0.0f, 0.0f, RoadZ))->transform();
+  barn->sellerCollectTransform = &Child(*obj, "SellerCollect", Vec3(-3.0f, 0.0f, -2.2f))->transform();
+  barn->automationManager = MeshChild(*obj, "Automation", "barn_automation", Vec3(2.5f, 0.0f, 2.5f));
+  barn->unlockedPart = Child(*obj, "Unlocked", Vec3(2.0f, 0.0f, -4.6f));
+  barn->upgradeButton = ButtonChild(*barn->unlockedPart, "UpgradeButton", "button_upgrade", Vec3(0.0f, 0.3f, 0.0f),
+                                    Vec3(1.4f, 0.6f, 1.2f));
+  barn->upgradeButton->onClick.AddListener([barn] { barn->OnClick_ShowUpgradeButton(); });
+  barn->arrow = ArrowChild(barn->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
+  barn->levelText = TextChild(*barn->unlockedPart, "Level", Vec3(1.6f, 0.1f, 0.0f), 0.6f);
+  barn->stockText = TextChild(*obj, "StockText", Vec3(0.0f, 3.6f, 0.0f), 0.8f);
+  GameObject* pipe = MeshChild(*obj, "Pipe", "pipe", Vec3(1.5f, 1.8f, -2.5f));
+  barn->pipeAnimator = pipe->AddComponent<engine::Animator>(TriggerController({"StartPipe", "StopPipe"}, "PipeStart", 0.5f));
+  barn->pipeStart = {"PipeStart", 0.5f};
+  barn->stock = StockChild(*obj, "StockPile", "barn_pile", Vec3(-1.5f, 0.0f, -2.0f));
+}
+
+void BuildTruck(Farm& farm, GameObject& root) {
+  GameObject* obj = Child(root, "Truck", Vec3(BarnX, 0.0f, RoadZ));
+  Truck* truck = obj->AddComponent<Truck>();
+  farm.truck = truck;
+  farm.barn->truck = truck;
+  GameObject* body = MeshChild(*obj, "Body", "truck");
+  body->AddComponent<engine::BoxCollider>(Vec3(0.0f, 0.8f, 0.0f), Vec3(3.2f, 1.6f, 1.8f));
+  truck->visualTransform = &body->transform();
+  truck->animator = obj->AddComponent<engine::Animator>(TriggerController({"JumpBack", "JumpFront"}, "Jump", 0.4f));
+  truck->jump = {"Jump", 0.4f};
+  truck->stock = StockChild(*body, "Load", "truck_pile", Vec3(-0.6f, 1.0f, 0.0f));
+  truck->loadBar = LoadBarChild(*obj, Vec3(0.0f, 2.6f, 0.0f));
+  truck->loadText = TextChild(*obj, "LoadText", Vec3(0.0f, 3.0f, 0.0f), 0.7f);
+}
+
+engine::Template CustomerTemplate(int i) {
+  return engine::Template("Customer_" + std::to_string(i), [i](GameObject& root) {
+    auto* agent = root.AddComponent<engine::NavAgent>();
+    agent->stoppingDistance = 0.05f;
+    agent->acceleration = 10.0f;
+    Customer* customer = root.AddComponent<Customer>();
+    customer->moveSpeed = 3.0f;
+    customer->rotationSpeed = 8.0f;
+    MeshChild(root, "Body", "customer_" + std::to_string(i % 4), Vec3(0.0f, 0.6f, 0.0f));
+    root.AddComponent<engine::Animator>(WorkerController());
+    root.SetActive(false);
+  });
+}
+
+void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
+  GameObject* obj = Child(root, "Market", Vec3(MarketX, 0.0f, 0.0f));
+  SellerManager* market = obj->AddComponent<SellerManager>();
+  farm.sellerManager = market;
+  MeshChild(*obj, "Building", "market", Vec3(0.0f, 0.0f, 1.2f));
+  market->icon = "Market";
+  market->upgradesInfo = Lines(design.marketLines);
+  market->sellerTemplate = SellerTemplate();
+  market->sellerSpawnTarget = &Child(*obj, "SellerSpawn", Vec3(3.0f, 0.0f, -1.8f))->transform();
+  market->sellerStockTarget = &Child(*obj, "Counter", Vec3(0.0f, 0.0f, -1.0f))->transform();
+  GameObject* trigger = Child(*obj, "TapArea");
+  market->sellerTrigger = trigger->AddComponent<engine::BoxCollider>(Vec3(0.0f, 1.0f, 0.5f), Vec3(8.0f, 2.0f, 6.0f));
+  market->animator = obj->AddComponent<engine::Animator>(TriggerController({"Sell"}, "", 0.0f));
+  market->moneyFX = MeshChild(*obj, "MoneyFX", "coins_burst", Vec3(0.0f, 2.5f, -1.0f));
+  market->moneyFX->SetActive(false);
+  market->automationManager = MeshChild(*obj, "Automation", "market_automation", Vec3(-3.0f, 0.0f, 2.5f));
+  market->unlockedPart = Child(*obj, "Unlocked", Vec3(2.0f, 0.0f, -4.6f));
+  market->upgradeButton = ButtonChild(*market->unlockedPart, "UpgradeButton", "button_upgrade", Vec3(0.0f, 0.3f, 0.0f),
+                                      Vec3(1.4f, 0.6f, 1.2f));
+  market->upgradeButton->onClick.AddListener([market] { market->OnClick_ShowUpgradeButton(); });
+  market->arrow = ArrowChild(market->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
+  market->levelText = TextChild(*market->unlockedPart, "Level", Vec3(1.6f, 0.1f, 0.0f), 0.6f);
+
+  // Customers come from the back and the side of the yard and stop along the
+  // counter. The last entry of each list is never drawn: it stays a spare.
+  GameObject* places = Child(*obj, "CustomerPlaces");
+  for (const Vec3& p : {Vec3(-5.0f, 0.0f, 5.0f), Vec3(5.0f, 0.0f, 5.5f), Vec3(-5.5f, 0.0f, -3.5f), Vec3(0.0f, 0.0f, 5.8f)}) {
+    market->customerSpawnTransform.push_back(&Child(*places, "Entrance", p)->transform());
+  }
+  for (const Vec3& p : {Vec3(-1.8f, 0.0f, -2.0f), Vec3(-0.6f, 0.0f, -2.3f), Vec3(0.6f, 0.0f, -2.3f),
+                        Vec3(1.8f, 0.0f, -2.0f), Vec3(0.0f, 0.0f, -3.0f)}) {
+    market->customersMarketTarget.push_back(&Child(*places, "Spot", p)->transform());
+  }
+  GameObject* pool = Child(*obj, "Customers");
+  for (int i = 0; i < design.customerCount; ++i) {
+    market->customers.push_back(root.GetScene().Instantiate(CustomerTemplate(i), &pool->transform())->GetComponent<Customer>());
+  }
+
+  // One walkable yard for sellers and customers, from the market to the barn.
+  auto* yard = root.CreateChild("Yard")->AddComponent<engine::NavSurface>();
+  yard->AddRect(YardMinX, -4.5f, YardMaxX, 6.5f);
+  yard->Build();
+}
+
+}  // namespace
+
+engine::Template MakeFarmTemplate(const FarmDesign& design) {
+  return engine::Template(design.name, [design](GameObject& root) {
+    Farm* farm = root.AddComponent<Farm>();
+    farm->index = design.index;
+    farm->currentCurrency = design.currency;
+    MeshChild(root, "Road", "road", Vec3((YardMinX + design.CameraMaxX() + GroundHalf) / 2, -0.15f, RoadZ),
+              Vec3(design.CameraMaxX() + GroundHalf - YardMinX, 0.1f, 2.2f));
+    GameObject* line = root.CreateChild("Sites");
+    for (std::size_t i = 0; i < design.sites.size(); ++i) {
+      const SiteDesign& s = design.sites[i];
+      const float x = static_cast<float>(i) * SiteSpacing;
+      GameObject* obj = Child(*line, "Site_" + std::to_string(i), Vec3(x, 0.0f, 0.0f));
+      if (s.kind == SiteKind::Crop) {
+        BuildCropSite(*obj, design, s, x);
+      } else {
+        BuildTimedSite(*obj, design, s, x);
+      }
+    }
+    BuildBarn(*farm, root, design);
+    BuildTruck(*farm, root);
+    BuildMarket(*farm, root, design);
+  });
+}
+
+}  // namespace content

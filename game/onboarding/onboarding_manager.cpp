@@ -1,0 +1,364 @@
+#include "game/onboarding/onboarding_manager.h"
+
+#include "engine/scene/game_object.h"
+#include "game/analytics/studio_analytics.h"
+#include "game/core/farm.h"
+#include "game/core/game_manager.h"
+#include "game/input/camera_controller.h"
+#include "game/onboarding/onboarding_hand.h"
+#include "game/save/save_manager.h"
+#include "game/sites/farm_field.h"
+#include "game/sites/field.h"
+#include "game/sites/timed_resource_field.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_upgrade.h"
+#include "game/ui/ui_upgrade_timed_resources.h"
+#include "game/workers/barn.h"
+#include "game/workers/seller_manager.h"
+#include "game/workers/truck.h"
+
+namespace {
+
+// Every step opens with this pause; a step resumed at start or restarted by a
+// fallback only waits for the next frame.
+engine::WaitForSeconds StepDelay(bool calledOnStart) { return engine::WaitForSeconds(calledOnStart ? 0.0f : 0.5f); }
+
+// A popup's hand counts as shown while the popup is open and the hand is on.
+template <class Popup>
+bool PopupHandShown(const Popup* popup) {
+  return popup && popup->IsActiveAndEnabled() && popup->onBoardingHand && popup->onBoardingHand->ActiveInHierarchy();
+}
+
+}  // namespace
+
+int OnboardingManager::CurrentStep() {
+  const SaveContainer* container = SaveManager::SaveContainer();
+  return container ? container->progression.onBoardingStep : OnBoardingStart;
+}
+
+void OnboardingManager::SetCurrentStep(int value) {
+  // Written into the record only: the next save of the game stores it.
+  if (SaveContainer* container = SaveManager::SaveContainer()) container->progression.onBoardingStep = value;
+}
+
+bool OnboardingManager::IsCompleted() const { return skipOnboarding || CurrentStep() > ShowTapOnTimedResourceRecipe; }
+
+void OnboardingManager::CheckFixStep() {
+  // Both steps play inside a popup, which a restart has closed: go back to
+  // the step that opens it.
+  if (CurrentStep() == ShowClickOnUpgradeButton) SetCurrentStep(ShowTapUpgradeField);
+  if (CurrentStep() == ShowTapOnTimedResourceRecipe) SetCurrentStep(ShowTapOnTimedResourceUpgradeButton);
+}
+
+bool OnboardingManager::CanGuide(const Farm& farm) {
+  return !farm.FarmFields().empty() && farm.Fields().size() >= 2 && !farm.TimedResourceFields().empty() &&
+         farm.GetBarn() && farm.GetBarn()->GetTruck() && farm.GetSellerManager();
+}
+
+void OnboardingManager::Init(Farm* farm) {
+  // A farm loaded while a step runs replaces the one that step watches.
+  StopAllRoutines();
+  HideHand();
+
+  CheckFixStep();
+  _game = GameManager::Instance();
+  _uiManager = UIManager::Instance();
+  _farm = farm;
+
+  if (skipOnboarding) {
+    SetCurrentStep(OnBoardingCompleted);
+    return;
+  }
+  if (CurrentStep() >= OnBoardingCompleted) return;
+  // A farm without the sites the steps point at cannot play the tutorial: it
+  // is left as it is and the step kept for a farm that can.
+  if (!farm || !CanGuide(*farm)) {
+    _farm = nullptr;
+    return;
+  }
+
+  const int step = CurrentStep();
+  farm->Fields()[1]->ForceHideUI();
+  if (step < ShowTapTruck) GetBarn()->HideTruck();
+  if (step <= ShowTapTruck) GetSellerManager()->HideSeller();
+  GetBarn()->ShowUpgradeButton(false);
+  GetSellerManager()->ShowUpgradeButton(false);
+
+  NextStep(true);
+}
+
+void OnboardingManager::NextStep(bool calledOnStart) {
+  if (!calledOnStart) SetCurrentStep(CurrentStep() + 1);
+  switch (CurrentStep()) {
+    case OnBoardingStart:
+      OnBoardingStartCo();
+      break;
+    case ShowTapToUnlockFirstField:
+      StartRoutine(ShowTapToUnlockFirstFieldCo(calledOnStart));
+      break;
+    case ShowTapToCollectResource:
+      StartRoutine(ShowTapToCollectResourceCo(calledOnStart));
+      break;
+    case ShowTapTruck:
+      StartRoutine(ShowTapTruckCo(calledOnStart));
+      break;
+    case ShowTapMarket:
+      StartRoutine(ShowTapMarketCo(calledOnStart));
+      break;
+    case ShowTapUpgradeField:
+      StartRoutine(ShowTapUpgradeFieldCo(calledOnStart));
+      break;
+    case ShowClickOnUpgradeButton:
+      StartRoutine(ShowClickOnUpgradeButtonCo(calledOnStart));
+      break;
+    case ShowAllUpgrades:
+      StartRoutine(ShowAllUpgradesCo(calledOnStart));
+      break;
+    case ShowTapOnTimedResourceUpgradeButton:
+      StartRoutine(ShowTapOnTimedResourceUpgradeButtonCo(calledOnStart));
+      break;
+    case ShowTapOnTimedResourceRecipe:
+      StartRoutine(ShowTapOnTimedResourceRecipeCo(calledOnStart));
+      break;
+    default:
+      break;
+  }
+}
+
+void OnboardingManager::OnBoardingStartCo() {
+  Report("OnboardingStarted", OnBoardingStart, false);
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowTapToUnlockFirstFieldCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  FarmField* field = FirstFarmField();
+  PointHandAt(field->UnlockButtonTransform(), {HandPointing::Kind::SiteUnlock, field->Index()});
+  while (!field->IsUnlocked()) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("FirstFieldBought", ShowTapToUnlockFirstField, calledOnStart);
+  HideHand();
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowTapToCollectResourceCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  FarmField* field = FirstFarmField();
+  PointHandAt(field->FarmerTransform(), {HandPointing::Kind::SiteFarmers, field->Index()});
+  while (!field->Collecting()) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("FarmerClicked", ShowTapToCollectResource, calledOnStart);
+  HideHand();
+  // The truck is shown only once there is something for it to take.
+  while (!(field->CurrentStockValue() > 0.0)) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowTapTruckCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  Barn* barn = GetBarn();
+  barn->SpawnTruck();
+  co_await engine::WaitForSeconds(0.25f);
+  if (FarmGone()) co_return;
+  const Truck* truck = barn->GetTruck();
+  PointHandAt(barn->StartTruckPath(), {HandPointing::Kind::Truck, 0});
+  while (!truck->IsDriving()) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("TruckClicked", ShowTapTruck, calledOnStart);
+  HideHand();
+  while (!(barn->CurrentLoad() > 0.0)) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowTapMarketCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  SellerManager* market = GetSellerManager();
+  market->SpawnFirstSeller();
+  co_await engine::WaitForSeconds(0.25f);
+  if (FarmGone()) co_return;
+  PointHandAt(market->SellerTransform(), {HandPointing::Kind::Market, 0});
+  while (!market->IsCollecting()) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("SellerClicked", ShowTapMarket, calledOnStart);
+  HideHand();
+  // The upgrade step needs money to spend: wait for the first sale.
+  while (!(Money() >= 1.0)) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowTapUpgradeFieldCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  FarmField* field = FirstFarmField();
+  PointHandAt(field->UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, field->Index()});
+  while (!UpgradePopupOpen()) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("WorldUpgradeButtonClicked", ShowTapUpgradeField, calledOnStart);
+  HideHand();
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowClickOnUpgradeButtonCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  FarmField* field = FirstFarmField();
+  if (UIUpgrade* popup = UpgradePopup()) popup->ShowOnBoardingHand(true);
+  // The level is tested before the popup: buying and closing in one frame
+  // still counts as bought.
+  while (field->UpgradeLevel() < 2) {
+    if (!UpgradePopupOpen()) {
+      // Closed without buying: point at the upgrade button again. The
+      // popup's hand stays on, so it shows when the popup reopens.
+      SetCurrentStep(ShowTapUpgradeField);
+      NextStep(true);
+      co_return;
+    }
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("FirstFieldUpgradeBought", ShowClickOnUpgradeButton, calledOnStart);
+  if (UIUpgrade* popup = UpgradePopup()) popup->ShowOnBoardingHand(false);
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowAllUpgradesCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  FarmField* field = FirstFarmField();
+  while (field->UpgradeLevel() < 5) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("FiveFieldUpgradeBought", ShowAllUpgrades, calledOnStart);
+  GetBarn()->ShowUpgradeButton(true);
+  GetSellerManager()->ShowUpgradeButton(true);
+  _farm->Fields()[1]->ForceShowUI();
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowTapOnTimedResourceUpgradeButtonCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  TimedResourceField* building = FirstTimedResourceField();
+  // The player buys the building unguided; the hand comes once it stands.
+  while (!building->IsUnlocked()) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  PointHandAt(building->UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, building->Index()});
+  while (!TimedResourcePopupOpen()) {
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("TimedResourceUpgradeButtonClicked", ShowTapOnTimedResourceUpgradeButton, calledOnStart);
+  HideHand();
+  NextStep(false);
+}
+
+engine::Routine OnboardingManager::ShowTapOnTimedResourceRecipeCo(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  if (FarmGone()) co_return;
+  TimedResourceField* building = FirstTimedResourceField();
+  if (UIUpgradeTimedResources* popup = TimedResourcePopup()) popup->ShowOnBoardingHand(true);
+  while (!building->IsFirstRecipeLaunched()) {
+    if (!TimedResourcePopupOpen()) {
+      // Closed without cooking: back to the building's upgrade button.
+      SetCurrentStep(ShowTapOnTimedResourceUpgradeButton);
+      NextStep(true);
+      co_return;
+    }
+    co_await engine::NextFrame();
+    if (FarmGone()) co_return;
+  }
+  Report("TapOnFirstRecipe", ShowTapOnTimedResourceRecipe, calledOnStart);
+  if (UIUpgradeTimedResources* popup = TimedResourcePopup()) popup->ShowOnBoardingHand(false);
+  FinishOnBoarding(calledOnStart);
+}
+
+void OnboardingManager::FinishOnBoarding(bool /*calledOnStart*/) {
+  SetCurrentStep(OnBoardingCompleted);
+  if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();
+}
+
+OnboardingManager::HandPointing OnboardingManager::Pointing() const {
+  if (handShown_ && !FarmGone()) return handPointing_;
+  if (PopupHandShown(UpgradePopup())) return {HandPointing::Kind::PopupUpgrade, 0};
+  if (PopupHandShown(TimedResourcePopup())) return {HandPointing::Kind::Recipe, 0};
+  return {};
+}
+
+bool OnboardingManager::FarmGone() const { return !_farm || Farm::Current() != _farm; }
+
+FarmField* OnboardingManager::FirstFarmField() const { return _farm->FarmFields().front(); }
+
+TimedResourceField* OnboardingManager::FirstTimedResourceField() const {
+  return _farm->TimedResourceFields().front();
+}
+
+Barn* OnboardingManager::GetBarn() const { return _farm->GetBarn(); }
+
+SellerManager* OnboardingManager::GetSellerManager() const { return _farm->GetSellerManager(); }
+
+UIUpgrade* OnboardingManager::UpgradePopup() const { return _uiManager ? _uiManager->GetUIUpgrade() : nullptr; }
+
+UIUpgradeTimedResources* OnboardingManager::TimedResourcePopup() const {
+  return _uiManager ? _uiManager->GetUIUpgradeTimedResource() : nullptr;
+}
+
+bool OnboardingManager::UpgradePopupOpen() const {
+  const UIUpgrade* popup = UpgradePopup();
+  return popup && popup->IsActiveAndEnabled();
+}
+
+bool OnboardingManager::TimedResourcePopupOpen() const {
+  const UIUpgradeTimedResources* popup = TimedResourcePopup();
+  return popup && popup->IsActiveAndEnabled();
+}
+
+double OnboardingManager::Money() const {
+  if (_game) return _game->Money();
+  const SaveContainer* container = SaveManager::SaveContainer();
+  return container ? container->progression.money : 0.0;
+}
+
+void OnboardingManager::PointHandAt(const engine::Transform* target, HandPointing pointing) {
+  handPointing_ = pointing;
+  handShown_ = true;
+  if (!hand) return;
+  hand->SetTarget(target);
+  hand->ShowTap();
+}
+
+void OnboardingManager::HideHand() {
+  handShown_ = false;
+  if (hand) hand->Hide();
+}
+
+void OnboardingManager::Report(const std::string& name, int order, bool calledOnStart) {
+  // A step resumed at start or restarted by a fallback completes silently.
+  if (calledOnStart) return;
+  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackOnboarding(name, order);
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "engine/anim/animator.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+class NavAgent;
+class Transform;
+}  // namespace engine
+
+// A decorative visitor of the market. Sent out by the market, it appears at a
+// spawn point, walks to a spot at the counter, lingers 3 to 5 seconds, walks
+// to an exit and hides, ready to be sent again. It carries nothing, earns
+// nothing and cannot be tapped.
+//
+// Template notes: put the NavAgent on the customer's own object, added before
+// the customer, so the walk animation reads the agent's velocity of the same
+// frame. The animator may be anywhere below (or be absent).
+class Customer : public engine::Component {
+ public:
+  // Appears at `spawnTransform` and walks to `target`, later leaving by
+  // `releaseTransform`. Restarts the cycle if the customer was already out.
+  void Spawn(engine::Transform& spawnTransform, engine::Transform& target, engine::Transform& releaseTransform);
+  // Back in the pool: not spawned, object hidden.
+  void Release();
+
+  // Out between Spawn and Release; the market sends only customers that are not.
+  bool Spawned() const { return spawned_; }
+  void SetSpawned(bool spawned) { spawned_ = spawned; }
+
+  engine::NavAgent* Agent() const { return _agent; }
+  // Where the current walk leads: the market spot, then the exit.
+  engine::Transform* CurrentTarget() const { return _currentTarget; }
+  // Standing at the market spot, waiting to leave.
+  bool IsLingering() const { return linger_.IsRunning(); }
+
+  // Design data.
+  float moveSpeed = 3.5f;       // base walking speed; each outing varies it by up to 0.2
+  float rotationSpeed = 10.0f;  // turning factor per second
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void FindParts();
+  void StartArrivalWatch();
+  engine::Routine WaitForArrival();
+  void OnArrivedDestination();
+  engine::Routine Wait();
+  void GoBack();
+
+  engine::Transform* _target = nullptr;
+  engine::Transform* _release = nullptr;
+  engine::Transform* _currentTarget = nullptr;
+  engine::Animator* _animator = nullptr;
+  engine::NavAgent* _agent = nullptr;
+  engine::RoutineHandle arrivalWatch_;
+  engine::RoutineHandle linger_;
+  const int velocityHash_ = engine::Animator::StringToHash("Velocity");
+  const int idleMultiplierHash_ = engine::Animator::StringToHash("IdleMultiplier");
+  bool spawned_ = false;
+};

@@ -1,0 +1,107 @@
+#include "game/workers/seller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/nav/nav_agent.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "engine/time/time.h"
+#include "engine/ui/text.h"
+#include "game/core/utility_value_to_text.h"
+#include "game/ui/ui_load_bar.h"
+#include "game/workers/barn.h"
+#include "game/workers/item_object.h"
+#include "game/workers/seller_manager.h"
+
+namespace {
+
+const std::string MoneySprite = "<sprite name=\"Money\">";
+
+}  // namespace
+
+void Seller::Initialise(Barn* barn, SellerManager* sellerManager) {
+  _barn = barn;
+  _sellerManager = sellerManager;
+}
+
+void Seller::SetCurrentStock(double value) {
+  _currentStock = value;
+  if (loadText) {
+    loadText->SetText(MoneySprite + UtilityValueToText::FormatNumber(value));
+    loadText->gameObject().SetActive(value > 0.0);
+  }
+}
+
+void Seller::OnTap() {
+  // A seller still dropping in (its agent stays off until the drop ends) or
+  // hidden takes no tap: the drop's spawn would cancel the walk and leave it
+  // walking while waiting.
+  if (!gameObject().ActiveInHierarchy() || (Agent() && !Agent()->Enabled())) return;
+  if (!Automatized() && WorkerBehaviour() == WorkerBehaviourType::Waiting) GoCollect();
+}
+
+void Seller::OnAutomatize() {
+  if (WorkerBehaviour() == WorkerBehaviourType::Waiting) GoCollect();
+}
+
+void Seller::GoCollect() {
+  SetTarget(_barn ? _barn->SellerCollectTransform() : nullptr);
+  Worker::GoCollect();
+}
+
+void Seller::GoStock() {
+  SetTarget(_sellerManager ? _sellerManager->SellerStock() : nullptr);
+  if (CurrentStock() > 0.0) {
+    if (package) package->Initialise(packageHandTarget ? packageHandTarget : &transform(), engine::Vec3(0.0f),
+                                     engine::Vec3(0.0f));
+    if (animator) animator->SetBool(IsCarryingAnimPropHash, true);
+  }
+  Worker::GoStock();
+}
+
+void Seller::OnCollect() { StartRoutine(CollectRoutine()); }
+
+void Seller::OnStock() { StartRoutine(SaleRoutine()); }
+
+float Seller::WorkTime(double amount) const {
+  if (!(_maxLoad > 0.0)) return 0.0f;
+  return static_cast<float>(amount / _maxLoad) * CollectTime;
+}
+
+engine::Routine Seller::CollectRoutine() {
+  if (loadBar) loadBar->Show();
+  // The barn's load is read once, now; it is taken when the collect ends.
+  const double amount = _barn ? std::min(_maxLoad, _barn->CurrentLoad()) : 0.0;
+  const float waitTime = WorkTime(amount);
+  float elapsed = 0.0f;
+  while (elapsed < waitTime) {
+    if (loadBar) loadBar->SetCompletion(elapsed / waitTime);
+    elapsed += engine::Time::DeltaTime();
+    co_await engine::NextFrame();
+  }
+  if (loadBar) loadBar->Hide();
+  if (_barn) _barn->RemoveLoad(amount);
+  SetCurrentStock(amount);
+  GoStock();
+}
+
+engine::Routine Seller::SaleRoutine() {
+  if (loadBar) loadBar->Show();
+  const float waitTime = WorkTime(CurrentStock());
+  float elapsed = 0.0f;
+  while (elapsed < waitTime) {
+    if (loadBar) loadBar->SetCompletion(elapsed / waitTime);
+    elapsed += engine::Time::DeltaTime();
+    co_await engine::NextFrame();
+  }
+  if (loadBar) loadBar->Hide();
+  if (package) package->Release();
+  if (_sellerManager) _sellerManager->Sell(CurrentStock());
+  SetCurrentStock(0.0);
+  if (Automatized()) {
+    GoCollect();
+  } else {
+    Wait();
+  }
+}

@@ -1,0 +1,144 @@
+#include "game/workers/cook.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/game_object.h"
+#include "engine/time/date_time.h"
+#include "engine/ui/text.h"
+#include "fixtures/economy.h"
+#include "game/content/timed_builder.h"
+#include "game/sites/oven.h"
+#include "game/sites/timed_resource_field.h"
+#include "game/ui/ui_load_bar.h"
+#include "game/workers/item_object.h"
+
+using engine::GameObject;
+using engine::Vec3;
+using State = Worker::WorkerBehaviourType;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+class CookTest : public ::testing::Test {
+ protected:
+  CookTest() {
+    auto c = std::make_unique<engine::ManualWallClock>(engine::DateTime::FromCivil(2026, 3, 1, 12, 0, 0));
+    clock = c.get();
+    scene.Engine().SetWallClock(std::move(c));
+  }
+
+  // A bought building with `automated` automation steps, on its site.
+  TimedResourceField* Bought(int automated) {
+    content::TimedSiteDesign design;
+    design.uiTextName = "Bakery";
+    design.recipes = {{"Bread", 60.0f, 400.0, "Bread"}, {"Pie", 300.0f, 3000.0, "Pie"}, {"Cake", 1800.0f, 25000.0, "Cake"}};
+    design.unlockCost = 1000.0;
+    design.automationUpgradeCosts = {500.0, 5000.0, 50000.0};
+    TimedResourceField* field = nullptr;
+    const engine::Template site("Site", [&](GameObject& root) {
+      field = root.AddComponent<TimedResourceField>();
+      GameObject* deposit = root.CreateChild("StockDeposit");
+      deposit->transform().SetLocalPosition(Vec3(2.6f, 0.0f, -2.6f));
+      field->stockDeposit = &deposit->transform();
+      GameObject* pile = root.CreateChild("StockPile");
+      pile->transform().SetLocalPosition(Vec3(3.2f, 0.0f, -3.3f));
+      field->stockTarget = &pile->transform();
+      content::BuildTimedSiteParts(*field, root, 0.0f, design);
+    });
+    scene.Scene().Instantiate(site);
+    TimedResourceField::Data r;
+    r.isUnlocked = true;
+    r.numberOfRecipeAutomatized = automated;
+    records.push_back(r);
+    field->LoadData(records.back());
+    return field;
+  }
+  // Starts the slot's recipe and moves the clock to its end: the next frame completes it.
+  void Finish(TimedResourceField& field, int slot, float seconds) {
+    field.AddNewRecipeInPreparation(slot);
+    clock->Advance(seconds);
+  }
+  bool RunUntil(const std::function<bool()>& done) { return scene.RunUntil(done, 1200); }
+
+  fixtures::EconomyScene scene{1e6};
+  engine::ManualWallClock* clock = nullptr;
+  std::list<TimedResourceField::Data> records;
+};
+
+TEST_F(CookTest, CollectsForTwoSecondsAndTheDishCountsWhenItLands) {
+  TimedResourceField* field = Bought(0);
+  ASSERT_EQ(field->Cooks().size(), 1u);
+  Cook* cook = field->Cooks()[0];
+  EXPECT_EQ(cook->WorkerBehaviour(), State::Waiting);
+  EXPECT_FALSE(cook->loadText->gameObject().ActiveSelf());
+
+  Finish(*field, 0, 60.0f);
+  scene.Frames(1);
+  EXPECT_EQ(cook->WorkerBehaviour(), State::Moving);
+  ASSERT_TRUE(RunUntil([&] { return cook->WorkerBehaviour() == State::Collecting; }));
+  // The bar passes 0, dt / 2, dt … and the cook leaves on the frame after
+  // the one whose delta brings the count (added up in floats) to 2 seconds.
+  int frames = 0;
+  for (float t = 0.0f; t < Cook::CollectTime; t += kDt) ++frames;
+  std::vector<float> bar{cook->loadBar->Completion()};
+  int collecting = 0;
+  while (cook->WorkerBehaviour() == State::Collecting && collecting < 1000) {
+    scene.Frames(1);
+    ++collecting;
+    bar.push_back(cook->loadBar->Completion());
+  }
+  EXPECT_EQ(collecting, frames);
+  EXPECT_FLOAT_EQ(bar[0], 0.0f);
+  EXPECT_FLOAT_EQ(bar[1], kDt * 0.5f);
+  EXPECT_FLOAT_EQ(bar[2], (kDt + kDt) * 0.5f);
+  EXPECT_FALSE(cook->loadBar->gameObject().ActiveSelf());
+
+  // Walking to the pile with the dish in hand and its value shown.
+  EXPECT_EQ(cook->WorkerBehaviour(), State::Moving);
+  EXPECT_DOUBLE_EQ(cook->CurrentStockValue(), 400.0);
+  EXPECT_TRUE(cook->package->gameObject().ActiveSelf());
+  EXPECT_EQ(cook->loadText->GetText(), "<sprite name=\"Money\">400");
+  // An upgrade on the way: the landing counts the new level's dish.
+  field->Upgrade();
+  ASSERT_TRUE(RunUntil([&] { return cook->package->IsFlying(); }));
+  EXPECT_EQ(cook->WorkerBehaviour(), State::Waiting);
+  EXPECT_DOUBLE_EQ(cook->CurrentStockValue(), 0.0);
+  EXPECT_DOUBLE_EQ(field->CurrentStockValue(), 0.0);
+  ASSERT_TRUE(RunUntil([&] { return !cook->package->IsFlying(); }));
+  EXPECT_DOUBLE_EQ(field->CurrentStockValue(), 440.0);
+}
+
+TEST_F(CookTest, ReactsOnlyToItsSlotAndTurnsBackForASecondDish) {
+  TimedResourceField* field = Bought(1);
+  ASSERT_EQ(field->Cooks().size(), 2u);
+  Cook* first = field->Cooks()[0];
+  Cook* second = field->Cooks()[1];
+  Finish(*field, 0, 60.0f);
+  scene.Frames(1);
+  EXPECT_EQ(first->WorkerBehaviour(), State::Moving);
+  EXPECT_EQ(second->WorkerBehaviour(), State::Waiting);
+
+  // Slot 0 restarted by itself; it completes again while its cook carries
+  // the first dish to the pile.
+  ASSERT_TRUE(RunUntil([&] { return first->WorkerBehaviour() == State::Collecting; }));
+  ASSERT_TRUE(RunUntil([&] { return first->WorkerBehaviour() == State::Moving; }));
+  scene.Frames(5);
+  clock->Advance(60.0);
+  scene.Frames(1);
+  ASSERT_TRUE(RunUntil([&] { return first->WorkerBehaviour() == State::Collecting; }));
+  ASSERT_TRUE(RunUntil([&] { return first->WorkerBehaviour() == State::Moving; }));
+  EXPECT_DOUBLE_EQ(first->CurrentStockValue(), 800.0);  // two dishes shown
+  ASSERT_TRUE(RunUntil([&] { return first->WorkerBehaviour() == State::Waiting; }));
+  ASSERT_TRUE(RunUntil([&] { return !first->package->IsFlying(); }));
+  EXPECT_DOUBLE_EQ(field->CurrentStockValue(), 400.0);  // one dish per landing
+  EXPECT_EQ(second->WorkerBehaviour(), State::Waiting);
+}
+
+}  // namespace

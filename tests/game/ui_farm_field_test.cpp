@@ -1,0 +1,69 @@
+#include "game/ui/ui_farm_field.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/engine.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/text.h"
+#include "game/input/world_button.h"
+#include "game/sites/farm_field.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+class UIFarmFieldTest : public ::testing::Test {
+ protected:
+  UIFarmFieldTest() {
+    engine::GameObject* site = engine.GetScene().CreateObject("Site");
+    field = site->AddComponent<FarmField>();
+    engine::GameObject* label = site->CreateChild("Label");
+    ui = label->AddComponent<UIFarmField>();
+    ui->index = label->CreateChild("Index")->AddComponent<engine::Text>();
+    ui->lockedCanvas = label->CreateChild("Locked");
+    ui->unlockButton = ui->lockedCanvas->CreateChild("UnlockButton")->AddComponent<WorldButton>();
+    ui->costText = ui->lockedCanvas->CreateChild("Cost")->AddComponent<engine::Text>();
+    ui->levelText = label->CreateChild("Level")->AddComponent<engine::Text>();
+    field->ui = ui;
+  }
+  float UnlockScale() const { return ui->unlockButton->transform().LocalScale().x; }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(kDt);
+  }
+
+  engine::Engine engine;
+  FarmField* field = nullptr;
+  UIFarmField* ui = nullptr;
+};
+
+TEST_F(UIFarmFieldTest, TextsOfNumberLevelAndCost) {
+  field->Initialise(0);
+  EXPECT_EQ(ui->index->GetText(), "1");
+  field->Initialise(2);
+  EXPECT_EQ(ui->index->GetText(), "3");
+  ui->UpdateLevel(12);
+  EXPECT_EQ(ui->levelText->GetText(), "Level\n12");
+  ui->UpdateCost(1500.0);
+  EXPECT_EQ(ui->costText->GetText(), "Unlock\n<sprite name=\"Money\"> 1.5K");
+}
+
+TEST_F(UIFarmFieldTest, ShowLockStateAgainRestartsThePopInFromZero) {
+  ui->unlockButton->Interactable(false);
+  ui->ShowLockState();
+  EXPECT_TRUE(ui->lockedCanvas->ActiveSelf());
+  EXPECT_EQ(UnlockScale(), 0.0f);
+  Frames(6);
+  const float sixFramesIn = UnlockScale();
+  ASSERT_GT(sixFramesIn, 0.0f);
+
+  ui->ShowLockState();
+  EXPECT_EQ(UnlockScale(), 0.0f);
+  Frames(6);
+  EXPECT_NEAR(UnlockScale(), sixFramesIn, 1e-5f) << "the first pop-in no longer drives the button";
+  EXPECT_FALSE(ui->unlockButton->IsInteractable());
+  Frames(10);  // 0.27 s after the second call
+  EXPECT_NEAR(UnlockScale(), 1.0f, 1e-5f);
+  EXPECT_TRUE(ui->unlockButton->IsInteractable());
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "game/ui/ui_upgrade_timed_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/game_object.h"
+#include "engine/time/date_time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "fixtures/economy.h"
+#include "game/content/timed_builder.h"
+#include "game/sites/timed_resource_field.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_timed_resource_slot.h"
+
+using engine::GameObject;
+using Look = UITimedResourceSlot::Look;
+
+namespace {
+
+const std::string M = "<sprite name=\"Money\">";
+
+class TimedPopupTest : public ::testing::Test {
+ protected:
+  TimedPopupTest() {
+    auto c = std::make_unique<engine::ManualWallClock>(engine::DateTime::FromCivil(2026, 3, 1, 12, 0, 0));
+    clock = c.get();
+    scene.Engine().SetWallClock(std::move(c));
+    UIManager* ui = UIManager::Instance();
+    content::BuildTimedResourcesPopup(ui->gameObject(), *ui);
+    popup = ui->GetUIUpgradeTimedResource();
+    field = Bought();
+  }
+
+  TimedResourceField* Bought() {
+    content::TimedSiteDesign design;
+    design.uiTextName = "Bakery";
+    design.topBackground = "BakeryTop";
+    design.recipes = {{"Bread", 90.0f, 400.0, "Bread"}, {"Pie", 300.0f, 3000.0, "Pie"}, {"Cake", 1800.0f, 25000.0, "Cake"}};
+    design.unlockCost = 1000.0;
+    design.automationUpgradeCosts = {500.0, 5000.0, 50000.0};
+    TimedResourceField* f = nullptr;
+    const engine::Template site("Site", [&](GameObject& root) {
+      f = root.AddComponent<TimedResourceField>();
+      f->upgradeInfos = {{UpgradeType::FirstRecipePrice, "First recipe", "Recipe"},
+                         {UpgradeType::TotalHarvest, "Production", "Clock"}};
+      content::BuildTimedSiteParts(*f, root, 0.0f, design);
+    });
+    scene.Scene().Instantiate(site);
+    TimedResourceField::Data r;
+    r.isUnlocked = true;
+    records.push_back(r);
+    f->LoadData(records.back());
+    return f;
+  }
+  void Open() {
+    popup->Initialise(field);
+    popup->Show(field);
+  }
+  UITimedResourceSlot& Card(int i) { return *popup->slots[static_cast<std::size_t>(i)]; }
+  bool Open(const UITimedResourceSlot& card) const { return card.unlockedGo->ActiveSelf(); }
+
+  fixtures::EconomyScene scene{600.0};
+  engine::ManualWallClock* clock = nullptr;
+  UIUpgradeTimedResources* popup = nullptr;
+  TimedResourceField* field = nullptr;
+  std::list<TimedResourceField::Data> records;
+};
+
+TEST_F(TimedPopupTest, OpensOnTheBuildingWithOneIdleCardAndTwoLocked) {
+  EXPECT_FALSE(popup->gameObject().ActiveSelf());
+  Open();
+  EXPECT_TRUE(popup->IsActiveAndEnabled());
+  EXPECT_EQ(popup->Current(), field);
+  EXPECT_EQ(popup->nameText->GetText(), "Bakery - Level 1");
+  EXPECT_EQ(popup->topBackground->Sprite(), "BakeryTop");
+  EXPECT_EQ(popup->upgradeText->GetText(), M + "1.2K");
+  EXPECT_FALSE(popup->upgradeButton->Interactable());  // 600 of 1200
+  EXPECT_EQ(popup->automationUpgradeText->GetText(), M + "500");
+  EXPECT_TRUE(popup->automationUpgradeButton->Interactable());
+  EXPECT_EQ(popup->items[0]->currentValueText->GetText(), M + "400");
+  EXPECT_EQ(popup->items[1]->currentValueText->GetText(), M + "4/s");  // 400 / 90
+  EXPECT_FALSE(popup->items[2]->gameObject().ActiveSelf());
+
+  EXPECT_EQ(Card(0).CurrentLook(), Look::Idle);
+  EXPECT_EQ(Card(0).TopText(), "COOK");
+  EXPECT_EQ(Card(0).BotText(), "1min 30s");
+  EXPECT_TRUE(Card(0).GetButton()->Interactable());
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Card(i).CurrentLook(), Look::Locked);
+    EXPECT_FALSE(Card(i).GetButton()->Interactable());
+    EXPECT_EQ(Card(i).recipeNameText->GetColor(), engine::Color::Grey());
+  }
+  EXPECT_EQ(Card(1).recipeNameTextLock->GetText(), "Pie");
+
+  // A second building asking while the popup is open changes nothing.
+  TimedResourceField* other = Bought();
+  other->OnClick_ShowUpgradeButton();
+  EXPECT_EQ(popup->Current(), field);
+  EXPECT_EQ(popup->CurrentTimedResourceField(), field);
+}
+
+TEST_F(TimedPopupTest, CookStartsTheRecipeOnceAndTheCardCountsDown) {
+  Open();
+  int starts = 0;
+  engine::Subscription s = field->RecipePreparationAction.Subscribe([&](int) { ++starts; });
+  Card(0).GetButton()->onClick.Invoke();
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(field->IsRecipePreparing(0));
+  EXPECT_EQ(Card(0).CurrentLook(), Look::Cooking);
+  EXPECT_EQ(Card(0).BotText(), "cooking");
+  EXPECT_EQ(Card(0).TopText(), "1min 30s");
+  EXPECT_FALSE(Card(0).GetButton()->Interactable());
+  EXPECT_FLOAT_EQ(Card(0).FillAmount(), 0.0f);
+  Card(0).OnClick();
+  EXPECT_EQ(starts, 1);
+
+  clock->Advance(28.3);  // 61.7 s left of 90
+  scene.Frames(1);
+  EXPECT_EQ(Card(0).TopText(), "1min 1s");
+  EXPECT_NEAR(Card(0).FillAmount(), 1.0f - 61.7f / 90.0f, 1e-4f);
+
+  // Done: the completion refreshes the open popup back to "COOK".
+  clock->Advance(61.7);
+  scene.Frames(1);
+  EXPECT_FALSE(field->IsRecipePreparing(0));
+  EXPECT_EQ(Card(0).CurrentLook(), Look::Idle);
+  EXPECT_EQ(Card(0).TopText(), "COOK");
+  EXPECT_TRUE(Card(0).GetButton()->Interactable());
+}
+
+TEST_F(TimedPopupTest, AutomationBoughtInThePopupPopsTheNextCardIn) {
+  Open();
+  popup->automationUpgradeButton->onClick.Invoke();
+  EXPECT_EQ(field->NumberOfRecipeAutomatized(), 1);
+  EXPECT_DOUBLE_EQ(scene.Money(), 100.0);
+  EXPECT_EQ(Card(0).CurrentLook(), Look::Cooking);
+  EXPECT_EQ(Card(1).CurrentLook(), Look::Idle);
+  EXPECT_EQ(Card(1).recipeNameText->GetColor(), engine::Color::White());
+  EXPECT_EQ(Card(1).unlockedGo->transform().LocalScale().x, 0.0f);
+  scene.Frames(12);  // 0.2 s
+  EXPECT_FLOAT_EQ(Card(1).unlockedGo->transform().LocalScale().x, 1.0f);
+  EXPECT_EQ(Card(2).CurrentLook(), Look::Locked);
+  EXPECT_EQ(popup->automationUpgradeText->GetText(), M + "5K");
+  EXPECT_FALSE(popup->automationUpgradeButton->Interactable());
+}
+
+TEST_F(TimedPopupTest, ClosingKeepsTheRecipeCookingAndReopeningShowsTheTimeLeft) {
+  Open();
+  Card(0).OnClick();
+  popup->closeButton->onClick.Invoke();
+  EXPECT_FALSE(popup->IsActiveAndEnabled());
+  EXPECT_TRUE(popup->gameObject().ActiveSelf());  // shrinking
+  EXPECT_EQ(Card(0).CurrentLook(), Look::None);   // cleared at once
+  popup->Hide();                                  // one closing only
+  scene.Frames(25);                               // 0.42 s
+  EXPECT_FALSE(popup->gameObject().ActiveSelf());
+  EXPECT_FALSE(popup->IsClosing());
+  // Money no longer reaches the closed popup.
+  scene.SetMoney(5000.0);
+  EXPECT_FALSE(popup->upgradeButton->Interactable());
+
+  clock->Advance(30.0);
+  field->OnClick_ShowUpgradeButton();
+  EXPECT_TRUE(popup->IsActiveAndEnabled());
+  EXPECT_TRUE(field->IsRecipePreparing(0));
+  EXPECT_EQ(Card(0).CurrentLook(), Look::Cooking);
+  EXPECT_EQ(Card(0).TopText(), "1min");
+  EXPECT_TRUE(popup->upgradeButton->Interactable());
+}
+
+TEST_F(TimedPopupTest, DestroyingTheBuildingClosesItsPopup) {
+  Open();
+  Card(0).OnClick();
+  scene.Scene().Destroy(&field->gameObject());
+  scene.Frames(1);
+  EXPECT_FALSE(popup->IsShown());
+  EXPECT_EQ(popup->CurrentTimedResourceField(), nullptr);
+  scene.Frames(30);  // the cards no longer ask the building
+  EXPECT_FALSE(popup->gameObject().ActiveSelf());
+}
+
+}  // namespace
