@@ -23,7 +23,15 @@
 #include "game/save/save_manager.h"
 #include "game/sites/farm_field.h"
 #include "game/sites/timed_resource_field.h"
+#include "engine/ui/button.h"
+#include "game/onboarding/onboarding_manager.h"
+#include "game/ui/ui_offline_reward_popup.h"
+#include "game/ui/ui_timed_resource_slot.h"
+#include "game/ui/ui_upgrade.h"
+#include "game/ui/ui_upgrade_item.h"
+#include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/workers/barn.h"
+#include "game/workers/cook.h"
 #include "game/workers/farmer.h"
 #include "game/workers/seller.h"
 #include "game/workers/seller_manager.h"
@@ -140,6 +148,11 @@ bool Sim::ScrollTo(const engine::Vec3& world, std::string& error) {
 bool Sim::Tap(const std::vector<std::string>& target, std::string& error) {
   auto resolved = ResolveTarget(target, error);
   if (!resolved) return false;
+  if (resolved->onScreen) {
+    Touch(engine::TouchEventKind::Down, resolved->screen);
+    Touch(engine::TouchEventKind::Up, resolved->screen);
+    return true;
+  }
   if (!ScrollTo(resolved->world, error)) return false;
   // The scroll may have taken time: aim at where the target is now.
   resolved = ResolveTarget(target, error);
@@ -167,6 +180,95 @@ const char* StateName(Worker::WorkerBehaviourType state) {
 }
 
 double Rounded(double v, double scale = 1e4) { return std::round(v * scale) / scale; }
+
+std::string TextOf(const engine::Text* text) { return text ? text->GetText() : std::string(); }
+
+nlohmann::ordered_json ButtonState(const engine::Button* button, const engine::Text* text) {
+  return {{"text", TextOf(text)}, {"interactable", button && button->Interactable()}};
+}
+
+template <class Row>
+nlohmann::ordered_json Rows(const std::vector<Row*>& rows) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const Row* row : rows) {
+    if (!row || !row->gameObject().ActiveInHierarchy()) continue;
+    out.push_back({{"name", TextOf(row->upgradeText)},
+                   {"current", TextOf(row->currentValueText)},
+                   {"added", TextOf(row->addedValueText)}});
+  }
+  return out;
+}
+
+const char* LookName(UITimedResourceSlot::Look look) {
+  switch (look) {
+    case UITimedResourceSlot::Look::None:
+      return "None";
+    case UITimedResourceSlot::Look::Locked:
+      return "Locked";
+    case UITimedResourceSlot::Look::Idle:
+      return "Idle";
+    case UITimedResourceSlot::Look::Cooking:
+      return "Cooking";
+  }
+  return "None";
+}
+
+// The open popup: what its title, rows and buttons read.
+nlohmann::ordered_json PopupState() {
+  UIManager* ui = UIManager::Instance();
+  if (!ui) return nullptr;
+  if (const UIUpgrade* up = ui->GetUIUpgrade(); up && up->IsShown()) {
+    return {{"kind", "upgrade"},
+            {"title", TextOf(up->nameText)},
+            {"rows", Rows(up->items)},
+            {"upgrade", ButtonState(up->upgradeButton, up->upgradeText)},
+            {"automation", ButtonState(up->automationUpgradeButton, up->automationUpgradeText)}};
+  }
+  if (const UIUpgradeTimedResources* timed = ui->GetUIUpgradeTimedResource(); timed && timed->IsShown()) {
+    nlohmann::ordered_json cards = nlohmann::ordered_json::array();
+    for (const UITimedResourceSlot* card : timed->slots) {
+      cards.push_back({{"look", LookName(card->CurrentLook())},
+                       {"top", card->TopText()},
+                       {"bottom", card->BotText()},
+                       {"fill", Rounded(card->FillAmount())}});
+    }
+    return {{"kind", "timed"},
+            {"title", TextOf(timed->nameText)},
+            {"rows", Rows(timed->items)},
+            {"upgrade", ButtonState(timed->upgradeButton, timed->upgradeText)},
+            {"automation", ButtonState(timed->automationUpgradeButton, timed->automationUpgradeText)},
+            {"cards", std::move(cards)}};
+  }
+  return nullptr;
+}
+
+// The tap that the tutorial's hand asks for, as `tap` names it.
+nlohmann::ordered_json HandTarget() {
+  const OnboardingManager* onboarding = OnboardingManager::Instance();
+  if (!onboarding) return nullptr;
+  using Kind = OnboardingManager::HandPointing::Kind;
+  const auto p = onboarding->Pointing();
+  const std::string n = std::to_string(p.index);
+  switch (p.kind) {
+    case Kind::None:
+      return nullptr;
+    case Kind::SiteUnlock:
+      return "site " + n + " unlock";
+    case Kind::SiteFarmers:
+      return "site " + n + " farmers";
+    case Kind::Truck:
+      return "truck";
+    case Kind::Market:
+      return "market";
+    case Kind::SiteUpgrade:
+      return "site " + n + " upgrade";
+    case Kind::PopupUpgrade:
+      return "popup upgrade";
+    case Kind::Recipe:
+      return "recipe " + n;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -200,6 +302,21 @@ nlohmann::ordered_json Sim::State() const {
           farmers.push_back({{"state", StateName(farmer->WorkerBehaviour())}, {"carried", farmer->CurrentStockValue()}});
         }
         site["farmers"] = std::move(farmers);
+      } else if (const auto* building = dynamic_cast<const TimedResourceField*>(f)) {
+        nlohmann::ordered_json slots = nlohmann::ordered_json::array();
+        for (int i = 0; i < static_cast<int>(building->ovens.size()); ++i) {
+          const bool preparing = building->IsRecipePreparing(i);
+          slots.push_back({{"unlocked", building->IsRecipeUnlocked(i)},
+                           {"automated", building->IsRecipeAutomated(i)},
+                           {"preparing", preparing},
+                           {"remaining", preparing ? Rounded(building->GetRemainingTimeForRecipe(i), 100) : 0.0}});
+        }
+        site["slots"] = std::move(slots);
+        nlohmann::ordered_json cooks = nlohmann::ordered_json::array();
+        for (const Cook* cook : building->Cooks()) {
+          cooks.push_back({{"state", StateName(cook->WorkerBehaviour())}, {"carried", cook->CurrentStockValue()}});
+        }
+        site["cooks"] = std::move(cooks);
       }
       sites.push_back(std::move(site));
     }
@@ -236,7 +353,14 @@ nlohmann::ordered_json Sim::State() const {
   if (CameraController* camera = CameraController::Instance(); camera && camera->CameraTarget()) {
     s["cameraTargetX"] = std::round(camera->CameraTarget()->Position().x * 1e4) / 1e4;
   }
+  s["popup"] = PopupState();
+  s["handTarget"] = HandTarget();
   UIManager* ui = UIManager::Instance();
+  if (const UIOfflineRewardPopup* reward = ui ? ui->UIOfflineReward() : nullptr) {
+    s["offlineReward"] = {{"shown", reward->IsShown()},
+                          {"amount", TextOf(reward->moneyRewardText)},
+                          {"duration", TextOf(reward->offlineDurationText)}};
+  }
   s["moneyText"] = ui && ui->MoneyItem() && ui->MoneyItem()->countText ? ui->MoneyItem()->countText->GetText() : "";
   return s;
 }

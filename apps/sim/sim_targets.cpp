@@ -4,11 +4,18 @@
 
 #include "engine/input/box_collider.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/farm.h"
 #include "game/input/world_button.h"
 #include "game/sites/farm_field.h"
 #include "game/sites/field.h"
 #include "game/ui/ui_farm_field.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_offline_reward_popup.h"
+#include "game/ui/ui_timed_resource_slot.h"
+#include "game/ui/ui_upgrade.h"
+#include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/workers/barn.h"
 #include "game/workers/seller_manager.h"
 #include "game/workers/truck.h"
@@ -45,23 +52,99 @@ std::optional<TapTarget> Shown(engine::GameObject* obj, const std::string& name,
 
 engine::GameObject* ObjectOf(const engine::Component* c) { return c ? &c->gameObject() : nullptr; }
 
+// The middle of an interface button, when it is shown.
+std::optional<TapTarget> Button(const engine::Button* button, const std::string& name, std::string& error) {
+  if (!button || !button->gameObject().ActiveInHierarchy()) {
+    error = name + " is not shown";
+    return std::nullopt;
+  }
+  const engine::RectTransform* rect = button->gameObject().GetComponent<engine::RectTransform>();
+  if (!rect) {
+    error = name + " has no place on the screen";
+    return std::nullopt;
+  }
+  TapTarget t;
+  t.object = &button->gameObject();
+  t.onScreen = true;
+  t.screen = rect->ScreenRect().Center();
+  return t;
+}
+
+// The popup the player sees, if any: the upgrade popup or the building's.
+const UIUpgrade* OpenUpgrade() {
+  UIManager* ui = UIManager::Instance();
+  UIUpgrade* popup = ui ? ui->GetUIUpgrade() : nullptr;
+  return popup && popup->IsShown() ? popup : nullptr;
+}
+
+const UIUpgradeTimedResources* OpenTimed() {
+  UIManager* ui = UIManager::Instance();
+  UIUpgradeTimedResources* popup = ui ? ui->GetUIUpgradeTimedResource() : nullptr;
+  return popup && popup->IsShown() ? popup : nullptr;
+}
+
+std::optional<TapTarget> PopupTarget(const std::string& which, const std::string& name, std::string& error) {
+  if (const UIUpgrade* up = OpenUpgrade()) {
+    if (which == "upgrade") return Button(up->upgradeButton, name, error);
+    if (which == "automation") return Button(up->automationUpgradeButton, name, error);
+    return Button(up->closeButton, name, error);
+  }
+  if (const UIUpgradeTimedResources* timed = OpenTimed()) {
+    if (which == "upgrade") return Button(timed->upgradeButton, name, error);
+    if (which == "automation") return Button(timed->automationUpgradeButton, name, error);
+    return Button(timed->closeButton, name, error);
+  }
+  error = "no popup is open";
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* TargetNames() {
-  return "site N unlock, site N upgrade, site N farmers, truck, market, barn upgrade, market upgrade";
+  return "site N unlock, site N upgrade, site N farmers, truck, market, barn upgrade, market upgrade, "
+         "popup upgrade, popup automation, popup close, recipe N, offline collect";
 }
 
 std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, std::string& error) {
-  Farm* farm = Farm::Current();
-  if (!farm) {
-    error = "no farm is loaded";
-    return std::nullopt;
-  }
   const std::string what = [&] {
     std::string s;
     for (const auto& w : words) s += (s.empty() ? "" : " ") + w;
     return s;
   }();
+  // The screen interface first: it needs no farm.
+  if (words.size() == 2 && words[0] == "popup" &&
+      (words[1] == "upgrade" || words[1] == "automation" || words[1] == "close")) {
+    return PopupTarget(words[1], what, error);
+  }
+  if (words.size() == 2 && words[0] == "recipe") {
+    const UIUpgradeTimedResources* timed = OpenTimed();
+    if (!timed) {
+      error = "the building's popup is not open";
+      return std::nullopt;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(words[1].c_str(), &end, 10);
+    if (words[1].empty() || *end || n < 0 || n >= static_cast<long>(timed->slots.size())) {
+      error = "no recipe " + words[1];
+      return std::nullopt;
+    }
+    return Button(timed->slots[static_cast<std::size_t>(n)]->GetButton(), what, error);
+  }
+  if (words.size() == 2 && words[0] == "offline" && words[1] == "collect") {
+    UIManager* ui = UIManager::Instance();
+    const UIOfflineRewardPopup* popup = ui ? ui->UIOfflineReward() : nullptr;
+    if (!popup || !popup->IsShown()) {
+      error = "the offline reward popup is not open";
+      return std::nullopt;
+    }
+    return Button(popup->collectButton, what, error);
+  }
+
+  Farm* farm = Farm::Current();
+  if (!farm) {
+    error = "no farm is loaded";
+    return std::nullopt;
+  }
   if (words.size() == 3 && words[0] == "site") {
     char* end = nullptr;
     const long n = std::strtol(words[1].c_str(), &end, 10);

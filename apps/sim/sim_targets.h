@@ -11,10 +11,13 @@ class GameObject;
 
 namespace sim {
 
-// A thing a player can touch, and the world point to touch it at.
+// A thing a player can touch, and where: a world point seen through the
+// camera, or a point of the screen interface.
 struct TapTarget {
   engine::GameObject* object = nullptr;
   engine::Vec3 world{0.0f};
+  bool onScreen = false;  // an interface element: `screen` holds its pixel
+  engine::Vec2 screen{0.0f};
 };
 
 // Resolves the words of a `tap` command (`site 2 unlock`, `truck` …) to what
