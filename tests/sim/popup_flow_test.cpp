@@ -1,0 +1,232 @@
+// The popups played through the screen on the shipped farm: upgrades and
+// automation, recipes on the wall clock, and the reward for time away.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/sim/sim_driver.h"
+#include "engine/time/date_time.h"
+#include "fixtures/test_world.h"
+#include "game/core/farm.h"
+#include "game/core/game_manager.h"
+#include "game/core/rounding.h"
+#include "game/sites/farm_field.h"
+#include "game/core/utility_value_to_text.h"
+#include "game/sites/timed_resource_field.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_offline_reward_popup.h"
+
+using fixtures::TempDir;
+using fixtures::TestWorld;
+using nlohmann::json;
+
+namespace {
+
+content::GameSetup Shipped() {
+  content::GameSetup setup = content::ShippedSetup();
+  setup.skipOnboarding = true;
+  setup.analyticsInitDelay = 0.0f;
+  return setup;
+}
+
+class PopupFlow : public ::testing::Test {
+ protected:
+  void Open(std::optional<engine::DateTime> clock = std::nullopt) {
+    sim::SimOptions o;
+    o.dataDir = dir.Path();
+    o.clock = clock.value_or(TestWorld::StartDate());
+    sim = std::make_unique<sim::Sim>(std::move(o), Shipped());
+    sim->Wait(2.0);
+  }
+  // Quits, then opens the game again `seconds` of wall clock after the quit.
+  void ReopenAfter(double seconds) {
+    const engine::DateTime quitAt = engine::Clock::Now();
+    sim->Quit();
+    sim.reset();
+    sim::SimOptions o;
+    o.dataDir = dir.Path();
+    o.clock = quitAt.AddSeconds(seconds);
+    sim = std::make_unique<sim::Sim>(std::move(o), Shipped());
+  }
+  void Tap(const std::string& target) {
+    std::istringstream in(target);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    std::string error;
+    ASSERT_TRUE(sim->Tap(words, error)) << target << ": " << error;
+    sim->Wait(0.5);  // popups open and close in 0.4 s
+  }
+  json State() { return json::parse(sim->State().dump()); }
+  static double Money() { return GameManager::Instance()->Money(); }
+  static void Give(double money) { GameManager::Instance()->IncreaseMoney(money); }
+
+  TempDir dir;
+  std::unique_ptr<sim::Sim> sim;
+};
+
+TEST_F(PopupFlow, UpgradeAndAutomationAreBoughtThroughTheFieldsPopup) {
+  Open();
+  Tap("site 0 unlock");
+  Give(1000.0);
+  Tap("site 0 upgrade");
+  json s = State();
+  ASSERT_TRUE(s["popup"].is_object());
+  EXPECT_EQ(s["popup"]["kind"], "upgrade");
+  EXPECT_NE(s["popup"]["title"].get<std::string>().find("Carrots"), std::string::npos) << s["popup"]["title"];
+  EXPECT_EQ(s["popup"]["rows"].size(), 4u);
+  EXPECT_EQ(s["popup"]["upgrade"]["interactable"], true);
+  const double before = Money();
+
+  Tap("popup upgrade");
+  s = State();
+  EXPECT_EQ(s["sites"][0]["level"], 2);
+  EXPECT_DOUBLE_EQ(Money(), before - 11.6);
+  EXPECT_EQ(s["popup"]["upgrade"]["text"].get<std::string>().find("13.5") != std::string::npos, true)
+      << "the popup shows the next price: " << s["popup"]["upgrade"]["text"];
+
+  Tap("popup automation");
+  s = State();
+  EXPECT_EQ(s["sites"][0]["automated"], true);
+  EXPECT_EQ(s["popup"]["automation"]["interactable"], false);
+  EXPECT_NE(s["popup"]["automation"]["text"].get<std::string>().find("Max"), std::string::npos);
+
+  Tap("popup close");
+  EXPECT_TRUE(State()["popup"].is_null());
+
+  // However often it is opened and closed, one click buys one level.
+  for (int i = 0; i < 3; ++i) {
+    Tap("site 0 upgrade");
+    Tap("popup close");
+  }
+  Tap("site 0 upgrade");
+  Tap("popup upgrade");
+  EXPECT_EQ(State()["sites"][0]["level"], 3);
+
+  // The barn and the market open the same popup on themselves.
+  Tap("popup close");
+  Tap("barn upgrade");
+  EXPECT_NE(State()["popup"]["title"].get<std::string>().find("Truck"), std::string::npos);
+  Tap("popup upgrade");
+  EXPECT_EQ(State()["barn"]["level"], 2);
+  Tap("popup close");
+  Tap("market upgrade");
+  EXPECT_NE(State()["popup"]["title"].get<std::string>().find("Market"), std::string::npos);
+  Tap("popup close");
+}
+
+TEST_F(PopupFlow, ARecipeCooksOnTheWallClockAndItsDishReachesTheStock) {
+  Open();
+  Give(1e6);
+  for (const char* site : {"site 0 unlock", "site 1 unlock", "site 2 unlock", "site 3 unlock"}) Tap(site);
+  sim->Wait(1.0);
+  auto* bakery = Farm::Current()->TimedResourceFields().front();
+  ASSERT_TRUE(bakery->IsUnlocked());
+  const double dish = bakery->CurrentRecipePrices()[0];
+
+  Tap("site 3 upgrade");
+  json s = State();
+  ASSERT_EQ(s["popup"]["kind"], "timed");
+  EXPECT_EQ(s["popup"]["cards"][0]["look"], "Idle");
+  EXPECT_EQ(s["popup"]["cards"][1]["look"], "Locked");
+  Tap("recipe 0");
+  s = State();
+  EXPECT_EQ(s["sites"][3]["slots"][0]["preparing"], true);
+  EXPECT_EQ(s["popup"]["cards"][0]["look"], "Cooking");
+  Tap("popup close");
+
+  // 45 seconds of wall clock, most of it while the game looks away.
+  sim->AdvanceClock(44.0 - 1.0);
+  sim->Frames(1);
+  EXPECT_TRUE(bakery->IsRecipePreparing(0)) << "not done before its time";
+  sim->AdvanceClock(1.0);
+  sim->Frames(1);
+  EXPECT_FALSE(bakery->IsRecipePreparing(0)) << "done on the first frame at or after its time";
+  EXPECT_EQ(bakery->CurrentStockValue(), 0.0) << "the dish counts when the cook's throw lands";
+  for (int i = 0; i < 60 * 20 && bakery->CurrentStockValue() == 0.0; ++i) sim->Frames(1);
+  EXPECT_EQ(bakery->CurrentStockValue(), dish);
+}
+
+TEST_F(PopupFlow, TimeAwayFromAnAutomatedFarmIsOfferedOncePaidAndClosed) {
+  Open();
+  Give(5000.0);
+  Tap("site 0 unlock");
+  Tap("site 0 upgrade");
+  Tap("popup automation");
+  Tap("popup close");
+  Tap("barn upgrade");
+  Tap("popup automation");
+  Tap("popup close");
+  Tap("market upgrade");
+  Tap("popup automation");
+  Tap("popup close");
+  ASSERT_TRUE(State()["barn"]["automated"].get<bool>());
+  ASSERT_TRUE(State()["market"]["automated"].get<bool>());
+
+  ReopenAfter(3600.0);
+  sim->Wait(1.0);  // the farm is in, the screen uncovering: the popup opens
+  json s = State();
+  ASSERT_TRUE(s["offlineReward"]["shown"].get<bool>());
+  const double reward = UIManager::Instance()->UIOfflineReward()->Reward();  // as offered at the load
+  const int away = UIManager::Instance()->UIOfflineReward()->SecondsAway();
+  EXPECT_EQ(away, 3600);
+  const double rate = Farm::Current()->FarmFields().front()->GetOfflineProductionBySecond();
+  EXPECT_EQ(reward, RoundHalfEven(rate * away / 15.0, 2));
+  ASSERT_GT(reward, 0.0);
+  const std::string final = "<sprite=0> " + UtilityValueToText::FormatNumber(reward);
+  sim->Wait(0.2);
+  EXPECT_NE(State()["offlineReward"]["amount"], final) << "still counting up";
+  sim->Wait(1.0);
+  s = State();
+  EXPECT_EQ(s["offlineReward"]["amount"], final);
+  EXPECT_EQ(s["offlineReward"]["duration"], "1h");
+
+  const double before = Money();
+  Tap("offline collect");
+  EXPECT_NEAR(Money() - before, reward, 1e-9);
+  EXPECT_FALSE(State()["offlineReward"]["shown"].get<bool>());
+  std::string error;
+  EXPECT_FALSE(sim->Tap({"offline", "collect"}, error)) << "paid once";
+  EXPECT_NEAR(Money() - before, reward, 1e-9);
+}
+
+TEST_F(PopupFlow, NoRewardOpensNothing) {
+  Open();
+  Tap("site 0 unlock");
+  ReopenAfter(3600.0);
+  sim->Wait(2.0);
+  EXPECT_FALSE(State()["offlineReward"]["shown"].get<bool>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PopupFlow, AnAutomatedSlotClosedForAnHourCompletesOnceAndRestarts) {
+  Open();
+  Give(1e6);
+  for (const char* site : {"site 0 unlock", "site 1 unlock", "site 2 unlock", "site 3 unlock"}) Tap(site);
+  sim->Wait(1.0);
+  Tap("site 3 upgrade");
+  Tap("popup automation");
+  Tap("popup close");
+  auto* bakery = Farm::Current()->TimedResourceFields().front();
+  ASSERT_TRUE(bakery->IsRecipeAutomated(0));
+  ASSERT_TRUE(bakery->IsRecipePreparing(0)) << "an automated slot cooks by itself";
+  const double dish = bakery->CurrentRecipePrices()[0];
+
+  ReopenAfter(3600.0);
+  sim->Frames(1);
+  bakery = Farm::Current()->TimedResourceFields().front();
+  for (int i = 0; i < 60 * 20 && bakery->CurrentStockValue() == 0.0; ++i) sim->Frames(1);
+  EXPECT_EQ(bakery->CurrentStockValue(), dish) << "one dish for the hour away, not eighty";
+  EXPECT_TRUE(bakery->IsRecipePreparing(0)) << "and cooking again";
+  const json s = State();
+  EXPECT_GT(s["sites"][3]["slots"][0]["remaining"].get<double>(), 20.0);
+}
+
+}  // namespace
