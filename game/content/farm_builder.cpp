@@ -20,6 +20,7 @@
 #include "game/animation/tree_step_animation.h"
 #include "game/animation/upgrade_arrow_animation.h"
 #include "game/animation/vegetable_step_animator.h"
+#include "game/content/build_parts.h"
 #include "game/content/farm_design.h"
 #include "game/content/timed_builder.h"
 #include "game/core/farm.h"
@@ -45,33 +46,18 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec3;
+using parts::BuildWorker;
+using parts::Child;
+using parts::LoadBarChild;
+using parts::MeshChild;
+using parts::TextChild;
+using parts::WorkerController;
 
 // Half the side of a site's square ground.
 constexpr float GroundHalf = 4.0f;
 // The walkable area shared by the barn, the market and their customers.
 constexpr float YardMinX = MarketX - 6.0f;
 constexpr float YardMaxX = BarnX + 4.5f;
-
-GameObject* Child(GameObject& parent, const std::string& name, const Vec3& localPosition = Vec3(0.0f)) {
-  GameObject* obj = parent.CreateChild(name);
-  obj->transform().SetLocalPosition(localPosition);
-  return obj;
-}
-
-GameObject* MeshChild(GameObject& parent, const std::string& name, const std::string& mesh,
-                      const Vec3& localPosition = Vec3(0.0f), const Vec3& scale = Vec3(1.0f)) {
-  GameObject* obj = Child(parent, name, localPosition);
-  obj->transform().SetLocalScale(scale);
-  obj->AddComponent<engine::MeshHolder>(mesh);
-  return obj;
-}
-
-engine::Text* TextChild(GameObject& parent, const std::string& name, const Vec3& localPosition, float size) {
-  GameObject* obj = Child(parent, name, localPosition);
-  engine::Text* text = obj->AddComponent<engine::Text>();
-  text->SetFontSize(size);
-  return text;
-}
 
 // A button standing in the world: a pad with a collider that clicks.
 WorldButton* ButtonChild(GameObject& parent, const std::string& name, const std::string& mesh, const Vec3& localPosition,
@@ -101,39 +87,10 @@ Stock* StockChild(GameObject& parent, const std::string& name, const std::string
   return stock;
 }
 
-// A bar above a worker or the truck; hidden until work starts.
-UILoadBar* LoadBarChild(GameObject& parent, const Vec3& localPosition) {
-  GameObject* obj = MeshChild(parent, "LoadBar", "load_bar", localPosition);
-  UILoadBar* bar = obj->AddComponent<UILoadBar>();
-  obj->SetActive(false);
-  return bar;
-}
-
 std::vector<UpgradeInfo> Lines(const std::vector<UpgradeLineDesign>& design) {
   std::vector<UpgradeInfo> lines;
   for (const auto& l : design) lines.push_back(UpgradeInfo{l.type, l.name, l.icon});
   return lines;
-}
-
-// Walking characters share one graph: idle with boredom, walk speed,
-// working and carrying flags, and the spawn drop.
-std::shared_ptr<engine::AnimatorController> WorkerController() {
-  static const std::shared_ptr<engine::AnimatorController> controller = [] {
-    auto c = std::make_shared<engine::AnimatorController>();
-    c->AddFloat("Velocity");
-    c->AddFloat("CollectSpeedMultiplier", 1.0f);
-    c->AddFloat("StockSpeedMultiplier", 1.0f);
-    c->AddFloat("IdleMultiplier", 1.0f);
-    c->AddFloat("Idle");
-    c->AddBool("IsCollecting");
-    c->AddBool("IsCarrying");
-    c->AddTrigger("Spawn");
-    const int idle = c->AddState("Idle", "Idle", 2.0f);
-    c->AddBehaviour<IdleBehaviour>(idle, 6.0f, 2);
-    c->SetDefaultState(idle);
-    return c;
-  }();
-  return controller;
 }
 
 std::shared_ptr<engine::AnimatorController> TriggerController(const std::vector<std::string>& triggers,
@@ -146,37 +103,15 @@ std::shared_ptr<engine::AnimatorController> TriggerController(const std::vector<
   return c;
 }
 
-// The parts every worker has: agent, graph, hand with the package, load bar
-// and the value carried above the head.
-template <class W>
-W* BuildWorker(GameObject& root, const std::string& mesh, float speed) {
-  auto* agent = root.AddComponent<engine::NavAgent>();
-  agent->speed = speed;
-  agent->acceleration = 12.0f;
-  agent->stoppingDistance = 0.05f;
-  W* worker = root.AddComponent<W>();
-  MeshChild(root, "Body", mesh, Vec3(0.0f, 0.6f, 0.0f));
-  worker->animator = root.AddComponent<engine::Animator>(WorkerController());
-  GameObject* hand = Child(root, "Hand", Vec3(0.0f, 0.9f, 0.45f));
-  worker->packageHandTarget = &hand->transform();
-  GameObject* package = MeshChild(*hand, "Package", "crate", Vec3(0.0f), Vec3(0.5f));
-  worker->package = package->AddComponent<ItemObject>();
-  package->SetActive(false);
-  worker->loadBar = LoadBarChild(root, Vec3(0.0f, 2.1f, 0.0f));
-  worker->loadText = TextChild(root, "LoadText", Vec3(0.0f, 2.5f, 0.0f), 0.6f);
-  worker->loadText->gameObject().SetActive(false);
-  return worker;
-}
-
 engine::Template FarmerTemplate() {
   return engine::Template("Farmer", [](GameObject& root) {
-    Farmer* farmer = BuildWorker<Farmer>(root, "farmer", 3.5f);
+    Farmer* farmer = BuildWorker<Farmer>(root, "farmer", "crate", 3.5f);
     farmer->waitingFX = MeshChild(root, "WaitingFX", "waiting_marker", Vec3(0.0f, 2.4f, 0.0f));
   });
 }
 
 engine::Template SellerTemplate() {
-  return engine::Template("Seller", [](GameObject& root) { BuildWorker<Seller>(root, "seller", 3.5f); });
+  return engine::Template("Seller", [](GameObject& root) { BuildWorker<Seller>(root, "seller", "crate", 3.5f); });
 }
 
 // --- crop plots ----------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "game/content/timed_builder.h"
 
+#include "game/content/build_parts.h"
+
 #include <memory>
 #include <string>
 
@@ -34,6 +36,9 @@ namespace {
 using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
+using parts::Child;
+using parts::MeshChild;
+
 
 // --- the site -------------------------------------------------------------------
 
@@ -47,20 +52,6 @@ constexpr float OvenZ = -0.2f;
 constexpr float CookTargetOffsetZ = -0.9f;
 constexpr Vec3 CookSpawn{0.0f, 0.0f, -2.0f};
 constexpr float CookSpeed = 3.0f;
-
-GameObject* Child(GameObject& parent, const std::string& name, const Vec3& localPosition = Vec3(0.0f)) {
-  GameObject* obj = parent.CreateChild(name);
-  obj->transform().SetLocalPosition(localPosition);
-  return obj;
-}
-
-GameObject* MeshChild(GameObject& parent, const std::string& name, const std::string& mesh,
-                      const Vec3& localPosition = Vec3(0.0f), const Vec3& scale = Vec3(1.0f)) {
-  GameObject* obj = Child(parent, name, localPosition);
-  obj->transform().SetLocalScale(scale);
-  obj->AddComponent<engine::MeshHolder>(mesh);
-  return obj;
-}
 
 // The hand oven's graph: idle, and working while "Work" is on.
 std::shared_ptr<engine::AnimatorController> OvenController() {
@@ -97,50 +88,9 @@ Oven* BuildOven(GameObject& site, int index) {
   return oven;
 }
 
-// The walking characters' graph, as the farm's other workers have it.
-std::shared_ptr<engine::AnimatorController> CookController() {
-  static const std::shared_ptr<engine::AnimatorController> controller = [] {
-    auto c = std::make_shared<engine::AnimatorController>();
-    c->AddFloat("Velocity");
-    c->AddFloat("CollectSpeedMultiplier", 1.0f);
-    c->AddFloat("StockSpeedMultiplier", 1.0f);
-    c->AddFloat("IdleMultiplier", 1.0f);
-    c->AddFloat("Idle");
-    c->AddBool("IsCollecting");
-    c->AddBool("IsCarrying");
-    c->AddTrigger("Spawn");
-    const int idle = c->AddState("Idle", "Idle", 2.0f);
-    c->AddBehaviour<IdleBehaviour>(idle, 6.0f, 2);
-    c->SetDefaultState(idle);
-    return c;
-  }();
-  return controller;
-}
-
-// A cook: agent first (so the walk reads the agent's velocity of the same
-// frame), body, graph, the hand with the dish, load bar and carried value.
+// A cook, like every walking worker of the farm, carrying a dish.
 engine::Template CookTemplate() {
-  return engine::Template("Cook", [](GameObject& root) {
-    auto* agent = root.AddComponent<engine::NavAgent>();
-    agent->speed = CookSpeed;
-    agent->acceleration = 12.0f;
-    agent->stoppingDistance = 0.05f;
-    Cook* cook = root.AddComponent<Cook>();
-    MeshChild(root, "Body", "cook", Vec3(0.0f, 0.6f, 0.0f));
-    cook->animator = root.AddComponent<engine::Animator>(CookController());
-    GameObject* hand = Child(root, "Hand", Vec3(0.0f, 0.9f, 0.45f));
-    cook->packageHandTarget = &hand->transform();
-    GameObject* dish = MeshChild(*hand, "Dish", "dish_pile_0", Vec3(0.0f), Vec3(0.5f));
-    cook->package = dish->AddComponent<ItemObject>();
-    dish->SetActive(false);
-    GameObject* bar = MeshChild(root, "LoadBar", "load_bar", Vec3(0.0f, 2.1f, 0.0f));
-    cook->loadBar = bar->AddComponent<UILoadBar>();
-    bar->SetActive(false);
-    GameObject* text = Child(root, "LoadText", Vec3(0.0f, 2.5f, 0.0f));
-    cook->loadText = text->AddComponent<engine::Text>();
-    cook->loadText->SetFontSize(0.6f);
-    text->SetActive(false);
-  });
+  return engine::Template("Cook", [](GameObject& root) { parts::BuildWorker<Cook>(root, "cook", "dish_pile_0", CookSpeed); });
 }
 
 std::shared_ptr<const TimedResourcesFieldData> FieldData(const TimedSiteDesign& design) {
