@@ -10,10 +10,14 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/content/timed_builder.h"
+#include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
+#include "game/ui/ui_timed_resource_slot.h"
 #include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_upgrade_item.h"
+#include "game/ui/ui_upgrade_timed_resources.h"
 
 namespace content {
 
@@ -41,6 +45,11 @@ constexpr Color kGain{0.15f, 0.55f, 0.15f, 1.0f};
 constexpr Color kUpgradeGreen{0.30f, 0.70f, 0.25f, 1.0f};
 constexpr Color kAutomationBlue{0.25f, 0.50f, 0.85f, 1.0f};
 constexpr Color kCloseRed{0.85f, 0.30f, 0.25f, 1.0f};
+constexpr Color kHeader{0.55f, 0.33f, 0.18f, 1.0f};
+constexpr Color kCard{0.93f, 0.80f, 0.60f, 1.0f};
+constexpr Color kLocked{0.45f, 0.42f, 0.40f, 1.0f};
+constexpr Color kCookFill{0.95f, 0.62f, 0.18f, 1.0f};
+constexpr Vec2 kCentre{0.5f, 0.5f};
 
 RectTransform* UiObject(GameObject& parent, const std::string& name) {
   GameObject* obj = parent.CreateChild(name);
@@ -58,9 +67,23 @@ RectTransform* Box(GameObject& parent, const std::string& name, Vec2 anchor, Vec
   return rect;
 }
 
+// A rectangle covering its whole parent.
+RectTransform* Stretched(GameObject& parent, const std::string& name) {
+  RectTransform* rect = UiObject(parent, name);
+  rect->Stretch();
+  return rect;
+}
+
 engine::Image* Fill(RectTransform& rect, const Color& color, const std::string& sprite = {}) {
   engine::Image* image = rect.gameObject().AddComponent<engine::Image>(sprite);
   image->SetColor(color);
+  return image;
+}
+
+// An image that only draws: touches go to what is under it.
+engine::Image* Picture(RectTransform& rect, const Color& color, const std::string& sprite = {}) {
+  engine::Image* image = Fill(rect, color, sprite);
+  image->SetRaycastTarget(false);
   return image;
 }
 
@@ -77,10 +100,16 @@ engine::Text* Label(RectTransform& rect, float size, TextAlignment alignment, co
 
 // A full-screen dimmed layer: the popup's root, catching every touch.
 RectTransform* Backdrop(GameObject& parent, const std::string& name) {
-  RectTransform* root = UiObject(parent, name);
-  root->Stretch();
+  RectTransform* root = Stretched(parent, name);
   Fill(*root, kBackdrop);
   return root;
+}
+
+// The popup's body, centred on the screen: what scales in and out.
+RectTransform* Panel(GameObject& root, Vec2 offset, Vec2 size) {
+  RectTransform* panel = Box(root, "Panel", kCentre, offset, size);
+  Fill(*panel, kPanel, "Panel");
+  return panel;
 }
 
 // A coloured button with a caption over a price line.
@@ -100,9 +129,7 @@ engine::Button* CloseButton(GameObject& panel) {
   RectTransform* rect = Box(panel, "Close", {1.0f, 1.0f}, {-20.0f, -20.0f}, {100.0f, 100.0f});
   Fill(*rect, kCloseRed, "Close");
   engine::Button* button = rect->gameObject().AddComponent<engine::Button>();
-  RectTransform* cross = UiObject(rect->gameObject(), "X");
-  cross->Stretch();
-  Label(*cross, 64.0f, TextAlignment::Center, Color::White(), "X");
+  Label(*Stretched(rect->gameObject(), "X"), 64.0f, TextAlignment::Center, Color::White(), "X");
   return button;
 }
 
@@ -117,9 +144,7 @@ UIUpgradeItem* UpgradeRow(GameObject& column, int index) {
   GameObject& row = rect->gameObject();
   UIUpgradeItem* item = row.AddComponent<UIUpgradeItem>();
 
-  RectTransform* icon = Box(row, "Icon", {0.0f, 0.5f}, {20.0f, 0.0f}, {130.0f, 130.0f});
-  item->icon = Fill(*icon, Color::White());
-  item->icon->SetRaycastTarget(false);
+  item->icon = Picture(*Box(row, "Icon", {0.0f, 0.5f}, {20.0f, 0.0f}, {130.0f, 130.0f}), Color::White());
   item->upgradeText = Label(*Box(row, "Name", {0.0f, 1.0f}, {170.0f, -10.0f}, {690.0f, 70.0f}), kRowNameFont,
                             TextAlignment::Left, kInk);
   item->currentValueText = Label(*Box(row, "Current", {0.0f, 0.0f}, {170.0f, 12.0f}, {400.0f, 80.0f}), kRowValueFont,
@@ -129,43 +154,128 @@ UIUpgradeItem* UpgradeRow(GameObject& column, int index) {
   return item;
 }
 
+// Where the parts that every upgrade popup has stand on its panel.
+struct UpgradeLayout {
+  Color titleColor;
+  float rowsTop;  // below the panel's top edge
+  int rows;
+  Vec2 handAnchor;  // the tutorial's hand, beside what it points at
+  Vec2 handOffset;
+};
+
+// The upgrade popup's parts on `panel`: the site's icon as a badge standing
+// out of the panel's top edge, the title under it, the close button, the
+// column of rows, the upgrade and automation buttons along the bottom edge
+// and the tutorial's hand (hidden). Built after what the popup draws behind.
+void UpgradeParts(UIUpgrade& popup, RectTransform& panel, const UpgradeLayout& at) {
+  popup.layout = &panel;
+  GameObject& body = panel.gameObject();
+  popup.icon = Picture(*Box(body, "Icon", {0.5f, 1.0f}, {0.0f, 90.0f}, {180.0f, 180.0f}), Color::White());
+  popup.nameText = Label(*Box(body, "Title", {0.5f, 1.0f}, {0.0f, -100.0f}, {720.0f, 110.0f}), kTitleFont,
+                         TextAlignment::Center, at.titleColor);
+  popup.closeButton = CloseButton(body);
+  UIUpgrade* target = &popup;  // Hide is virtual: the subclass's runs
+  popup.closeButton->onClick.AddListener([target] { target->Hide(); });
+
+  RectTransform* column = Box(body, "Rows", {0.5f, 1.0f}, {0.0f, -at.rowsTop}, {880.0f, 186.0f * at.rows});
+  for (int i = 0; i < at.rows; ++i) popup.items.push_back(UpgradeRow(column->gameObject(), i));
+
+  popup.upgradeButton =
+      PriceButton(body, "UpgradeButton", {0.0f, 0.0f}, {30.0f, 30.0f}, kUpgradeGreen, "UPGRADE", popup.upgradeText);
+  popup.automationUpgradeButton = PriceButton(body, "AutomationButton", {1.0f, 0.0f}, {-30.0f, 30.0f},
+                                              kAutomationBlue, "AUTOMATE", popup.automationUpgradeText);
+
+  RectTransform* hand = Box(body, "OnBoardingHand", at.handAnchor, at.handOffset, {160.0f, 160.0f});
+  Picture(*hand, Color::White(), "Hand");
+  popup.onBoardingHand = &hand->gameObject();
+  hand->gameObject().SetActive(false);
+}
+
+// The recipe cards of the building's popup, in a row under its header.
+constexpr Vec2 kCardSize{300.0f, 440.0f};
+constexpr float kCardSpacing = 320.0f;
+constexpr float kCardsTop = 260.0f;  // below the panel's top edge
+constexpr float kCardNameFont = 38.0f;
+
+// One card: the open look (icon, name, and the "COOK" button that carries
+// the waiting background, the progress fill and the two lines) over the
+// locked look (greyed icon and name, "LOCKED"), which Init picks between.
+UITimedResourceSlot* RecipeCard(GameObject& cards, int index) {
+  const float x = kCardSpacing * static_cast<float>(index - 1);
+  GameObject& root = Box(cards, "Recipe_" + std::to_string(index), kCentre, {x, 0.0f}, kCardSize)->gameObject();
+  UITimedResourceSlot* card = root.AddComponent<UITimedResourceSlot>();
+  card->index = index;
+
+  RectTransform* openRect = Stretched(root, "Unlocked");
+  Picture(*openRect, kCard);
+  GameObject& open = openRect->gameObject();
+  card->unlockedGo = &open;
+  card->resourceIcon = Picture(*Box(open, "Icon", kCentre, {0.0f, 125.0f}, Vec2(150.0f)), Color::White());
+  card->recipeNameText =
+      Label(*Box(open, "Name", kCentre, {0.0f, 15.0f}, {280.0f, 70.0f}), kCardNameFont, TextAlignment::Center, kInk);
+  RectTransform* cook = Box(open, "CookButton", kCentre, {0.0f, -135.0f}, {260.0f, 150.0f});
+  Fill(*cook, kHeader, "Button");
+  card->button = cook->gameObject().AddComponent<engine::Button>();
+  card->button->onClick.AddListener([card] { card->OnClick(); });
+  RectTransform* waiting = Stretched(cook->gameObject(), "WaitToCook");
+  Picture(*waiting, kUpgradeGreen);
+  card->waitToCookBackground = &waiting->gameObject();
+  card->fill = Picture(*Stretched(cook->gameObject(), "Fill"), kCookFill);
+  card->fill->SetType(engine::ImageType::Filled);
+  card->fill->SetFillMethod(engine::FillMethod::Horizontal);
+  card->fill->SetFillOrigin(0);
+  card->fill->SetFillAmount(0.0f);
+  card->fill->gameObject().SetActive(false);
+  card->topText = Label(*Box(cook->gameObject(), "Top", kCentre, {0.0f, 28.0f}, {250.0f, 70.0f}), 50.0f,
+                        TextAlignment::Center, Color::White(), "COOK");
+  card->botText = Label(*Box(cook->gameObject(), "Bottom", kCentre, {0.0f, -38.0f}, {250.0f, 50.0f}), 34.0f,
+                        TextAlignment::Center, Color::White());
+
+  RectTransform* locked = Stretched(root, "Locked");
+  Picture(*locked, kLocked);
+  card->lockGo = &locked->gameObject();
+  card->resourceIconLock =
+      Picture(*Box(locked->gameObject(), "Icon", kCentre, {0.0f, 125.0f}, Vec2(150.0f)), Color(0.6f, 0.6f, 0.6f, 1.0f));
+  card->recipeNameTextLock = Label(*Box(locked->gameObject(), "Name", kCentre, {0.0f, 15.0f}, {280.0f, 70.0f}),
+                                   kCardNameFont, TextAlignment::Center, Color::Grey());
+  Label(*Box(locked->gameObject(), "Caption", kCentre, {0.0f, -135.0f}, {260.0f, 80.0f}), 44.0f,
+        TextAlignment::Center, Color::White(), "LOCKED");
+  locked->gameObject().SetActive(false);
+  return card;
+}
+
 }  // namespace
 
 void BuildUpgradePopup(GameObject& uiRoot, UIManager& ui) {
   RectTransform* root = Backdrop(uiRoot, "UpgradePopup");
   UIUpgrade* popup = root->gameObject().AddComponent<UIUpgrade>();
-
-  RectTransform* panel = Box(root->gameObject(), "Panel", {0.5f, 0.5f}, {0.0f, 0.0f}, {960.0f, 1440.0f});
-  Fill(*panel, kPanel, "Panel");
-  popup->layout = panel;
-  GameObject& body = panel->gameObject();
-
-  // The site's icon as a badge standing out of the panel's top edge, the
-  // title under it across the panel.
-  RectTransform* icon = Box(body, "Icon", {0.5f, 1.0f}, {0.0f, 90.0f}, {180.0f, 180.0f});
-  popup->icon = Fill(*icon, Color::White());
-  popup->icon->SetRaycastTarget(false);
-  popup->nameText = Label(*Box(body, "Title", {0.5f, 1.0f}, {0.0f, -100.0f}, {720.0f, 110.0f}), kTitleFont,
-                          TextAlignment::Center, kInk);
-  popup->closeButton = CloseButton(body);
-  popup->closeButton->onClick.AddListener([popup] { popup->Hide(); });
-
-  RectTransform* column = Box(body, "Rows", {0.5f, 1.0f}, {0.0f, -230.0f}, {880.0f, 186.0f * kUpgradeRows});
-  for (int i = 0; i < kUpgradeRows; ++i) popup->items.push_back(UpgradeRow(column->gameObject(), i));
-
-  popup->upgradeButton =
-      PriceButton(body, "UpgradeButton", {0.0f, 0.0f}, {30.0f, 30.0f}, kUpgradeGreen, "UPGRADE", popup->upgradeText);
-  popup->automationUpgradeButton = PriceButton(body, "AutomationButton", {1.0f, 0.0f}, {-30.0f, 30.0f}, kAutomationBlue,
-                                               "AUTOMATE", popup->automationUpgradeText);
-
-  // The tutorial's hand, pointing at the upgrade button.
-  RectTransform* hand = Box(body, "OnBoardingHand", {0.0f, 0.0f}, {220.0f, 20.0f}, {160.0f, 160.0f});
-  Fill(*hand, Color::White(), "Hand")->SetRaycastTarget(false);
-  popup->onBoardingHand = &hand->gameObject();
-  hand->gameObject().SetActive(false);
-
+  // The hand points at the upgrade button.
+  UpgradeParts(*popup, *Panel(root->gameObject(), {0.0f, 0.0f}, {960.0f, 1440.0f}),
+               {kInk, 230.0f, kUpgradeRows, {0.0f, 0.0f}, {220.0f, 20.0f}});
   root->gameObject().SetActive(false);
   ui.uiUpgrade = popup;
+}
+
+// The upgrade popup's parts with the building's picture across the top,
+// behind the title, and the three recipe cards between it and the rows.
+void BuildTimedResourcesPopup(GameObject& uiRoot, UIManager& ui) {
+  RectTransform* root = Backdrop(uiRoot, "TimedResourcesPopup");
+  UIUpgradeTimedResources* popup = root->gameObject().AddComponent<UIUpgradeTimedResources>();
+  RectTransform* panel = Panel(root->gameObject(), {0.0f, -40.0f}, {960.0f, 1700.0f});
+  GameObject& body = panel->gameObject();
+
+  popup->topBackground = Picture(*Box(body, "Header", {0.5f, 1.0f}, {0.0f, 0.0f}, {960.0f, 240.0f}), kHeader);
+  GameObject& cards = Box(body, "Recipes", {0.5f, 1.0f}, {0.0f, -kCardsTop}, {960.0f, kCardSize.y})->gameObject();
+  for (int i = 0; i < TimedResourceField::SlotCount; ++i) popup->slots.push_back(RecipeCard(cards, i));
+
+  // Four rows: the building's total and its three recipe prices. The hand
+  // points at the first card's "COOK".
+  constexpr float kCookCentreY = kCardsTop + kCardSize.y / 2.0f + 135.0f;
+  UpgradeParts(*popup, *panel, {Color::White(), 720.0f, 4, {0.5f, 1.0f}, {-kCardSpacing + 70.0f, -kCookCentreY}});
+
+  popup->SetEnabled(false);
+  root->gameObject().SetActive(false);
+  ui.uiUpgradeTimedResource = popup;
 }
 
 void BuildOfflineRewardPopup(GameObject& uiRoot, UIManager& ui) {
@@ -174,8 +284,7 @@ void BuildOfflineRewardPopup(GameObject& uiRoot, UIManager& ui) {
   popup->popup = &root->gameObject();
   popup->canvasGroup = root->gameObject().AddComponent<engine::CanvasGroup>();
 
-  RectTransform* panel = Box(root->gameObject(), "Panel", {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 860.0f});
-  Fill(*panel, kPanel, "Panel");
+  RectTransform* panel = Panel(root->gameObject(), {0.0f, 0.0f}, {900.0f, 860.0f});
   panel->transform().SetLocalScale(engine::Vec3(0.0f));  // pops in from nothing
   popup->layout = panel;
   GameObject& body = panel->gameObject();

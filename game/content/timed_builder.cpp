@@ -10,12 +10,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/layers.h"
 #include "engine/scene/mesh_holder.h"
-#include "engine/ui/button.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "game/animation/idle_behaviour.h"
 #include "game/animation/prop_animation.h"
 #include "game/input/world_button.h"
@@ -23,9 +18,6 @@
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_farm_field.h"
 #include "game/ui/ui_load_bar.h"
-#include "game/ui/ui_manager.h"
-#include "game/ui/ui_timed_resource_slot.h"
-#include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/workers/cook.h"
 #include "game/workers/item_object.h"
 
@@ -34,7 +26,6 @@ namespace content {
 namespace {
 
 using engine::GameObject;
-using engine::Vec2;
 using engine::Vec3;
 using parts::Child;
 using parts::MeshChild;
@@ -108,140 +99,6 @@ std::shared_ptr<const TimedResourcesFieldData> FieldData(const TimedSiteDesign& 
   return data;
 }
 
-// --- the popup ----------------------------------------------------------------------
-
-const int kUiLayer = engine::LayerMask::NameToLayer("UI");
-
-constexpr engine::Color kPanel{0.98f, 0.94f, 0.84f, 1.0f};
-constexpr engine::Color kHeader{0.55f, 0.33f, 0.18f, 1.0f};
-constexpr engine::Color kCard{0.93f, 0.80f, 0.60f, 1.0f};
-constexpr engine::Color kLocked{0.45f, 0.42f, 0.40f, 1.0f};
-constexpr engine::Color kCook{0.30f, 0.68f, 0.30f, 1.0f};
-constexpr engine::Color kFill{0.95f, 0.62f, 0.18f, 1.0f};
-constexpr engine::Color kRow{0.90f, 0.85f, 0.74f, 1.0f};
-constexpr engine::Color kText{0.25f, 0.16f, 0.10f, 1.0f};
-constexpr engine::Color kGain{0.16f, 0.55f, 0.20f, 1.0f};
-constexpr engine::Color kBuy{0.20f, 0.55f, 0.85f, 1.0f};
-constexpr engine::Color kClose{0.80f, 0.25f, 0.20f, 1.0f};
-
-// A box centred at `position` (pixels from the parent's centre, y up) on the
-// 1080 x 1920 reference canvas.
-engine::RectTransform* Box(GameObject& parent, const std::string& name, Vec2 position, Vec2 size) {
-  GameObject* obj = parent.CreateChild(name);
-  obj->SetLayer(kUiLayer);
-  auto* rect = obj->AddComponent<engine::RectTransform>();
-  rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-  rect->SetPivot({0.5f, 0.5f});
-  rect->SetAnchoredPosition(position);
-  rect->SetSizeDelta(size);
-  return rect;
-}
-
-engine::RectTransform* Filling(GameObject& parent, const std::string& name) {
-  engine::RectTransform* rect = Box(parent, name, Vec2(0.0f), Vec2(0.0f));
-  rect->Stretch();
-  return rect;
-}
-
-engine::Image* AddImage(engine::RectTransform& rect, const engine::Color& color, const std::string& sprite = "",
-                        bool raycast = false) {
-  engine::Image* image = rect.gameObject().AddComponent<engine::Image>(sprite);
-  image->SetColor(color);
-  image->SetRaycastTarget(raycast);
-  return image;
-}
-
-engine::Text* AddText(GameObject& parent, const std::string& name, Vec2 position, Vec2 size, float fontSize,
-                      const engine::Color& color = kText,
-                      engine::TextAlignment alignment = engine::TextAlignment::Center) {
-  engine::RectTransform* rect = Box(parent, name, position, size);
-  engine::Text* text = rect->gameObject().AddComponent<engine::Text>();
-  text->SetFontSize(fontSize);
-  text->SetColor(color);
-  text->SetAlignment(alignment);
-  text->SetRaycastTarget(false);
-  return text;
-}
-
-engine::Button* AddButton(engine::RectTransform& rect, const engine::Color& color) {
-  AddImage(rect, color, "", true);
-  return rect.gameObject().AddComponent<engine::Button>();
-}
-
-// Card geometry, in pixels of the panel.
-constexpr Vec2 kCardSize{300.0f, 450.0f};
-constexpr float kCardsY = 290.0f;
-constexpr float kCardSpacing = 320.0f;
-
-UITimedResourceSlot* BuildCard(GameObject& cards, int index) {
-  const float x = kCardSpacing * static_cast<float>(index - 1);
-  engine::RectTransform* root = Box(cards, "Recipe_" + std::to_string(index), Vec2(x, 0.0f), kCardSize);
-  UITimedResourceSlot* card = root->gameObject().AddComponent<UITimedResourceSlot>();
-  card->index = index;
-
-  engine::RectTransform* open = Filling(root->gameObject(), "Unlocked");
-  AddImage(*open, kCard);
-  card->unlockedGo = &open->gameObject();
-  card->resourceIcon = AddImage(*Box(open->gameObject(), "Icon", Vec2(0.0f, 125.0f), Vec2(150.0f)), engine::Color::White());
-  card->recipeNameText = AddText(open->gameObject(), "Name", Vec2(0.0f, 15.0f), Vec2(280.0f, 70.0f), 38.0f);
-  engine::RectTransform* cook = Box(open->gameObject(), "CookButton", Vec2(0.0f, -135.0f), Vec2(260.0f, 150.0f));
-  card->button = AddButton(*cook, kHeader);
-  card->button->onClick.AddListener([card] { card->OnClick(); });
-  engine::RectTransform* waiting = Filling(cook->gameObject(), "WaitToCook");
-  AddImage(*waiting, kCook);
-  card->waitToCookBackground = &waiting->gameObject();
-  engine::RectTransform* fill = Filling(cook->gameObject(), "Fill");
-  card->fill = AddImage(*fill, kFill);
-  card->fill->SetType(engine::ImageType::Filled);
-  card->fill->SetFillMethod(engine::FillMethod::Horizontal);
-  card->fill->SetFillOrigin(0);
-  card->fill->SetFillAmount(0.0f);
-  fill->gameObject().SetActive(false);
-  card->topText = AddText(cook->gameObject(), "Top", Vec2(0.0f, 28.0f), Vec2(250.0f, 70.0f), 50.0f, engine::Color::White());
-  card->botText = AddText(cook->gameObject(), "Bottom", Vec2(0.0f, -38.0f), Vec2(250.0f, 50.0f), 34.0f, engine::Color::White());
-  card->topText->SetText("COOK");
-
-  engine::RectTransform* locked = Filling(root->gameObject(), "Locked");
-  AddImage(*locked, kLocked);
-  card->lockGo = &locked->gameObject();
-  card->resourceIconLock =
-      AddImage(*Box(locked->gameObject(), "Icon", Vec2(0.0f, 125.0f), Vec2(150.0f)), engine::Color(0.6f, 0.6f, 0.6f, 1.0f));
-  card->recipeNameTextLock =
-      AddText(locked->gameObject(), "Name", Vec2(0.0f, 15.0f), Vec2(280.0f, 70.0f), 38.0f, engine::Color::Grey());
-  AddText(locked->gameObject(), "Caption", Vec2(0.0f, -135.0f), Vec2(260.0f, 80.0f), 44.0f, engine::Color::White())
-      ->SetText("LOCKED");
-  locked->gameObject().SetActive(false);
-  return card;
-}
-
-constexpr int kRowCount = 4;
-constexpr float kRowsTopY = 0.0f;
-constexpr float kRowSpacing = 118.0f;
-
-UITimedUpgradeRow* BuildRow(GameObject& rows, int i) {
-  engine::RectTransform* rect =
-      Box(rows, "Row_" + std::to_string(i), Vec2(0.0f, kRowsTopY - kRowSpacing * static_cast<float>(i)), Vec2(900.0f, 104.0f));
-  AddImage(*rect, kRow);
-  UITimedUpgradeRow* row = rect->gameObject().AddComponent<UITimedUpgradeRow>();
-  row->icon = AddImage(*Box(rect->gameObject(), "Icon", Vec2(-395.0f, 0.0f), Vec2(84.0f)), engine::Color::White());
-  row->upgradeText = AddText(rect->gameObject(), "Name", Vec2(-180.0f, 0.0f), Vec2(330.0f, 90.0f), 38.0f, kText,
-                             engine::TextAlignment::Left);
-  row->currentValueText = AddText(rect->gameObject(), "Current", Vec2(120.0f, 0.0f), Vec2(250.0f, 90.0f), 40.0f);
-  row->addedValueText = AddText(rect->gameObject(), "Added", Vec2(335.0f, 0.0f), Vec2(200.0f, 90.0f), 40.0f, kGain);
-  return row;
-}
-
-// A buy button: caption above, price below.
-engine::Button* BuildBuyButton(GameObject& panel, const std::string& name, const std::string& caption, float x,
-                               engine::Text*& price) {
-  engine::RectTransform* rect = Box(panel, name, Vec2(x, -620.0f), Vec2(430.0f, 180.0f));
-  engine::Button* button = AddButton(*rect, kBuy);
-  AddText(rect->gameObject(), "Caption", Vec2(0.0f, 45.0f), Vec2(400.0f, 60.0f), 40.0f, engine::Color::White())
-      ->SetText(caption);
-  price = AddText(rect->gameObject(), "Price", Vec2(0.0f, -30.0f), Vec2(400.0f, 80.0f), 52.0f, engine::Color::White());
-  return button;
-}
-
 }  // namespace
 
 void BuildTimedSiteParts(TimedResourceField& field, GameObject& site, float siteX, const TimedSiteDesign& design) {
@@ -262,46 +119,7 @@ void BuildTimedSiteParts(TimedResourceField& field, GameObject& site, float site
   }
 }
 
-void BuildTimedResourcesPopup(GameObject& uiRoot, UIManager& ui) {
-  engine::RectTransform* root = Filling(uiRoot, "TimedResourcesPopup");
-  UIUpgradeTimedResources* popup = root->gameObject().AddComponent<UIUpgradeTimedResources>();
-  // The backdrop dims the farm and takes every touch while the popup is up.
-  AddImage(*Filling(root->gameObject(), "Backdrop"), engine::Color(0.0f, 0.0f, 0.0f, 0.6f), "", true);
-
-  engine::RectTransform* panel = Box(root->gameObject(), "Panel", Vec2(0.0f, -20.0f), Vec2(980.0f, 1560.0f));
-  AddImage(*panel, kPanel, "", true);
-  popup->layout = panel;
-  GameObject& body = panel->gameObject();
-
-  engine::RectTransform* header = Box(body, "Header", Vec2(0.0f, 630.0f), Vec2(980.0f, 300.0f));
-  popup->topBackground = AddImage(*header, kHeader);
-  popup->icon = AddImage(*Box(body, "Icon", Vec2(-355.0f, 600.0f), Vec2(170.0f)), engine::Color::White());
-  popup->nameText = AddText(body, "Title", Vec2(60.0f, 600.0f), Vec2(640.0f, 110.0f), 60.0f, engine::Color::White());
-
-  engine::RectTransform* close = Box(body, "CloseButton", Vec2(420.0f, 720.0f), Vec2(120.0f));
-  popup->closeButton = AddButton(*close, kClose);
-  AddText(close->gameObject(), "X", Vec2(0.0f), Vec2(120.0f), 64.0f, engine::Color::White())->SetText("X");
-  popup->closeButton->onClick.AddListener([popup] { popup->Hide(); });
-
-  GameObject& cards = Box(body, "Recipes", Vec2(0.0f, kCardsY), Vec2(960.0f, kCardSize.y))->gameObject();
-  for (int i = 0; i < TimedResourceField::SlotCount; ++i) popup->slots.push_back(BuildCard(cards, i));
-
-  GameObject& rows = Box(body, "Upgrades", Vec2(0.0f, -20.0f), Vec2(920.0f, 480.0f))->gameObject();
-  for (int i = 0; i < kRowCount; ++i) popup->items.push_back(BuildRow(rows, i));
-
-  popup->upgradeButton = BuildBuyButton(body, "UpgradeButton", "UPGRADE", -235.0f, popup->upgradeText);
-  popup->automationUpgradeButton =
-      BuildBuyButton(body, "AutomationButton", "AUTOMATE", 235.0f, popup->automationUpgradeText);
-
-  // The tutorial's hand, pointing at the first card's button.
-  engine::RectTransform* hand = Box(body, "OnBoardingHand", Vec2(-kCardSpacing + 70.0f, kCardsY - 200.0f), Vec2(130.0f));
-  AddImage(*hand, engine::Color::White(), "Hand");
-  popup->onBoardingHand = &hand->gameObject();
-  popup->onBoardingHand->SetActive(false);
-
-  ui.uiUpgradeTimedResource = popup;
-  popup->SetEnabled(false);
-  root->gameObject().SetActive(false);
-}
+// BuildTimedResourcesPopup lives in popup_builder.cpp: the building's popup is
+// the upgrade popup with a header and recipe cards, built from the same parts.
 
 }  // namespace content

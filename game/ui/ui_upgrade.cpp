@@ -107,7 +107,7 @@ void UIUpgrade::ShowOnBoardingHand(bool show) {
 }
 
 void UIUpgrade::Refresh() {
-  if (!currentUpgradeable_ || SiteGone()) return;
+  if (!HasLiveSite()) return;
   for (UIUpgradeItem* row : items) {
     if (row) row->Refresh();
   }
@@ -120,7 +120,7 @@ void UIUpgrade::Refresh() {
 }
 
 void UIUpgrade::OnUpgrade() {
-  if (!currentUpgradeable_ || SiteGone()) return;
+  if (!HasLiveSite()) return;
   // Paying raises MoneyChanged, which refreshes rows, buttons and prices.
   currentUpgradeable_->Upgrade();
   ShowTitle();
@@ -128,7 +128,7 @@ void UIUpgrade::OnUpgrade() {
 }
 
 void UIUpgrade::OnAutomationUpgrade() {
-  if (!currentUpgradeable_ || SiteGone()) return;
+  if (!HasLiveSite()) return;
   currentUpgradeable_->UpgradeAutomation();
   if (automationUpgradeButton) automationUpgradeButton->SetInteractable(currentUpgradeable_->CanUpgradeAutomation());
   ReportRelevantTap();
@@ -151,3 +151,5 @@ void UIUpgrade::ShowTitle() {
 }
 
 bool UIUpgrade::SiteGone() const { return currentObject_ && currentObject_->IsDestroyed(); }
+
+bool UIUpgrade::HasLiveSite() const { return currentUpgradeable_ && !SiteGone(); }

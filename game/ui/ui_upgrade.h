@@ -19,7 +19,8 @@ class UIUpgradeItem;
 // The popup in which the player levels up a site (a crop field, the barn, the
 // market) and buys its automation: a title with name and level, the site's
 // icon, one row per upgrade line, and the two purchase buttons with their
-// prices. While open it refreshes on every change of money.
+// prices. While open it refreshes on every change of money. A timed-resource
+// building has its own popup, the subclass UIUpgradeTimedResources.
 //
 // States: Hidden (component disabled, object inactive) -> Show -> Open
 // (enabled, active) -> Hide -> Closing (disabled, still active while the body
@@ -65,6 +66,10 @@ class UIUpgrade : public engine::Component {
 
   void LateUpdate() override;
   void OnDestroy() override;
+
+  // A site is set and its object is not being destroyed: only then may the
+  // popup read it or buy from it.
+  bool HasLiveSite() const;
 
  private:
   void ShowTitle();

@@ -1,100 +1,48 @@
 #pragma once
-#include <string>
 #include <vector>
 
 #include "engine/event/event.h"
-#include "engine/scene/component.h"
-#include "engine/tween/tween.h"
-#include "game/sites/upgrade.h"
+#include "game/ui/ui_upgrade.h"
 
 namespace engine {
-class Button;
-class GameObject;
 class Image;
-class RectTransform;
-class Text;
 }  // namespace engine
 class TimedResourceField;
 class UITimedResourceSlot;
 
-// One upgrade line of the timed-resource popup: its icon and name, the
-// building's current value and what the next level adds.
-class UITimedUpgradeRow : public engine::Component {
- public:
-  void Initialise(const IUpgradeable* upgradeable, const UpgradeInfo& upgradeInfo);
-  // Rewrites the two values, while the row is shown.
-  void Refresh();
-  void Clear() { _currentUpgradeable = nullptr; }
-
-  // Design data.
-  engine::Image* icon = nullptr;
-  engine::Text* upgradeText = nullptr;
-  engine::Text* currentValueText = nullptr;
-  engine::Text* addedValueText = nullptr;
-
- private:
-  UpgradeInfo _currentUpgradeInfo;
-  const IUpgradeable* _currentUpgradeable = nullptr;
-};
-
-// The popup of a timed-resource building: the upgrade popup's title, icon,
-// rows, upgrade and automation buttons, plus a header picture and one card
-// per recipe slot. While open it refreshes on every change of money and on
-// every completion of a recipe of its building.
+// The upgrade popup of a timed-resource building: everything UIUpgrade shows
+// and does (title, icon, rows, both purchase buttons, opening and closing),
+// plus a header picture and one card per recipe slot. The cards are brought
+// up to date with the rest of the popup, and also on every completion of a
+// recipe of the building while the popup is open.
 //
 // The building's upgrade button calls Initialise(building) then
 // Show(building); the close control calls Hide.
-class UIUpgradeTimedResources : public engine::Component {
+class UIUpgradeTimedResources : public UIUpgrade {
  public:
-  static constexpr float AnimationDuration = 0.4f;
-
   // Sets the building and its cards up. Ignored while the popup is open, so
   // the building shown stays the one shown.
   void Initialise(TimedResourceField* field);
-  // Opens the popup on the building; nothing while it is open.
-  void Show(IUpgradeable* upgradeable);
-  // Closes it (shrinking for 0.4 s) and clears the cards; nothing while closing.
-  void Hide();
-  // The tutorial's hand over the first card.
-  void ShowOnBoardingHand(bool show);
+  // Closes as UIUpgrade does, then clears the cards at once and stops
+  // following the building.
+  void Hide() override;
 
-  bool IsShown() const { return _isDisplayed; }
-  bool IsClosing() const { return _isClosing; }
-  IUpgradeable* Current() const { return _currentUpgradeable; }
-  IUpgradeable* CurrentUpgradeable() const { return _currentUpgradeable; }
+  // The building set up by Initialise, until Hide.
   TimedResourceField* CurrentTimedResourceField() const { return _currentTimedResourceField; }
-  // "{name} - Level {level}" of the building shown.
-  std::string Title() const;
 
   // Design data.
-  engine::RectTransform* layout = nullptr;  // the body; its scale animates opening and closing
-  engine::Text* nameText = nullptr;
-  engine::Image* icon = nullptr;
-  std::vector<UITimedUpgradeRow*> items;
-  engine::Button* upgradeButton = nullptr;
-  engine::Text* upgradeText = nullptr;
-  engine::Button* automationUpgradeButton = nullptr;
-  engine::Text* automationUpgradeText = nullptr;
-  engine::GameObject* onBoardingHand = nullptr;
-  engine::Image* topBackground = nullptr;
-  std::vector<UITimedResourceSlot*> slots;  // in slot order
-  engine::Button* closeButton = nullptr;    // bound to Hide by the builder
+  engine::Image* topBackground = nullptr;   // header picture
+  std::vector<UITimedResourceSlot*> slots;  // recipe cards, in slot order
 
  protected:
+  // Rows, buttons and prices, then the cards.
+  void Refresh() override;
   void OnDestroy() override;
 
  private:
-  // Rows, buttons, price texts, then the cards.
-  void Refresh();
   void RefreshSlots();
-  void OnUpgrade();
-  void OnAutomationUpgrade();
   void OnRecipeCompleted(int index);
 
-  IUpgradeable* _currentUpgradeable = nullptr;
   TimedResourceField* _currentTimedResourceField = nullptr;
-  bool _isDisplayed = false;
-  bool _isClosing = false;
-  engine::Subscription moneyChanged_;
   engine::Subscription recipeCompleted_;
 };

@@ -18,6 +18,7 @@
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_timed_resource_slot.h"
+#include "game/ui/ui_upgrade_item.h"
 
 using engine::GameObject;
 using Look = UITimedResourceSlot::Look;
@@ -174,6 +175,21 @@ TEST_F(TimedPopupTest, ClosingKeepsTheRecipeCookingAndReopeningShowsTheTimeLeft)
   EXPECT_EQ(Card(0).CurrentLook(), Look::Cooking);
   EXPECT_EQ(Card(0).TopText(), "1min");
   EXPECT_TRUE(popup->upgradeButton->Interactable());
+}
+
+TEST_F(TimedPopupTest, ReopenedWhileShrinkingStaysOpenWithItsCardsAndOneListenerPerButton) {
+  Open();
+  popup->Hide();
+  scene.Frames(6);
+  field->OnClick_ShowUpgradeButton();
+  scene.Frames(60);
+  EXPECT_TRUE(popup->IsActiveAndEnabled());
+  EXPECT_FLOAT_EQ(popup->layout->transform().LocalScale().x, 1.0f);
+  EXPECT_EQ(popup->CurrentTimedResourceField(), field);
+  EXPECT_EQ(Card(0).CurrentLook(), Look::Idle);
+  scene.SetMoney(1e6);
+  popup->automationUpgradeButton->onClick.Invoke();
+  EXPECT_EQ(field->NumberOfRecipeAutomatized(), 1);
 }
 
 TEST_F(TimedPopupTest, DestroyingTheBuildingClosesItsPopup) {
