@@ -184,19 +184,27 @@ void BuildPlot(GameObject& parent, int i, const Vec3& localPosition, const Field
   plot->tapParticlesStep2.push_back(Child(*obj, "RipeFX", Vec3(0.0f, 0.6f, 0.0f))->AddComponent<TapParticles>());
 }
 
-// Decorations that pop in or out when the site is bought.
+// A decoration that pops in or out: the animated object keeps scale 1 (the
+// pop ends there), its mesh below it carries the shape.
+PropAnimation* Prop(GameObject& parent, const std::string& name, const std::string& mesh, const Vec3& localPosition,
+                    const Vec3& scale = Vec3(1.0f), engine::Vec2 delay = {0.0f, 0.0f}) {
+  GameObject* obj = Child(parent, name, localPosition);
+  MeshChild(*obj, "Mesh", mesh, Vec3(0.0f), scale);
+  PropAnimation* prop = obj->AddComponent<PropAnimation>();
+  prop->delay = delay;
+  return prop;
+}
+
+// Decorations that pop in or out when the site is bought. Both roots stay
+// active: loading and buying show and hide the props themselves.
 void BuildProps(Field& field, GameObject& site, const std::string& forSale, const std::string& bought) {
   GameObject* hide = Child(site, "ToHide");
-  MeshChild(*hide, "Sign", forSale, Vec3(0.0f, 0.0f, -1.0f))->AddComponent<PropAnimation>();
-  MeshChild(*hide, "Bush", "bush", Vec3(-2.5f, 0.0f, 2.0f))->AddComponent<PropAnimation>()->delay = {0.0f, 0.1f};
-  MeshChild(*hide, "Rock", "rock", Vec3(2.5f, 0.0f, 2.5f))->AddComponent<PropAnimation>()->delay = {0.0f, 0.1f};
+  Prop(*hide, "Sign", forSale, Vec3(0.0f, 0.0f, -1.0f));
+  Prop(*hide, "Bush", "bush", Vec3(-2.5f, 0.0f, 2.0f), Vec3(1.0f), {0.0f, 0.1f});
+  Prop(*hide, "Rock", "rock", Vec3(2.5f, 0.0f, 2.5f), Vec3(1.0f), {0.0f, 0.1f});
   GameObject* show = Child(site, "ToShow");
-  MeshChild(*show, "FenceBack", "fence", Vec3(0.0f, 0.0f, GroundHalf - 0.2f), Vec3(2 * GroundHalf, 1.0f, 1.0f))
-      ->AddComponent<PropAnimation>();
-  MeshChild(*show, "Decoration", bought, Vec3(-GroundHalf + 0.6f, 0.0f, GroundHalf - 0.8f))
-      ->AddComponent<PropAnimation>()
-      ->delay = {0.05f, 0.15f};
-  show->SetActive(false);
+  Prop(*show, "FenceBack", "fence", Vec3(0.0f, 0.0f, GroundHalf - 0.2f), Vec3(2 * GroundHalf, 1.0f, 1.0f));
+  Prop(*show, "Decoration", bought, Vec3(-GroundHalf + 0.6f, 0.0f, GroundHalf - 0.8f), Vec3(1.0f), {0.05f, 0.15f});
   field.toHide = &hide->transform();
   field.toShow = &show->transform();
 }
@@ -303,7 +311,7 @@ void BuildBarn(Farm& farm, GameObject& root, const FarmDesign& design) {
   barn->startTruckPath = &Child(*obj, "TruckStop", Vec3(0.0f, 0.0f, RoadZ))->transform();
   barn->sellerCollectTransform = &Child(*obj, "SellerCollect", Vec3(-3.0f, 0.0f, -2.2f))->transform();
   barn->automationManager = MeshChild(*obj, "Automation", "barn_automation", Vec3(2.5f, 0.0f, 2.5f));
-  barn->unlockedPart = Child(*obj, "Unlocked", Vec3(2.0f, 0.0f, -4.6f));
+  barn->unlockedPart = Child(*obj, "Unlocked", Vec3(-4.5f, 0.0f, -4.4f));
   barn->upgradeButton = ButtonChild(*barn->unlockedPart, "UpgradeButton", "button_upgrade", Vec3(0.0f, 0.3f, 0.0f),
                                     Vec3(1.4f, 0.6f, 1.2f));
   barn->upgradeButton->onClick.AddListener([barn] { barn->OnClick_ShowUpgradeButton(); });

@@ -1,0 +1,256 @@
+#include "apps/desktop/desktop_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "engine/app/application.h"
+#include "engine/app/engine.h"
+#include "engine/app/screen.h"
+#include "engine/input/touch_source.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "game/content/game_scene.h"
+#include "game/content/looks.h"
+
+namespace desktop {
+
+namespace {
+
+const char* kUsage =
+    "usage: fieldline [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH]\n"
+    "                 [--skip-onboarding] [--script FILE] [--screenshot FILE.png --after SECONDS] [--stats]\n"
+    "                 [--gles]\n"
+    "Plays Fieldline in a window; the left mouse button is one finger.\n";
+
+bool ParseSize(const char* text, int& w, int& h) {
+  char tail = 0;
+  return text && std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 && w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Ctrl+C or a polite kill closes the game as the window's close button does.
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void OnStopSignal(int) { g_stop = 1; }
+
+// Sleeps to hold the frame rate the game asked for when vertical sync is off.
+class FramePacer {
+ public:
+  void Wait(int targetFps) {
+    const int fps = targetFps > 0 ? targetFps : 60;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto now = Clock::now();
+    if (next_ < now - period) next_ = now;  // fell behind (or first frame): start over
+    next_ += period;
+    if (next_ > now) std::this_thread::sleep_until(next_);
+  }
+  void Reset() { next_ = Clock::time_point{}; }
+
+ private:
+  Clock::time_point next_{};
+};
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, std::ostream& err) {
+  bool afterGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--help" || a == "-h") {
+      out << kUsage;
+      return 0;
+    } else if (a == "--data-dir") {
+      const char* v = next();
+      if (!v || !*v) return err << "fieldline: --data-dir needs a folder\n", 2;
+      o.game.dataDir = v;
+    } else if (a == "--seed") {
+      const char* v = next();
+      char* end = nullptr;
+      if (!v || !*v) return err << "fieldline: --seed needs a number\n", 2;
+      o.game.seed = std::strtoull(v, &end, 10);
+      if (*end) return err << "fieldline: bad seed '" << v << "'\n", 2;
+    } else if (a == "--clock") {
+      const char* v = next();
+      auto date = v ? sim::ParseDateTime(v) : std::nullopt;
+      if (!date) return err << "fieldline: --clock takes YYYY-MM-DDTHH:MM:SS\n", 2;
+      o.game.clock = date;
+    } else if (a == "--screen") {
+      if (!ParseSize(next(), o.windowWidth, o.windowHeight)) return err << "fieldline: --screen takes WIDTHxHEIGHT\n", 2;
+    } else if (a == "--skip-onboarding") {
+      o.game.skipOnboarding = true;
+    } else if (a == "--script") {
+      const char* v = next();
+      if (!v || !*v) return err << "fieldline: --script needs a file\n", 2;
+      o.script = v;
+    } else if (a == "--screenshot") {
+      const char* v = next();
+      if (!v || !*v) return err << "fieldline: --screenshot needs a file\n", 2;
+      o.screenshot = v;
+    } else if (a == "--after") {
+      const char* v = next();
+      char* end = nullptr;
+      o.after = v ? std::strtod(v, &end) : -1.0;
+      if (!v || !*v || *end || !std::isfinite(o.after) || o.after < 0) return err << "fieldline: --after takes seconds\n", 2;
+      afterGiven = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--gles") {
+      o.gles = true;
+    } else {
+      return err << "fieldline: unknown option '" << a << "'\n" << kUsage, 2;
+    }
+  }
+  if (afterGiven && o.screenshot.empty()) return err << "fieldline: --after goes with --screenshot\n", 2;
+  return -1;
+}
+
+int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
+  using engine::render::Window;
+  using engine::render::WindowEvent;
+  if (!Window::DisplayAvailable()) {
+    err << "fieldline: no display to open a window on (DISPLAY is not set); fieldline-sim plays headless\n";
+    return 1;
+  }
+  const bool screenshot = !options.screenshot.empty();
+  try {
+    engine::render::WindowOptions wo;
+    wo.width = options.windowWidth;
+    wo.height = options.windowHeight;
+    wo.gles = options.gles;
+    Window window(wo);
+
+    sim::SimOptions so = options.game;
+    so.screenWidth = window.FramebufferWidth();
+    so.screenHeight = window.FramebufferHeight();
+    sim::Sim game(so, content::ShippedSetup());
+    engine::Engine& engine = game.GetEngine();
+    const engine::render::LookCatalog looks = content::LoadShippedLooks();
+    engine::render::Renderer renderer(looks);
+
+    if (!options.script.empty()) {
+      std::ifstream file(options.script);
+      if (!file) return err << "fieldline: cannot read " << options.script << "\n", 2;
+      const int status = game.RunScript(file, out, err, /*quitAtEnd=*/false);
+      if (status != 0) return status;
+    }
+
+    auto render = [&] {
+      const int w = window.FramebufferWidth(), h = window.FramebufferHeight();
+      if (w > 0 && h > 0) renderer.Render(engine.GetScene(), w, h);
+    };
+
+    if (screenshot) {
+      // Game time at the fixed frame step, as fast as it runs; then one frame drawn and read back.
+      game.Wait(options.after);
+      window.PollEvents();
+      (void)window.TakeEvents();
+      render();
+      const int w = window.FramebufferWidth(), h = window.FramebufferHeight();
+      std::vector<std::uint8_t> pixels;
+      const bool read = renderer.ReadPixels(0, 0, w, h, pixels);
+      game.Quit();
+      if (!read || !engine::render::WritePng(options.screenshot, w, h, pixels)) {
+        err << "fieldline: cannot write the screenshot " << options.screenshot << "\n";
+        return 1;
+      }
+      return 0;
+    }
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    FramePacer pacer;
+    int swapInterval = -1;
+    bool background = false;
+    auto last = Clock::now();
+    auto statsStart = last;
+    double statsMs = 0.0;
+    int statsFrames = 0;
+    while (!window.ShouldClose() && !engine.AppState().quitRequested && !g_stop) {
+      window.PollEvents();
+      for (const WindowEvent& e : window.TakeEvents()) {
+        switch (e.kind) {
+          case WindowEvent::Kind::PointerDown:
+            if (!background) engine.Touch().Feed(engine::TouchEventKind::Down, e.position);
+            break;
+          case WindowEvent::Kind::PointerMove:
+            if (!background) engine.Touch().Feed(engine::TouchEventKind::Move, e.position);
+            break;
+          case WindowEvent::Kind::PointerUp:
+            if (!background) engine.Touch().Feed(engine::TouchEventKind::Up, e.position);
+            break;
+          case WindowEvent::Kind::Background:
+            if (e.background != background) {
+              background = e.background;
+              if (background) {
+                engine.Touch().Reset();
+                game.Pause();
+              } else {
+                game.Resume();
+              }
+            }
+            break;
+          case WindowEvent::Kind::Resized:
+            break;
+        }
+      }
+      // The screen the game lays out on is the framebuffer; a minimised window has none.
+      if (window.FramebufferWidth() > 0 && window.FramebufferHeight() > 0) {
+        engine::Screen::SetSize(window.FramebufferWidth(), window.FramebufferHeight());
+      }
+
+      const auto now = Clock::now();
+      // A long stall (a dragged window, a debugger) is not game time.
+      const float dt = static_cast<float>(std::min(std::chrono::duration<double>(now - last).count(), 0.1));
+      last = now;
+      if (background) {
+        // In the background the game does not run; the window still redraws now and then.
+        render();
+        window.SwapBuffers();
+        window.WaitEvents(0.25);
+        last = Clock::now();
+        pacer.Reset();
+        continue;
+      }
+      engine.Frame(dt);
+      render();
+      window.SwapBuffers();
+
+      const int vsync = engine::Application::VSyncCount();
+      if (vsync != swapInterval) {
+        swapInterval = vsync;
+        window.SetSwapInterval(std::max(vsync, 0));
+      }
+      if (vsync <= 0) pacer.Wait(engine::Application::TargetFrameRate());
+
+      if (options.stats) {
+        statsMs += renderer.LastStats().cpuMilliseconds;
+        ++statsFrames;
+        if (Clock::now() - statsStart >= std::chrono::seconds(1)) {
+          char line[96];
+          std::snprintf(line, sizeof line, "frame %.2f ms, draw calls %d, %d fps", statsMs / std::max(statsFrames, 1),
+                        renderer.LastStats().drawCalls, statsFrames);
+          out << line << std::endl;
+          statsStart = Clock::now();
+          statsMs = 0.0;
+          statsFrames = 0;
+        }
+      }
+    }
+    game.Quit();
+    return 0;
+  } catch (const std::exception& e) {
+    err << "fieldline: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace desktop

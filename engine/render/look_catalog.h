@@ -1,0 +1,140 @@
+#pragma once
+// How each mesh id of the scene looks: a few coloured primitives. Plain data,
+// free of any graphics API, so that the game can fill it from its design data.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/math.h"
+#include "engine/ui/color.h"
+
+namespace engine::render {
+
+// The primitive meshes, each centred on its origin:
+//   Box       1 x 1 x 1
+//   Cylinder  diameter 1, height 1, axis y
+//   Cone      base diameter 1 at y = -0.5, apex at y = +0.5
+//   Sphere    diameter 1
+//   Capsule   diameter 1, height 2 (a cylinder of height 1 between half spheres)
+//   Quad      1 x 1 in the x-z plane, facing +y
+enum class Primitive { Box, Cylinder, Cone, Sphere, Capsule, Quad };
+inline constexpr std::size_t kPrimitiveCount = 6;
+
+inline constexpr std::array<std::string_view, kPrimitiveCount> kPrimitiveNames = {"box",    "cylinder", "cone",
+                                                                                   "sphere", "capsule",  "quad"};
+
+// The primitive of a name ("box" …); false when there is none.
+inline bool PrimitiveFromName(std::string_view name, Primitive& out) {
+  for (std::size_t i = 0; i < kPrimitiveCount; ++i) {
+    if (kPrimitiveNames[i] == name) {
+      out = static_cast<Primitive>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// One primitive of a look, placed in the object's local space.
+struct LookPart {
+  Primitive primitive = Primitive::Box;
+  Color color = Color::White();
+  Vec3 offset{0.0f};
+  Vec3 rotation{0.0f};  // Euler degrees, as Transform takes them
+  Vec3 scale{1.0f};
+  // The part's matrix in the object's space, kept with the part.
+  Mat4 local{1.0f};
+};
+
+struct Look {
+  std::vector<LookPart> parts;
+};
+
+// How an interface sprite is drawn until the game has artwork: a shape and a
+// tint (multiplied with the image's colour).
+enum class SpriteShape { Box, RoundedBox, Circle, Coin };
+
+struct SpriteLook {
+  SpriteShape shape = SpriteShape::RoundedBox;
+  Color color = Color::White();
+};
+
+inline bool SpriteShapeFromName(std::string_view name, SpriteShape& out) {
+  static constexpr std::pair<std::string_view, SpriteShape> kNames[] = {
+      {"box", SpriteShape::Box}, {"rounded", SpriteShape::RoundedBox}, {"circle", SpriteShape::Circle},
+      {"coin", SpriteShape::Coin}};
+  for (const auto& [n, shape] : kNames) {
+    if (n == name) {
+      out = shape;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Mesh id -> look. Ids without a look fall back to a small magenta box, so a
+// missing entry is plain to see.
+class LookCatalog {
+ public:
+  // Adds (or replaces) the look of an id; computes each part's matrix.
+  void Add(std::string id, Look look) {
+    for (LookPart& p : look.parts) {
+      p.local = glm::translate(Mat4(1.0f), p.offset) * glm::mat4_cast(EulerToQuat(p.rotation)) *
+                glm::scale(Mat4(1.0f), p.scale);
+    }
+    if (auto it = index_.find(id); it != index_.end()) {
+      looks_[it->second] = std::move(look);
+      return;
+    }
+    index_.emplace(std::move(id), looks_.size());
+    looks_.push_back(std::move(look));
+  }
+
+  // The look of an id, or nullptr.
+  const Look* Find(std::string_view id) const {
+    const auto it = index_.find(id);
+    return it == index_.end() ? nullptr : &looks_[it->second];
+  }
+
+  bool Contains(std::string_view id) const { return Find(id) != nullptr; }
+
+  void AddSprite(std::string name, SpriteLook look) { sprites_[std::move(name)] = look; }
+  // The look of an interface sprite, or nullptr (a plain rounded box).
+  const SpriteLook* FindSprite(std::string_view name) const {
+    const auto it = sprites_.find(name);
+    return it == sprites_.end() ? nullptr : &it->second;
+  }
+  std::size_t Size() const { return looks_.size(); }
+
+  // What an unknown id draws.
+  static const Look& Fallback() {
+    static const Look fallback = [] {
+      LookPart p;
+      p.primitive = Primitive::Box;
+      p.color = Color{1.0f, 0.0f, 1.0f, 1.0f};
+      p.offset = Vec3(0.0f, 0.25f, 0.0f);
+      p.scale = Vec3(0.5f);
+      p.local = glm::translate(Mat4(1.0f), p.offset) * glm::scale(Mat4(1.0f), p.scale);
+      Look l;
+      l.parts.push_back(p);
+      return l;
+    }();
+    return fallback;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+  std::vector<Look> looks_;
+  std::unordered_map<std::string, SpriteLook, Hash, std::equal_to<>> sprites_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,338 @@
+#include "engine/render/scene_collector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/app/engine.h"
+#include "engine/app/log.h"
+#include "engine/camera/camera.h"
+#include "engine/render/meshes.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/mesh_holder.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace engine::render {
+
+namespace {
+
+// World labels get a thin dark outline so they read on grass and soil alike
+// (distance-field units; the glyph's edge sits at 0.5).
+constexpr float kLabelOutline = 0.2f;
+// Texts of at least this size (layout units) use the bold face.
+constexpr float kBoldFromSize = 40.0f;
+
+// Where a radial fill starts, as a clockwise angle from the bottom, by fill
+// origin: bottom, right, top, left.
+float RadialStart(int origin) {
+  constexpr float pi = std::numbers::pi_v<float>;
+  switch (origin) {
+    case 1:
+      return 1.5f * pi;
+    case 2:
+      return pi;
+    case 3:
+      return 0.5f * pi;
+    default:
+      return 0.0f;
+  }
+}
+
+}  // namespace
+
+void PushQuad(std::vector<UiVertex>& out, const Vec2& min, const Vec2& max, const Vec2& uvMin, const Vec2& uvMax,
+              const QuadShape& shape, const Rgba8& color, QuadMode mode, const Vec4& params) {
+  const Vec2 corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+  const Vec2 uvs[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
+  for (int i = 0; i < 4; ++i) {
+    UiVertex v;
+    v.position = corners[i];
+    v.uv = uvs[i];
+    v.local = Vec4(corners[i] - shape.centre, shape.half);
+    v.color = color;
+    v.mode = static_cast<float>(mode);
+    v.params = params;
+    out.push_back(v);
+  }
+}
+
+SceneCollector::SceneCollector(const LookCatalog& looks, const FontAtlas& font) : looks_(looks), font_(font) {}
+
+void SceneCollector::Collect(const Scene& scene, DrawList& out) {
+  out.Clear();
+  canvases_.clear();
+  const ScreenState& screen = scene.GetEngine().ScreenData();
+  out.screenWidth = screen.width;
+  out.screenHeight = screen.height;
+
+  camera_ = Camera::Main();
+  if (camera_ && (&camera_->gameObject().GetScene() != &scene || !camera_->IsActiveAndEnabled())) camera_ = nullptr;
+  if (camera_) {
+    out.hasCamera = true;
+    out.view = camera_->ViewMatrix();
+    out.projection = camera_->ProjectionMatrix();
+    out.toCamera = -glm::normalize(camera_->transform().Forward());
+    viewProjection_ = out.projection * out.view;
+    // The view volume's six planes, from the rows of the view-projection matrix.
+    const Mat4 t = glm::transpose(viewProjection_);
+    frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vec4& plane : frustum_) plane /= glm::length(Vec3(plane));
+    pixelsPerUnit_ = static_cast<float>(screen.height) / (2.0f * std::max(camera_->OrthographicSize(), 1e-4f));
+    cullingMask_ = camera_->CullingMask();
+  }
+
+  // The world: meshes into instance lists, labels into the first batch.
+  for (const auto& root : scene.Roots()) VisitWorld(*root, Mat4(1.0f), 1.0f, out);
+  if (out.QuadCount() > 0) out.batches.push_back(UiBatch{INT_MIN, 0, out.QuadCount()});
+
+  // The screen interface, lowest sort order first; equal orders keep scene order.
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](const CanvasEntry& a, const CanvasEntry& b) { return a.sortOrder < b.sortOrder; });
+  for (const CanvasEntry& c : canvases_) {
+    const std::size_t first = out.QuadCount();
+    const float scale = c.object->GetComponent<Canvas>()->ScaleFactor();
+    VisitUi(*c.object, 1.0f, scale, true, out);
+    if (out.QuadCount() > first) out.batches.push_back(UiBatch{c.sortOrder, first, out.QuadCount() - first});
+  }
+  camera_ = nullptr;  // looked up afresh each frame
+}
+
+void SceneCollector::VisitWorld(const GameObject& obj, const Mat4& parent, float alpha, DrawList& out) {
+  if (!obj.ActiveInHierarchy() || obj.IsDestroyed()) return;
+  const MeshHolder* mesh = nullptr;
+  const Text* label = nullptr;
+  bool interface = false;
+  for (const auto& c : obj.Components()) {
+    const Component* comp = c.get();
+    if (const auto* canvas = dynamic_cast<const Canvas*>(comp)) {
+      // An interface tree: drawn over the world after it, in its own pass.
+      if (canvas->Enabled() && canvas->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay) {
+        canvases_.push_back(CanvasEntry{&obj, canvas->RootCanvas().SortOrder()});
+      }
+      return;
+    }
+    if (dynamic_cast<const RectTransform*>(comp)) interface = true;
+    if (interface || !comp->Enabled()) continue;
+    if (const auto* m = dynamic_cast<const MeshHolder*>(comp)) {
+      mesh = m;
+    } else if (const auto* t = dynamic_cast<const Text*>(comp)) {
+      label = t;
+    } else if (const auto* g = dynamic_cast<const CanvasGroup*>(comp)) {
+      alpha *= g->Alpha();
+    }
+  }
+  if (interface) return;  // interface elements outside any canvas are not shown
+  const Mat4 world = parent * obj.transform().LocalMatrix();
+  if (mesh && !mesh->Mesh().empty()) AddMesh(obj, mesh->Mesh(), world, out);
+  if (label) AddLabel(*label, world, alpha, out);
+  for (const auto& child : obj.Children()) VisitWorld(*child, world, alpha, out);
+}
+
+void SceneCollector::AddMesh(const GameObject& obj, std::string_view id, const Mat4& world, DrawList& out) {
+  if (!camera_ || !LayerMask::Contains(cullingMask_, obj.Layer())) return;
+  const Look* look = looks_.Find(id);
+  if (!look) {
+    NoteUnknown(id);
+    look = &LookCatalog::Fallback();
+  }
+  for (const LookPart& part : look->parts) {
+    const Mat4 model = world * part.local;
+    // Parts out of view, or scaled to nothing (a step not yet grown), are not sent.
+    const float scale2 = std::max({glm::length2(Vec3(model[0])), glm::length2(Vec3(model[1])), glm::length2(Vec3(model[2]))});
+    if (scale2 < 1e-12f) continue;
+    const float radius = BoundingRadius(part.primitive) * std::sqrt(scale2);
+    const Vec3 centre(model[3]);
+    bool visible = true;
+    for (const Vec4& plane : frustum_) {
+      if (glm::dot(Vec3(plane), centre) + plane.w < -radius) {
+        visible = false;
+        break;
+      }
+    }
+    if (!visible) continue;
+    const bool mirror = glm::dot(glm::cross(Vec3(model[0]), Vec3(model[1])), Vec3(model[2])) < 0.0f;
+    auto& list = part.color.a < 0.999f ? out.transparent : mirror ? out.mirrored : out.opaque;
+    list[static_cast<std::size_t>(part.primitive)].push_back(Instance{model, ToRgba8(part.color)});
+  }
+}
+
+void SceneCollector::NoteUnknown(std::string_view id) {
+  if (unknown_.find(id) != unknown_.end()) return;
+  unknown_.emplace(id);
+  unknownOrder_.emplace_back(id);
+#ifndef NDEBUG
+  Log::Warning("renderer: no look for mesh '" + std::string(id) + "'; drawing a magenta box");
+#endif
+}
+
+void SceneCollector::AddLabel(const Text& text, const Mat4& world, float alpha, DrawList& out) {
+  if (!camera_ || text.Runs().empty()) return;
+  Color color = text.GetColor();
+  color.a *= alpha;
+  if (color.a <= 0.0f) return;
+  const Vec4 clip = viewProjection_ * world[3];
+  if (clip.w <= 0.0f) return;
+  const Vec3 ndc = Vec3(clip) / clip.w;
+  if (ndc.z < -1.0f || ndc.z > 1.0f) return;
+  const Vec2 at((ndc.x * 0.5f + 0.5f) * static_cast<float>(out.screenWidth),
+                (ndc.y * 0.5f + 0.5f) * static_cast<float>(out.screenHeight));
+  const float size = text.FontSize() * pixelsPerUnit_ * glm::length(Vec3(world[1]));
+  if (size < 1.0f) return;
+  TextLayoutParams p;
+  p.size = size;
+  p.style = FontStyle::Bold;
+  p.alignment = text.Alignment();
+  p.box = Rect{at, at};
+  p.wrap = false;
+  const Rect bounds = layout_.Layout(font_, text.Runs(), p, quads_);
+  // Off screen: nothing to add.
+  if (bounds.max.x < 0.0f || bounds.min.x > static_cast<float>(out.screenWidth) || bounds.max.y + size < 0.0f ||
+      bounds.min.y - size > static_cast<float>(out.screenHeight)) {
+    return;
+  }
+  AddTextQuads(color, kLabelOutline, size / text.FontSize(), out);
+}
+
+void SceneCollector::VisitUi(const GameObject& obj, float alpha, float scale, bool isRoot, DrawList& out) {
+  if (!obj.ActiveInHierarchy() || obj.IsDestroyed()) return;
+  bool hasRect = false;
+  for (const auto& c : obj.Components()) {
+    if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->Enabled()) alpha *= g->Alpha();
+    if (dynamic_cast<const RectTransform*>(c.get())) hasRect = true;
+  }
+  if (alpha <= 0.0f) return;
+  if (hasRect && !isRoot) scale *= obj.transform().LocalScale().x;
+  for (const auto& c : obj.Components()) {
+    if (!c->Enabled()) continue;
+    if (const auto* image = dynamic_cast<const Image*>(c.get())) {
+      AddImage(*image, alpha, scale, out);
+    } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
+      AddUiText(*text, alpha, scale, out);
+    }
+  }
+  for (const auto& child : obj.Children()) VisitUi(*child, alpha, scale, false, out);
+}
+
+void SceneCollector::AddImage(const Image& image, float alpha, float scale, DrawList& out) {
+  const auto* rt = image.GetComponent<RectTransform>();
+  if (!rt) return;
+  Color color = image.GetColor();
+  color.a *= alpha;
+  if (color.a <= 0.0f) return;
+  const Rect box = rt->ScreenRect();
+  if (box.Size().x <= 0.0f || box.Size().y <= 0.0f) return;
+  AddSprite(image.Sprite(), box, color, scale, image.Type() == ImageType::Filled ? &image : nullptr, out);
+}
+
+void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const Color& color, float scale,
+                               const Image* fill, DrawList& out) {
+  const SpriteLook* look = looks_.FindSprite(sprite);
+  SpriteShape shape = look ? look->shape : SpriteShape::RoundedBox;
+  Color tint = color;
+  if (look) tint = tint * look->color;
+  if (sprite == "Money") shape = SpriteShape::Coin;
+  if (sprite.empty()) shape = SpriteShape::Box;
+
+  Rect r = box;
+  if (shape == SpriteShape::Coin || shape == SpriteShape::Circle) {
+    // Round icons keep their aspect: the largest circle in the box.
+    const float side = std::min(box.Size().x, box.Size().y);
+    r = Rect{box.Center() - Vec2(side * 0.5f), box.Center() + Vec2(side * 0.5f)};
+  }
+  const QuadShape qs{r.Center(), r.Size() * 0.5f};
+  const float minSide = std::min(r.Size().x, r.Size().y);
+  Vec4 params(0.0f, 0.0f, -1.0f, 0.0f);
+  QuadMode mode = QuadMode::Box;
+  switch (shape) {
+    case SpriteShape::Box: {
+      // A plain panel; slightly rounded unless it covers the screen.
+      const bool fullScreen = r.Size().x >= 0.98f * static_cast<float>(out.screenWidth) &&
+                              r.Size().y >= 0.98f * static_cast<float>(out.screenHeight);
+      params.x = fullScreen ? 0.0f : std::min(0.2f * minSide, 18.0f * scale);
+      break;
+    }
+    case SpriteShape::RoundedBox:
+      params.x = std::min(0.25f * minSide, 36.0f * scale);
+      params.y = 0.12f;
+      break;
+    case SpriteShape::Circle:
+      params.x = 0.5f * minSide;
+      params.y = 0.1f;
+      break;
+    case SpriteShape::Coin:
+      mode = QuadMode::Coin;
+      break;
+  }
+
+  Vec2 qmin = r.min, qmax = r.max;
+  if (fill) {
+    const float amount = fill->FillAmount();
+    if (amount <= 0.0f) return;
+    switch (fill->GetFillMethod()) {
+      case FillMethod::Horizontal:
+        if (fill->FillOrigin() == 1) {
+          qmin.x = qmax.x - r.Size().x * amount;
+        } else {
+          qmax.x = qmin.x + r.Size().x * amount;
+        }
+        break;
+      case FillMethod::Vertical:
+        if (fill->FillOrigin() == 1) {
+          qmin.y = qmax.y - r.Size().y * amount;
+        } else {
+          qmax.y = qmin.y + r.Size().y * amount;
+        }
+        break;
+      case FillMethod::Radial360:
+        if (amount < 1.0f) {
+          params.z = amount;
+          params.w = RadialStart(fill->FillOrigin());
+        }
+        break;
+    }
+  }
+  PushQuad(out.vertices, qmin, qmax, Vec2(0.0f), Vec2(0.0f), qs, ToRgba8(tint), mode, params);
+}
+
+void SceneCollector::AddUiText(const Text& text, float alpha, float scale, DrawList& out) {
+  const auto* rt = text.GetComponent<RectTransform>();
+  if (!rt || text.Runs().empty()) return;
+  Color color = text.GetColor();
+  color.a *= alpha;
+  if (color.a <= 0.0f) return;
+  TextLayoutParams p;
+  p.size = text.FontSize() * scale;
+  if (p.size < 1.0f) return;
+  p.style = text.FontSize() >= kBoldFromSize ? FontStyle::Bold : FontStyle::Regular;
+  p.alignment = text.Alignment();
+  p.box = rt->ScreenRect();
+  p.wrap = true;
+  layout_.Layout(font_, text.Runs(), p, quads_);
+  AddTextQuads(color, 0.0f, scale, out);
+}
+
+void SceneCollector::AddTextQuads(const Color& color, float outline, float scale, DrawList& out) {
+  const Rgba8 rgba = ToRgba8(color);
+  const Vec4 glyphParams(outline, 0.0f, -1.0f, 0.0f);
+  for (const TextQuad& q : quads_) {
+    const QuadShape shape{(q.min + q.max) * 0.5f, (q.max - q.min) * 0.5f};
+    switch (q.kind) {
+      case TextQuad::Kind::Glyph:
+        PushQuad(out.vertices, q.min, q.max, q.uvMin, q.uvMax, shape, rgba, QuadMode::Glyph, glyphParams);
+        break;
+      case TextQuad::Kind::Coin:
+        PushQuad(out.vertices, q.min, q.max, Vec2(0.0f), Vec2(0.0f), shape, ToRgba8(Color::White().WithAlpha(color.a)),
+                 QuadMode::Coin, Vec4(0.0f, 0.0f, -1.0f, 0.0f));
+        break;
+      case TextQuad::Kind::Sprite:
+        // A sprite of the text's sheet other than the coin: its look, or a plain placeholder.
+        AddSprite(q.sprite.empty() ? std::string_view("?") : q.sprite, Rect{q.min, q.max}, color, scale, nullptr, out);
+        break;
+    }
+  }
+}
+
+}  // namespace engine::render

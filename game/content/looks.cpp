@@ -1,0 +1,145 @@
+#include "game/content/looks.h"
+
+#include <cctype>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "game/content/embedded.h"
+#include "game/content/farm_design.h"
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+using engine::render::Look;
+using engine::render::LookCatalog;
+using engine::render::LookPart;
+
+[[noreturn]] void Fail(const std::string& file, const std::string& what) {
+  throw DesignDataError("design data " + file + ": " + what);
+}
+
+// "#RRGGBB" or "#RRGGBBAA".
+bool ParseHex(const std::string& text, engine::Color& out) {
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+  int channels[4] = {0, 0, 0, 255};
+  for (std::size_t i = 1; i < text.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
+      return false;
+    }
+    channels[(i - 1) / 2] = std::stoi(text.substr(i, 2), nullptr, 16);
+  }
+  out = engine::Color::FromBytes(channels[0], channels[1], channels[2], channels[3]);
+  return true;
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::string& file) : file_(file) {}
+
+  void Palette(const json& colors) {
+    if (!colors.is_object()) Fail(file_, "'colors' must be an object of names to \"#RRGGBB\"");
+    for (const auto& [name, value] : colors.items()) {
+      engine::Color c;
+      if (!value.is_string() || !ParseHex(value.get<std::string>(), c)) {
+        Fail(file_, "colour '" + name + "' must be \"#RRGGBB\" or \"#RRGGBBAA\"");
+      }
+      palette_[name] = c;
+    }
+  }
+
+  engine::Color Colour(const json& value, const std::string& where) const {
+    if (!value.is_string()) Fail(file_, where + ": 'color' must be a palette name or \"#RRGGBB\"");
+    const std::string text = value.get<std::string>();
+    engine::Color c;
+    if (ParseHex(text, c)) return c;
+    const auto it = palette_.find(text);
+    if (it == palette_.end()) Fail(file_, where + ": unknown colour '" + text + "'");
+    return it->second;
+  }
+
+  // A number (the same on every axis) or [x, y, z].
+  engine::Vec3 Vector(const json& part, const char* key, engine::Vec3 fallback, const std::string& where) const {
+    const auto it = part.find(key);
+    if (it == part.end()) return fallback;
+    if (it->is_number()) return engine::Vec3(it->get<float>());
+    if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() && (*it)[2].is_number()) {
+      return engine::Vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+    }
+    Fail(file_, where + ": '" + key + "' must be a number or [x, y, z]");
+  }
+
+  LookPart Part(const json& part, const std::string& where) const {
+    if (!part.is_object()) Fail(file_, where + ": every part must be an object");
+    LookPart p;
+    const auto shape = part.find("shape");
+    if (shape == part.end() || !shape->is_string()) Fail(file_, where + ": a part needs a 'shape'");
+    if (!engine::render::PrimitiveFromName(shape->get<std::string>(), p.primitive)) {
+      Fail(file_, where + ": unknown shape '" + shape->get<std::string>() +
+                      "' (box, cylinder, cone, sphere, capsule or quad)");
+    }
+    const auto color = part.find("color");
+    if (color == part.end()) Fail(file_, where + ": a part needs a 'color'");
+    p.color = Colour(*color, where);
+    p.offset = Vector(part, "offset", engine::Vec3(0.0f), where);
+    p.rotation = Vector(part, "rotation", engine::Vec3(0.0f), where);
+    p.scale = Vector(part, "scale", engine::Vec3(1.0f), where);
+    return p;
+  }
+
+  void Sprite(LookCatalog& catalog, const std::string& name, const json& value) const {
+    const std::string where = "sprite '" + name + "'";
+    if (!value.is_object()) Fail(file_, where + " must be an object");
+    engine::render::SpriteLook look;
+    if (const auto shape = value.find("shape"); shape != value.end()) {
+      if (!shape->is_string() || !engine::render::SpriteShapeFromName(shape->get<std::string>(), look.shape)) {
+        Fail(file_, where + ": 'shape' must be box, rounded, circle or coin");
+      }
+    }
+    if (const auto color = value.find("color"); color != value.end()) look.color = Colour(*color, where);
+    catalog.AddSprite(name, look);
+  }
+
+ private:
+  const std::string& file_;
+  std::map<std::string, engine::Color, std::less<>> palette_;
+};
+
+}  // namespace
+
+LookCatalog ParseLooks(std::string_view text, const std::string& file) {
+  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) Fail(file, "not valid JSON");
+  if (!doc.is_object()) Fail(file, "expected an object");
+  Reader reader(file);
+  if (const auto colors = doc.find("colors"); colors != doc.end()) reader.Palette(*colors);
+  LookCatalog catalog;
+  const auto looks = doc.find("looks");
+  if (looks == doc.end() || !looks->is_object()) Fail(file, "'looks' must be an object of mesh ids to parts");
+  for (const auto& [id, parts] : looks->items()) {
+    const std::string where = "look '" + id + "'";
+    if (!parts.is_array() || parts.empty()) Fail(file, where + " must be a non-empty list of parts");
+    Look look;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      look.parts.push_back(reader.Part(parts[i], where + " part " + std::to_string(i + 1)));
+    }
+    catalog.Add(id, std::move(look));
+  }
+  if (const auto sprites = doc.find("sprites"); sprites != doc.end()) {
+    if (!sprites->is_object()) Fail(file, "'sprites' must be an object of sprite names to looks");
+    for (const auto& [name, value] : sprites->items()) reader.Sprite(catalog, name, value);
+  }
+  return catalog;
+}
+
+LookCatalog LoadShippedLooks() {
+  const std::string file = "looks.json";
+  const auto& files = EmbeddedFiles();
+  const auto it = files.find(file);
+  if (it == files.end()) Fail(file, "missing");
+  return ParseLooks(it->second, file);
+}
+
+}  // namespace content

@@ -1,0 +1,220 @@
+// Frames drawn for real on a display (a virtual one under xvfb-run in CI),
+// read back and checked pixel by pixel.
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/camera/camera.h"
+#include "engine/render/lighting.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/mesh_holder.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/content/game_scene.h"
+#include "game/core/farm.h"
+#include "game/sites/field.h"
+#include "game/ui/ui_item.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_transition.h"
+#include "render_fixtures.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  Vec3 At(Vec2 p) const {
+    const int x = std::clamp(static_cast<int>(p.x), 0, width - 1);
+    const int y = std::clamp(static_cast<int>(p.y), 0, height - 1);
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return Vec3(rgba[i], rgba[i + 1], rgba[i + 2]);
+  }
+  // The white pixels of a box: text, not grass, soil or meadow.
+  int White(const engine::Rect& box) const {
+    int n = 0;
+    for (int y = static_cast<int>(box.min.y); y <= static_cast<int>(box.max.y); ++y) {
+      for (int x = static_cast<int>(box.min.x); x <= static_cast<int>(box.max.x); ++x) {
+        const Vec3 c = At(Vec2(static_cast<float>(x), static_cast<float>(y)));
+        n += std::min({c.x, c.y, c.z}) >= 235.0f;
+      }
+    }
+    return n;
+  }
+};
+
+void ExpectColour(const Vec3& got, const Vec3& want, float tolerance, const char* what) {
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(got[c], want[c], tolerance) << what << ": got (" << got.x << ", " << got.y << ", " << got.z
+                                            << "), want (" << want.x << ", " << want.y << ", " << want.z << ")";
+  }
+}
+
+class OnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!engine::render::Window::DisplayAvailable()) {
+      GTEST_SKIP() << "no display to draw on: set DISPLAY or install xvfb-run (package xvfb)";
+    }
+    window_ = &SharedWindow();
+    window_->MakeCurrent();
+  }
+  // One window of each kind for the whole run, never closed: closing the
+  // last window unloads the GL driver, whose own allocations would then read
+  // as leaks.
+  static engine::render::Window& SharedWindow(bool gles = false) {
+    static engine::render::Window* windows[2] = {};
+    engine::render::Window*& window = windows[gles ? 1 : 0];
+    if (!window) {
+      engine::render::WindowOptions wo;
+      wo.width = 540;
+      wo.height = 960;
+      wo.resizable = false;
+      wo.samples = 0;
+      wo.gles = gles;
+      wo.visible = !gles;
+      window = new engine::render::Window(wo);
+    }
+    return *window;
+  }
+  Pixels Draw(engine::render::Renderer& renderer, const engine::Scene& scene, int w, int h) {
+    renderer.Render(scene, w, h);
+    Pixels p;
+    p.width = w;
+    p.height = h;
+    EXPECT_TRUE(renderer.ReadPixels(0, 0, w, h, p.rgba));
+    return p;
+  }
+
+  engine::render::Window* window_ = nullptr;
+};
+
+// The shipped farm as a new player sees it: the first site's ground in the
+// sun, the money counter's backdrop, its coin and its digits, and the site's
+// number standing over the grass.
+TEST_F(OnScreen, NewFarmShowsGroundCounterCoinAndLabels) {
+  const int w = window_->FramebufferWidth(), h = window_->FramebufferHeight();
+  render_fixtures::TempDir dir;
+  sim::Sim game(render_fixtures::GameOptions(dir.Path(), w, h), content::ShippedSetup());
+  // The game fades in from its loading cover; wait until it is gone.
+  const engine::GameObject& cover = UIManager::Instance()->GetUITransition()->gameObject();
+  game.Frames(1);
+  for (int i = 0; i < 600 && cover.ActiveInHierarchy(); ++i) game.Frames(1);
+  ASSERT_FALSE(cover.ActiveInHierarchy());
+  const engine::Scene& scene = game.GetEngine().GetScene();
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  const engine::Camera* camera = engine::Camera::Main();
+  ASSERT_NE(camera, nullptr);
+
+  // Without the interface, the bare ground of site 0 beside its plots.
+  engine::Canvas* canvas = UIManager::Instance()->gameObject().GetComponent<engine::Canvas>();
+  canvas->SetEnabled(false);
+  const Pixels world = Draw(renderer, scene, w, h);
+  canvas->SetEnabled(true);
+  const Pixels full = Draw(renderer, scene, w, h);
+  window_->SwapBuffers();
+
+  const Field* site = Farm::Current()->Fields().at(0);
+  const Vec3 ground = camera->WorldToScreenPoint(site->transform().TransformPoint(Vec3(-3.2f, 0.0f, -0.5f)));
+  ASSERT_TRUE(ground.x > 0 && ground.x < w && ground.y > 0 && ground.y < h);
+  const auto* look = render_fixtures::ShippedLooks().Find(site->groundHolder->Mesh());
+  ASSERT_NE(look, nullptr);
+  const engine::Color albedo = look->parts.at(0).color;
+  const Vec3 lit =
+      engine::render::ShadeFlat(Vec3(albedo.r, albedo.g, albedo.b), Vec3(0, 1, 0), engine::render::Lighting{}) * 255.0f;
+  ExpectColour(full.At(Vec2(ground)), glm::min(lit, Vec3(255.0f)), 3.0f, "sunlit ground of site 0");
+
+  // The counter's backdrop darkens what lies under it by its alpha.
+  UIItem* money = UIManager::Instance()->MoneyItem();
+  const auto* backdrop = money->gameObject().GetComponent<engine::Image>();
+  const engine::Rect box = money->GetComponent<engine::RectTransform>()->ScreenRect();
+  const Vec2 inside(box.max.x - 6.0f, box.Center().y);
+  const float a = backdrop->GetColor().a;
+  const engine::Color tint = backdrop->GetColor();
+  ExpectColour(full.At(inside), world.At(inside) * (1.0f - a) + Vec3(tint.r, tint.g, tint.b) * 255.0f * a, 3.0f,
+               "counter backdrop");
+
+  // Its coin is gold, its digits white.
+  const Vec3 coin = full.At(money->icon->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+  EXPECT_GT(coin.x, 200.0f);
+  EXPECT_GT(coin.y, 140.0f);
+  EXPECT_LT(coin.z, 120.0f);
+  const engine::Rect digits = money->countText->GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_GT(full.White(digits), world.White(digits) + 50) << "no digit of '" << money->countText->GetText() << "' drawn";
+
+  // The site's number, a world label, stands white over the grass.
+  const engine::Text* number = nullptr;
+  for (const auto* t : scene.FindObjectsOfType<engine::Text>()) {
+    if (t->gameObject().Name() == "Index" && t->transform().IsChildOf(site->transform())) number = t;
+  }
+  ASSERT_NE(number, nullptr);
+  const Vec3 at = camera->WorldToScreenPoint(number->transform().Position());
+  EXPECT_GT(full.White(engine::Rect{Vec2(at) - Vec2(15.0f), Vec2(at) + Vec2(15.0f)}), 10);
+
+  const auto& stats = renderer.LastStats();
+  EXPECT_GE(stats.drawCalls, 4);
+  EXPECT_LE(stats.drawCalls, 60);
+  EXPECT_GT(stats.instances, 100u);
+  EXPECT_TRUE(renderer.UnknownMeshIds().empty());
+}
+
+// The full late-game farm, drawn offscreen: within the draw-call budget, and
+// a real picture rather than a cleared screen.
+TEST_F(OnScreen, LateGameFarmDrawsWithinTheBudget) {
+  render_fixtures::TempDir dir;
+  const auto late = render_fixtures::StartLateGame(dir.Path(), 540, 960, 10.0);
+  sim::Sim& game = *late;
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  engine::render::RenderTarget target(540, 960);
+  target.Bind();
+  const Pixels p = Draw(renderer, game.GetEngine().GetScene(), 540, 960);
+  engine::render::RenderTarget::BindDefault();
+  EXPECT_LE(renderer.LastStats().drawCalls, 60);
+  EXPECT_GT(renderer.LastStats().instances, 1000u);
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4 * 7) {
+    colours.insert(static_cast<std::uint32_t>(p.rgba[i] << 16 | p.rgba[i + 1] << 8 | p.rgba[i + 2]));
+  }
+  EXPECT_GT(colours.size(), 100u);
+}
+
+// The browser build draws through OpenGL ES 3.0 (WebGL2) with the ES version
+// of every shader: the same frame drawn that way matches the desktop one.
+TEST_F(OnScreen, OpenGlEsContextDrawsTheSameFrame) {
+  engine::render::Window* es = nullptr;
+  try {
+    es = &SharedWindow(true);
+  } catch (const engine::render::WindowError& e) {
+    GTEST_SKIP() << "no OpenGL ES 3.0 context on this display: " << e.what();
+  }
+  render_fixtures::TempDir dir;
+  sim::Sim game(render_fixtures::GameOptions(dir.Path(), 540, 960), content::ShippedSetup());
+  game.Wait(3.0);
+  auto draw = [&](engine::render::Window& window) {
+    window.MakeCurrent();
+    engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+    engine::render::RenderTarget target(540, 960);
+    target.Bind();
+    Pixels p = Draw(renderer, game.GetEngine().GetScene(), 540, 960);
+    engine::render::RenderTarget::BindDefault();
+    return p;
+  };
+  const Pixels desktop = draw(*window_);
+  const Pixels mobile = draw(*es);
+  window_->MakeCurrent();
+  ASSERT_EQ(desktop.rgba.size(), mobile.rgba.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < desktop.rgba.size(); ++i) {
+    differ += std::abs(static_cast<int>(desktop.rgba[i]) - static_cast<int>(mobile.rgba[i])) > 2;
+  }
+  EXPECT_LT(differ, desktop.rgba.size() / 1000) << differ << " channels differ";
+}
+
+}  // namespace

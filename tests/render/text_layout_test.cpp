@@ -1,0 +1,150 @@
+#include <algorithm>
+
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/font.h"
+#include "engine/ui/text.h"
+#include "render_fixtures.h"
+
+namespace {
+
+using engine::Rect;
+using engine::TextAlignment;
+using engine::Vec2;
+using engine::render::TextLayout;
+using engine::render::TextLayoutParams;
+using engine::render::TextQuad;
+
+class TextLayoutTest : public ::testing::Test {
+ protected:
+  Rect Layout(const std::string& text, TextLayoutParams p) {
+    runs_ = engine::Text::Parse(text);
+    return layout_.Layout(render_fixtures::Font(), runs_, p, quads_);
+  }
+  static TextLayoutParams Box(TextAlignment a, Rect box = Rect{Vec2(100.0f, 100.0f), Vec2(500.0f, 300.0f)}) {
+    TextLayoutParams p;
+    p.size = 40.0f;
+    p.alignment = a;
+    p.box = box;
+    return p;
+  }
+  const engine::render::FontFace& Bold() const { return render_fixtures::Font().Face(engine::render::FontStyle::Bold); }
+
+  TextLayout layout_;
+  std::vector<engine::TextRun> runs_;
+  std::vector<TextQuad> quads_;
+};
+
+struct AlignmentCase {
+  const char* name;
+  TextAlignment alignment;
+  int column;  // 0 left, 1 centre, 2 right
+  int row;     // 0 top, 1 middle, 2 bottom
+};
+
+void PrintTo(const AlignmentCase& c, std::ostream* os) { *os << c.name; }
+
+class TextAlignments : public TextLayoutTest, public ::testing::WithParamInterface<AlignmentCase> {};
+
+TEST_P(TextAlignments, PlaceTheBlockInItsBox) {
+  const Rect box{Vec2(100.0f, 100.0f), Vec2(500.0f, 300.0f)};
+  const Rect b = Layout("Level\n12", Box(GetParam().alignment, box));
+  const float want[3][3] = {{box.min.x, box.Center().x - b.Size().x / 2, box.max.x - b.Size().x},
+                            {box.max.y, box.Center().y + b.Size().y / 2, box.min.y + b.Size().y},
+                            {0, 0, 0}};
+  EXPECT_NEAR(b.min.x, want[0][GetParam().column], 0.01f);
+  EXPECT_NEAR(b.max.y, want[1][GetParam().row], 0.01f);
+  // Two lines: ascender to descender of each, plus the gap between them.
+  EXPECT_NEAR(b.Size().y, 40.0f * (2 * Bold().LineHeight() - Bold().lineGap), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, TextAlignments,
+                         ::testing::Values(AlignmentCase{"TopLeft", TextAlignment::TopLeft, 0, 0},
+                                           AlignmentCase{"Top", TextAlignment::Top, 1, 0},
+                                           AlignmentCase{"TopRight", TextAlignment::TopRight, 2, 0},
+                                           AlignmentCase{"Left", TextAlignment::Left, 0, 1},
+                                           AlignmentCase{"Center", TextAlignment::Center, 1, 1},
+                                           AlignmentCase{"Right", TextAlignment::Right, 2, 1},
+                                           AlignmentCase{"BottomLeft", TextAlignment::BottomLeft, 0, 2},
+                                           AlignmentCase{"Bottom", TextAlignment::Bottom, 1, 2},
+                                           AlignmentCase{"BottomRight", TextAlignment::BottomRight, 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextLayoutTest, NewlinesStartLinesOneLineHeightLower) {
+  Layout("A\nA", Box(TextAlignment::TopLeft));
+  ASSERT_EQ(quads_.size(), 2u);
+  EXPECT_FLOAT_EQ(quads_[0].min.x, quads_[1].min.x);
+  EXPECT_NEAR(quads_[0].min.y - quads_[1].min.y, 40.0f * Bold().LineHeight(), 0.01f);
+}
+
+TEST_F(TextLayoutTest, WrapsAtSpacesToStayInsideTheBox) {
+  TextLayoutParams p = Box(TextAlignment::TopLeft, Rect{Vec2(0.0f), Vec2(260.0f, 400.0f)});
+  p.wrap = true;
+  const Rect b = Layout("Harvest value grows with every level", p);
+  EXPECT_LE(b.max.x, 260.0f + 0.01f);
+  EXPECT_GT(b.Size().y, 40.0f * Bold().LineHeight() * 2);  // at least three lines
+  // A word wider than the box stays whole on its own line.
+  const Rect one = Layout("Unbreakablewordhere", p);
+  EXPECT_NEAR(one.Size().y, 40.0f * (Bold().ascent - Bold().descent), 0.01f);
+  EXPECT_GT(one.max.x, 260.0f);
+  // Without wrapping, everything stays on one line.
+  p.wrap = false;
+  const Rect flat = Layout("Harvest value grows with every level", p);
+  EXPECT_NEAR(flat.Size().y, one.Size().y, 0.01f);
+}
+
+TEST_F(TextLayoutTest, SpriteTagsDrawTheCoinWhereTheyStand) {
+  TextLayoutParams p = Box(TextAlignment::Left);
+  for (const char* text : {"<sprite name=\"Money\"> 10", "<sprite=0> 10"}) {
+    Layout(text, p);
+    ASSERT_EQ(quads_.size(), 3u) << text;
+    EXPECT_EQ(quads_[0].kind, TextQuad::Kind::Coin) << text;
+    EXPECT_NEAR(quads_[0].max.x - quads_[0].min.x, quads_[0].max.y - quads_[0].min.y, 0.01f);  // round
+    EXPECT_GT(quads_[1].min.x, quads_[0].max.x) << "digits follow the coin";
+  }
+  Layout("a<sprite name=\"Carrot\">b", p);
+  ASSERT_EQ(quads_.size(), 3u);
+  EXPECT_EQ(quads_[1].kind, TextQuad::Kind::Sprite);
+  EXPECT_EQ(quads_[1].sprite, "Carrot");
+  EXPECT_LT(quads_[0].max.x, quads_[2].min.x);
+}
+
+TEST_F(TextLayoutTest, KerningAndUnknownCharacters) {
+  const auto& face = Bold();
+  const Rect pair = Layout("AV", Box(TextAlignment::Left));
+  EXPECT_LT(face.Kerning('A', 'V'), 0.0f);
+  EXPECT_NEAR(pair.Size().x, 40.0f * (face.Find('A').advance + face.Find('V').advance + face.Kerning('A', 'V')), 0.01f);
+  // A character the atlas lacks shows as '?', and bad UTF-8 does too.
+  Layout("\xe6\x97\xa5", Box(TextAlignment::Left));
+  ASSERT_EQ(quads_.size(), 1u);
+  EXPECT_EQ(quads_[0].uvMin, face.Find('?').uvMin);
+  Layout("\xff", Box(TextAlignment::Left));
+  ASSERT_EQ(quads_.size(), 1u);
+  EXPECT_EQ(quads_[0].uvMin, face.Find('?').uvMin);
+}
+
+TEST(FontAtlas, BakesEveryPrintableCharacterAndRejectsMissingFiles) {
+  const auto& font = render_fixtures::Font();
+  for (int style = 0; style < 2; ++style) {
+    const auto& face = font.Face(static_cast<engine::render::FontStyle>(style));
+    for (std::uint32_t c = 33; c < 127; ++c) {
+      const auto& g = face.Find(c);
+      ASSERT_TRUE(g.visible) << static_cast<char>(c);
+      // Something of the glyph is inside its outline in the atlas.
+      const int x0 = static_cast<int>(g.uvMin.x * font.Width()), x1 = static_cast<int>(g.uvMax.x * font.Width());
+      const int y0 = static_cast<int>(g.uvMax.y * font.Height()), y1 = static_cast<int>(g.uvMin.y * font.Height());
+      int inside = 0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) inside += font.Pixels()[static_cast<std::size_t>(y * font.Width() + x)] > 128;
+      }
+      EXPECT_GT(inside, 0) << static_cast<char>(c);
+    }
+  }
+  engine::render::FontFiles files;
+  files.bold = "/nonexistent/font.ttf";
+  EXPECT_THROW(engine::render::FontAtlas{files}, engine::render::FontError);
+}
+
+}  // namespace
