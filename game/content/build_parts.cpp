@@ -33,6 +33,12 @@ engine::Text* TextChild(GameObject& parent, const std::string& name, const Vec3&
 UILoadBar* LoadBarChild(GameObject& parent, const Vec3& localPosition) {
   GameObject* obj = MeshChild(parent, "LoadBar", "load_bar", localPosition);
   UILoadBar* bar = obj->AddComponent<UILoadBar>();
+  // The fill grows from the bar's end that reads as its left on screen.
+  GameObject* pivot = Child(*obj, "Fill", Vec3(0.0f, 0.0f, 0.6f));
+  MeshChild(*pivot, "Mesh", "load_bar_fill");
+  bar->fillBar = &pivot->transform();
+  bar->fillBarLength = 1.2f;
+  bar->SetCompletion(0.0f);
   obj->SetActive(false);
   return bar;
 }

@@ -224,7 +224,7 @@ UIFarmField* BuildLabel(GameObject& site) {
   ui->unlockedCanvas = unlocked;
   ui->upgradeButton = ButtonChild(*unlocked, "UpgradeButton", "button_upgrade", Vec3(1.4f, 0.3f, 0.2f), Vec3(1.4f, 0.6f, 1.2f));
   ui->arrow = ArrowChild(ui->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  ui->levelText = TextChild(*unlocked, "Level", Vec3(2.9f, 0.1f, 0.0f), 0.6f);
+  ui->levelText = TextChild(*unlocked, "Level", Vec3(3.3f, 0.1f, 0.0f), 0.6f);
   ui->stockValueGo = Child(*unlocked, "Stock", Vec3(5.2f, 0.1f, 0.0f));
   ui->stockText = ui->stockValueGo->AddComponent<engine::Text>();
   ui->stockText->SetFontSize(0.7f);
@@ -316,7 +316,7 @@ void BuildBarn(Farm& farm, GameObject& root, const FarmDesign& design) {
                                     Vec3(1.4f, 0.6f, 1.2f));
   barn->upgradeButton->onClick.AddListener([barn] { barn->OnClick_ShowUpgradeButton(); });
   barn->arrow = ArrowChild(barn->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  barn->levelText = TextChild(*barn->unlockedPart, "Level", Vec3(1.6f, 0.1f, 0.0f), 0.6f);
+  barn->levelText = TextChild(*barn->unlockedPart, "Level", Vec3(2.0f, 0.1f, 0.0f), 0.6f);
   barn->stockText = TextChild(*obj, "StockText", Vec3(0.0f, 3.6f, 0.0f), 0.8f);
   GameObject* pipe = MeshChild(*obj, "Pipe", "pipe", Vec3(1.5f, 1.8f, -2.5f));
   barn->pipeAnimator = pipe->AddComponent<engine::Animator>(TriggerController({"StartPipe", "StopPipe"}, "PipeStart", 0.5f));
@@ -374,7 +374,7 @@ void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
                                       Vec3(1.4f, 0.6f, 1.2f));
   market->upgradeButton->onClick.AddListener([market] { market->OnClick_ShowUpgradeButton(); });
   market->arrow = ArrowChild(market->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  market->levelText = TextChild(*market->unlockedPart, "Level", Vec3(1.6f, 0.1f, 0.0f), 0.6f);
+  market->levelText = TextChild(*market->unlockedPart, "Level", Vec3(2.0f, 0.1f, 0.0f), 0.6f);
 
   // Customers come from the back and the side of the yard and stop along the
   // counter. The last entry of each list is never drawn: it stays a spare.

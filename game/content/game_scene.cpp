@@ -55,7 +55,7 @@ void BuildInterface(engine::GameObject& root) {
   money->SetAnchoredPosition({0.0f, -60.0f});
   money->SetSizeDelta({420.0f, 110.0f});
   // A backdrop behind the counter; it also keeps touches on the counter off the world.
-  money->gameObject().AddComponent<engine::Image>()->SetColor(engine::Color{0.0f, 0.0f, 0.0f, 0.35f});
+  money->gameObject().AddComponent<engine::Image>()->SetColor(engine::Color{0.0f, 0.0f, 0.0f, 0.55f});
   UIItem* item = money->gameObject().AddComponent<UIItem>();
   engine::RectTransform* icon = UiObject(money->gameObject(), "Icon");
   icon->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
