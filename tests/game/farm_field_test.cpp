@@ -16,6 +16,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
+#include "fixtures/workers.h"
 #include "game/animation/upgrade_arrow_animation.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/input_manager.h"
@@ -37,20 +38,8 @@ namespace {
 
 const std::string M = "<sprite name=\"Money\">";
 
-std::shared_ptr<engine::AnimatorController> FarmerController() {
-  auto c = std::make_shared<engine::AnimatorController>();
-  c->AddFloat("Velocity");
-  c->AddFloat("CollectSpeedMultiplier", 1.0f);
-  c->AddFloat("StockSpeedMultiplier", 1.0f);
-  c->AddBool("IsCollecting");
-  c->AddBool("IsCarrying");
-  c->AddTrigger("Spawn");
-  c->AddState("Idle", "Idle", 1.0f);
-  return c;
-}
-
 engine::Template FarmerTemplate() {
-  return engine::Template("Farmer", [controller = FarmerController()](GameObject& root) {
+  return engine::Template("Farmer", [controller = fixtures::WorkerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
     agent->speed = 6.0f;
     agent->acceleration = 30.0f;

@@ -15,6 +15,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
+#include "fixtures/workers.h"
 #include "game/sites/farm_field.h"
 #include "game/sites/plot.h"
 #include "game/ui/ui_load_bar.h"
@@ -27,18 +28,6 @@ using State = Worker::WorkerBehaviourType;
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-
-std::shared_ptr<engine::AnimatorController> FarmerController() {
-  auto c = std::make_shared<engine::AnimatorController>();
-  c->AddFloat("Velocity");
-  c->AddFloat("CollectSpeedMultiplier", 1.0f);
-  c->AddFloat("StockSpeedMultiplier", 1.0f);
-  c->AddBool("IsCollecting");
-  c->AddBool("IsCarrying");
-  c->AddTrigger("Spawn");
-  c->AddState("Idle", "Idle", 1.0f);
-  return c;
-}
 
 // The front plots of the field: 0 and 1 half a step apart, so that a farmer
 // finishes both before the first one is ripe again; 2 and 3 further out.
@@ -64,7 +53,7 @@ engine::Template FieldTemplate(std::shared_ptr<const FarmFieldData> data) {
     field->stockDeposit->SetLocalPosition({3, 0, -3});
     field->stockTarget = &root.CreateChild("StockPile")->transform();
     field->stockTarget->SetLocalPosition({4, 0, -4});
-    field->farmerTemplate = engine::Template("Farmer", [controller = FarmerController()](GameObject& f) {
+    field->farmerTemplate = engine::Template("Farmer", [controller = fixtures::WorkerController()](GameObject& f) {
       auto* agent = f.AddComponent<engine::NavAgent>();
       agent->speed = 6.0f;
       agent->acceleration = 30.0f;

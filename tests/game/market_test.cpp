@@ -17,6 +17,7 @@
 #include "engine/time/time.h"
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
+#include "fixtures/workers.h"
 #include "game/animation/upgrade_arrow_animation.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/input_manager.h"
@@ -52,19 +53,6 @@ GameObject* At(GameObject& parent, const std::string& name, const Vec3& p) {
   return o;
 }
 
-std::shared_ptr<engine::AnimatorController> CharacterController() {
-  auto c = std::make_shared<engine::AnimatorController>();
-  c->AddFloat("Velocity");
-  c->AddFloat("IdleMultiplier", 1.0f);
-  c->AddFloat("CollectSpeedMultiplier", 1.0f);
-  c->AddFloat("StockSpeedMultiplier", 1.0f);
-  c->AddBool("IsCollecting");
-  c->AddBool("IsCarrying");
-  c->AddTrigger("Spawn");
-  c->AddState("Idle", "Idle", 1.0f);
-  return c;
-}
-
 std::shared_ptr<engine::AnimatorController> MarketController() {
   auto c = std::make_shared<engine::AnimatorController>();
   c->AddTrigger("Sell");
@@ -73,7 +61,7 @@ std::shared_ptr<engine::AnimatorController> MarketController() {
 }
 
 engine::Template SellerTemplate() {
-  return engine::Template("Seller", [controller = CharacterController()](GameObject& root) {
+  return engine::Template("Seller", [controller = fixtures::WorkerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
     agent->speed = 6.0f;
     agent->acceleration = 30.0f;
@@ -91,7 +79,7 @@ engine::Template SellerTemplate() {
 }
 
 engine::Template CustomerTemplate() {
-  return engine::Template("Customer", [controller = CharacterController()](GameObject& root) {
+  return engine::Template("Customer", [controller = fixtures::WorkerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
     agent->acceleration = 20.0f;
     root.AddComponent<Customer>()->moveSpeed = 3.5f;

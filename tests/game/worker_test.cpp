@@ -12,6 +12,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/scene/scene.h"
+#include "fixtures/workers.h"
 #include "game/ui/ui_load_bar.h"
 #include "game/workers/item_object.h"
 #include "game/workers/worker.h"
@@ -58,18 +59,6 @@ class RecordingWorker : public Worker {
   void OnStock() override { calls.push_back("OnStock"); }
 };
 
-std::shared_ptr<engine::AnimatorController> WorkerController() {
-  auto c = std::make_shared<engine::AnimatorController>();
-  c->AddFloat("Velocity");
-  c->AddFloat("CollectSpeedMultiplier", 1.0f);
-  c->AddFloat("StockSpeedMultiplier", 1.0f);
-  c->AddBool("IsCollecting");
-  c->AddBool("IsCarrying");
-  c->AddTrigger("Spawn");
-  c->AddState("Idle", "Idle", 1.0f);
-  return c;
-}
-
 class WorkerTest : public ::testing::Test {
  protected:
   WorkerTest() {
@@ -81,7 +70,7 @@ class WorkerTest : public ::testing::Test {
 
   // A worker with its agent, animator, package in the hand, load bar and marker.
   void MakeWorker() {
-    const engine::Template tmpl("Worker", [controller = WorkerController()](engine::GameObject& root) {
+    const engine::Template tmpl("Worker", [controller = fixtures::WorkerController()](engine::GameObject& root) {
       auto* agent = root.AddComponent<engine::NavAgent>();
       agent->speed = 3.0f;
       agent->acceleration = 8.0f;
