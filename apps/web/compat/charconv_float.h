@@ -8,69 +8,7 @@
 #include <version>
 
 #if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_to_chars)
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <system_error>
-
-namespace fieldline_web {
-
-template <class F>
-F ReadBack(const char* text) {
-  if constexpr (sizeof(F) == sizeof(float)) {
-    return std::strtof(text, nullptr);
-  } else {
-    return static_cast<F>(std::strtod(text, nullptr));
-  }
-}
-
-template <class F>
-std::to_chars_result ShortestToChars(char* first, char* last, F value, int maxDigits) {
-  std::string out;
-  if (std::isnan(value)) {
-    out = std::signbit(value) ? "-nan" : "nan";
-  } else if (std::isinf(value)) {
-    out = value < 0 ? "-inf" : "inf";
-  } else {
-    // The fewest significant digits that read back as the same value.
-    char sci[48];
-    for (int digits = 1; digits <= maxDigits; ++digits) {
-      std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
-      if (ReadBack<F>(sci) == value) break;
-    }
-    // sci is [-]d[.ddd]e(+|-)XX: its digits and exponent give the fixed form.
-    const char* p = sci;
-    std::string sign;
-    if (*p == '-') sign = "-", ++p;
-    std::string digits;
-    for (; *p && *p != 'e'; ++p) {
-      if (*p != '.') digits += *p;
-    }
-    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string fixed = sign;
-    const int n = static_cast<int>(digits.size());
-    if (exponent >= 0) {
-      if (n <= exponent + 1) {
-        fixed += digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
-      } else {
-        fixed += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-                 digits.substr(static_cast<std::size_t>(exponent + 1));
-      }
-    } else {
-      fixed += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    }
-    const std::string scientific = sign + std::string(sci + sign.size());
-    out = fixed.size() <= scientific.size() ? fixed : scientific;
-  }
-  if (static_cast<std::size_t>(last - first) < out.size()) return {last, std::errc::value_too_large};
-  std::memcpy(first, out.data(), out.size());
-  return {first + out.size(), std::errc{}};
-}
-
-}  // namespace fieldline_web
+#include "shortest_float.h"
 
 _LIBCPP_BEGIN_NAMESPACE_STD
 inline to_chars_result to_chars(char* first, char* last, float value) {
