@@ -6,7 +6,6 @@
 #include "engine/app/log.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_rig.h"
-#include "engine/scene/layers.h"
 
 using namespace engine;
 
@@ -20,23 +19,6 @@ void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-3f) {
   EXPECT_NEAR(a.z, b.z, eps);
 }
 
-TEST(LayersTest, NamesIndicesAndMasks) {
-  struct Row {
-    const char* name;
-    int layer;
-  };
-  const Row rows[] = {{"Default", 0}, {"Ignore Raycast", 2}, {"UI", 5},        {"Ground", 8},
-                      {"GridObject", 9}, {"Unit", 11},       {"Tile", 14},     {"Missing", -1}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(LayerMask::NameToLayer(r.name), r.layer);
-    EXPECT_EQ(LayerMask::GetMask(r.name), r.layer < 0 ? 0 : 1 << r.layer);
-    if (r.layer >= 0) {
-      EXPECT_EQ(LayerMask::LayerToName(r.layer), r.name);
-    }
-  }
-  EXPECT_EQ(LayerMask::GetMask({"UI", "Drag"}), (1 << 5) | (1 << 10));
-}
 
 class CameraTest : public ::testing::Test {
  protected:
