@@ -129,6 +129,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     Window window(wo);
 
     sim::SimOptions so = options.game;
+    so.requestSaves = true;
     so.screenWidth = window.FramebufferWidth();
     so.screenHeight = window.FramebufferHeight();
     sim::Sim game(so, content::ShippedSetup());
@@ -220,7 +221,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
         pacer.Reset();
         continue;
       }
-      engine.Frame(dt);
+      game.Frame(dt);
       render();
       window.SwapBuffers();
 

@@ -14,6 +14,13 @@ namespace engine::files {
 
 namespace fs = std::filesystem;
 
+namespace {
+Mirror* g_mirror = nullptr;
+}  // namespace
+
+ScopedMirror::ScopedMirror(Mirror& mirror) : previous_(g_mirror) { g_mirror = &mirror; }
+ScopedMirror::~ScopedMirror() { g_mirror = previous_; }
+
 std::optional<std::string> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -55,12 +62,34 @@ bool WriteAtomic(const std::string& path, const std::string& contents, std::stri
     return fail("cannot flush");
   }
   ::close(fd);
+  if (g_mirror && !g_mirror->Write(path, contents)) {
+    ::unlink(tmp.c_str());
+    errno = ENOSPC;
+    return fail("cannot keep a copy of");
+  }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const int saved = errno;
     ::unlink(tmp.c_str());
     errno = saved;
     return fail("cannot replace");
   }
+  return true;
+}
+
+bool Rename(const std::string& from, const std::string& to, std::string* error) {
+  auto fail = [&](const std::string& what) {
+    if (error) *error = what + " " + from + " to " + to + ": " + std::strerror(errno);
+    return false;
+  };
+  if (!Exists(from)) {
+    errno = ENOENT;
+    return fail("cannot rename");
+  }
+  if (g_mirror && !g_mirror->Rename(from, to)) {
+    errno = ENOSPC;
+    return fail("cannot keep a copy of the rename of");
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail("cannot rename");
   return true;
 }
 
@@ -71,7 +100,9 @@ bool Exists(const std::string& path) {
 
 bool Remove(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  const bool removed = fs::remove(path, ec);
+  if (!ec && g_mirror) g_mirror->Remove(path);  // gone from disk: gone from the copy too
+  return removed;
 }
 
 std::string DefaultDataDir() {

@@ -11,6 +11,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/camera_controller.h"
+#include "game/save/save_manager.h"
 
 void UIOfflineRewardPopup::SetOfflineRewardPopUp(Farm* farm) {
   if (!farm) return;
@@ -68,6 +69,8 @@ void UIOfflineRewardPopup::ShowCount(float f) {
 void UIOfflineRewardPopup::OnClick_GetOfflineReward() {
   if (!_isCompletelyDisplayed) return;
   Pay();
+  // Saved at once: the new save date also ends the time away, so the reward is never paid twice.
+  SaveManager::RequestPurchaseSave();
   Close(0.0f);
 }
 

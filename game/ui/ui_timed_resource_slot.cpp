@@ -8,6 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "game/core/utility_value_to_text.h"
+#include "game/save/save_manager.h"
 #include "game/sites/timed_resource_field.h"
 
 namespace {
@@ -121,6 +122,7 @@ void UITimedResourceSlot::OnClick() {
   // A locked card never starts its slot, even if its button is pressed.
   if (_isCooking || !_isUnlocked || !_currentField || !_currentField->CanMakeNewRecipe(index)) return;
   _currentField->AddNewRecipeInPreparation(index);
+  SaveManager::RequestPurchaseSave();  // a started recipe is kept like a purchase
   Refresh();
 }
 
