@@ -114,6 +114,22 @@ struct Renderer::Gpu {
 
 Renderer::Renderer(const LookCatalog& looks, const RendererOptions& options)
     : gpu_(std::make_unique<Gpu>(looks, options)) {
+  CreateGlObjects();
+}
+
+void Renderer::RecreateGlObjects() {
+  Gpu& g = *gpu_;
+  // The old names belong to a lost context (deleting them there does
+  // nothing): new buffers, arrays, programs and the atlas texture replace them.
+  for (Gpu::PrimitiveBatch& batch : g.primitives) {
+    for (StreamBuffer& stream : batch.instances) stream = StreamBuffer{};
+  }
+  g.uiVertices = StreamBuffer{};
+  g.uiIndexQuads = 0;
+  CreateGlObjects();
+}
+
+void Renderer::CreateGlObjects() {
   Gpu& g = *gpu_;
   g.meshProgram = Link(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
   const GLuint mp = g.meshProgram.get();
