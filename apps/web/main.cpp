@@ -13,7 +13,6 @@
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,9 +171,14 @@ class WebGame {
 
   // Where a tap target is on the page, in CSS pixels from the canvas's top-left.
   std::string TargetPoint(const std::string& name) const {
-    std::istringstream in(name);
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t i = 0; i < name.size();) {
+      const std::size_t start = name.find_first_not_of(' ', i);
+      if (start == std::string::npos) break;
+      const std::size_t end = std::min(name.find(' ', start), name.size());
+      words.push_back(name.substr(start, end - start));
+      i = end;
+    }
     std::string error;
     const auto target = sim::ResolveTarget(words, error);
     nlohmann::json out;

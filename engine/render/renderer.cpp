@@ -119,13 +119,19 @@ Renderer::Renderer(const LookCatalog& looks, const RendererOptions& options)
 
 void Renderer::RecreateGlObjects() {
   Gpu& g = *gpu_;
-  // The old names belong to a lost context (deleting them there does
-  // nothing): new buffers, arrays, programs and the atlas texture replace them.
-  for (Gpu::PrimitiveBatch& batch : g.primitives) {
-    for (StreamBuffer& stream : batch.instances) stream = StreamBuffer{};
-  }
+  // The old names belong to a lost context: let them go (a browser may warn
+  // that they are not its own), forget the errors that raises, and make new
+  // buffers, arrays, programs and the atlas texture.
+  for (Gpu::PrimitiveBatch& batch : g.primitives) batch = Gpu::PrimitiveBatch{};
+  g.meshProgram = GlProgram{};
+  g.uiProgram = GlProgram{};
+  g.uiVao = GlVertexArray{};
   g.uiVertices = StreamBuffer{};
+  g.uiIndices = GlBuffer{};
   g.uiIndexQuads = 0;
+  g.atlas = GlTexture{};
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+  }
   CreateGlObjects();
 }
 

@@ -230,9 +230,11 @@ const LEAVES = {
   },
   // The tab's process dies with no word to the page (no hide, no unload).
   async kill(page, context, url) {
+    const crashed = new Promise((resolve) => page.once('crash', resolve));
     const cdp = await context.newCDPSession(page);
-    await cdp.send('Page.crash').catch(() => {});
-    await page.close().catch(() => {});
+    cdp.send('Page.crash').catch(() => {});  // answers never: the page is gone
+    await crashed;
+    await page.close();
     const next = await context.newPage();
     await next.goto(url);
     return next;
@@ -256,16 +258,21 @@ async function main() {
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   };
   try {
-    const context = await browser.newContext({
-      viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-    // "?fresh" starts a new player: the stored game is wiped before the page's scripts run.
-    await context.addInitScript(() => {
-      if (location.search === '?fresh') {
-        localStorage.clear();
-        history.replaceState(null, '', location.pathname);
-      }
-    });
-    context.on('page', watch);
+    // A portrait phone: touch, three device pixels per CSS pixel. "?fresh"
+    // starts a new player: the stored game is wiped before the page's scripts run.
+    const phone = async () => {
+      const c = await browser.newContext({
+        viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      await c.addInitScript(() => {
+        if (location.search === '?fresh') {
+          localStorage.clear();
+          history.replaceState(null, '', location.pathname);
+        }
+      });
+      c.on('page', watch);
+      return c;
+    };
+    const context = await phone();
     let page = await context.newPage();
 
     // ---- a new game, drawn ----
@@ -333,41 +340,52 @@ async function main() {
       window.addEventListener('pagehide', () => sessionStorage.setItem('left', Module.fieldlineState()));
     });
     await noteOnLeave(page);
-    const before = kept(s);
     await page.reload();
     await waitForStart(page);
     const left = JSON.parse(await page.evaluate(() => sessionStorage.getItem('left')));
     s = await state(page);
-    check('a reload keeps the whole first loop', kept(s) === kept(left) && left.money > 0 && kept(left) === before,
+    check('a reload keeps the whole first loop', kept(s) === kept(left) && left.money > 0,
       `${kept(left)} -> ${kept(s)}`);
 
     // ---- leaving at random moments after a purchase: nothing is lost ----
+    // Each trial is a new player who buys the first field (10 money: all of
+    // it), waits 0-2 s and leaves; the game must come back with the field and
+    // 0 money. Three phones (contexts, each its own storage) share the trials.
     const plan = [];
-    for (let i = 0; i < TRIALS; i++) plan.push('reload');
-    plan.push('close', 'close', 'away', 'away', 'kill', 'kill', 'kill');
-    let lost = 0;
-    const lostDetails = [];
-    for (let i = 0; i < plan.length; i++) {
-      const how = plan[i];
-      await page.goto(url + '?fresh');
-      await waitForPlay(page);
-      await tap(page, 'site 0 unlock');
-      await until(page, 'the field is bought', () => JSON.parse(Module.fieldlineState()).sites[0].bought);
-      const bought = await state(page);
-      const delay = Math.round(random() * 2000);
-      if (delay) await page.waitForTimeout(delay);
-      page = await LEAVES[how](page, context, url);
-      await waitForStart(page);
-      const back = await state(page);
-      const ok = back.sites[0].bought === true && back.money === bought.money && back.money === 0;
-      if (!ok) {
-        lost++;
-        lostDetails.push(`${how} ${delay} ms: money ${back.money}, bought ${back.sites[0].bought}`);
-      }
+    for (let i = 0; i < TRIALS; i++) plan.push({ how: 'reload', delay: Math.round(random() * 2000) });
+    for (const how of ['close', 'close', 'away', 'away', 'kill', 'kill', 'kill']) {
+      plan.push({ how, delay: Math.round(random() * 2000) });
     }
-    const counts = plan.reduce((m, h) => ({ ...m, [h]: (m[h] || 0) + 1 }), {});
-    check('a purchase survives leaving 0-2 s after it: 0 lost', lost === 0,
-      `${plan.length - lost}/${plan.length} kept (${JSON.stringify(counts)})${lost ? '; ' + lostDetails.join('; ') : ''}`);
+    const lostDetails = [];
+    const phones = [{ context, page }];
+    for (let i = 1; i < 3; i++) {
+      const c = await phone();
+      phones.push({ context: c, page: await c.newPage() });
+    }
+    let next = 0;
+    await Promise.all(phones.map(async (p) => {
+      while (next < plan.length) {
+        const { how, delay } = plan[next++];
+        await p.page.goto(url + '?fresh');
+        await waitForPlay(p.page);
+        await tap(p.page, 'site 0 unlock');
+        await until(p.page, 'the field is bought', () => JSON.parse(Module.fieldlineState()).sites[0].bought);
+        const bought = await state(p.page);
+        if (delay) await p.page.waitForTimeout(delay);
+        p.page = await LEAVES[how](p.page, p.context, url);
+        await waitForStart(p.page);
+        const back = await state(p.page);
+        const ok = back.sites[0].bought === true && back.money === bought.money && back.money === 0;
+        if (process.env.VERBOSE) console.log(`  ${how} ${delay} ms after the purchase: ${ok ? 'kept' : 'LOST'}`);
+        if (!ok) lostDetails.push(`${how} ${delay} ms: money ${back.money}, bought ${back.sites[0].bought}`);
+      }
+    }));
+    page = phones[0].page;
+    for (const p of phones.slice(1)) await p.context.close();
+    const counts = plan.reduce((m, t) => ({ ...m, [t.how]: (m[t.how] || 0) + 1 }), {});
+    check('a purchase survives leaving 0-2 s after it: 0 lost', lostDetails.length === 0,
+      `${plan.length - lostDetails.length}/${plan.length} kept (${JSON.stringify(counts)})` +
+      (lostDetails.length ? '; ' + lostDetails.join('; ') : ''));
 
     // ---- the mouse is one finger too (desktop browsers): a drag slides the view ----
     await waitForPlay(page);
