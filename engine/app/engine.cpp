@@ -55,6 +55,7 @@ void Engine::Frame(float dt) {
   events_->Process();                  //    pointer events to the objects hit
   scene_->RunStarts();                 // 2.
   scene_->RunUpdates();                // 3.
+  walkers_.Step(time_.deltaTime, time_.frameCount);  // 3b. every walking agent, then the arrivals
   routines_.Step(time_.gameTime, time_.realTime, time_.frameCount);  // 4.
   tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);         // 5.
   scene_->RunLateUpdates();            // 6.
