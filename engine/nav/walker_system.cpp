@@ -16,9 +16,9 @@ namespace {
 
 // Closer than this to the stop point counts as there (absorbs float rounding).
 constexpr float kArriveEpsilon = 1e-4f;
-// Rotations this close (|dot| of the unit quaternions) are the same: the
-// smooth turn is over until the next leg. The float just below 1.
-constexpr float kFaced = 0.99999994f;
+// A rotation this close to the one wanted (largest difference of the
+// quaternions' parts) has turned: the smooth turn rests until the next leg.
+constexpr float kFaced = 1e-5f;
 
 float FlatDistance(const Vec3& a, const Vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
@@ -95,13 +95,15 @@ void TurnAtAngularSpeed(const WalkerData& w, Transform& t, const Vec3& direction
   t.SetRotation(EulerToQuat(Vec3(0.0f, current + delta, 0.0f)));
 }
 
-// The yaw-only rotation that looks along the flat unit direction (x, z): the
-// half angle of atan2(x, z), from its cosine z and sine x, without the angle.
+// The yaw-only rotation that looks along the flat unit direction (x, z),
+// from the cosine z and sine x of the yaw, without the angle itself. Of the
+// two quaternions of that rotation it is the one of a yaw in [0, 360) degrees,
+// the one EulerToQuat gives, so a half-turn goes round the same way.
 Quat YawToward(const Vec3& direction) {
   const float c = std::clamp(direction.z, -1.0f, 1.0f);
   const float w = std::sqrt(0.5f * (1.0f + c));
-  const float y = std::copysign(std::sqrt(0.5f * (1.0f - c)), direction.x);
-  return Quat(w, 0.0f, y, 0.0f);
+  const float y = std::sqrt(0.5f * (1.0f - c));
+  return direction.x < 0.0f ? Quat(-w, 0.0f, y, 0.0f) : Quat(w, 0.0f, y, 0.0f);
 }
 
 // Normalised linear interpolation along the shorter way round.
@@ -129,7 +131,9 @@ void FaceSmoothly(WalkerData& w, Transform& t, float dt) {
     if (!w.faced) {
       w.rotation = Nlerp(w.rotation, w.faceTarget, Clamp01(dt * w.turnRate));
       t.SetRotation(w.rotation);
-      w.faced = std::abs(glm::dot(w.rotation, w.faceTarget)) >= kFaced;
+      const Quat to = glm::dot(w.rotation, w.faceTarget) < 0.0f ? -w.faceTarget : w.faceTarget;
+      const Quat gap = w.rotation - to;
+      w.faced = std::max(std::max(std::abs(gap.w), std::abs(gap.x)), std::max(std::abs(gap.y), std::abs(gap.z))) < kFaced;
     }
   }
   if (w.speedAnimator) w.speedAnimator->SetFloat(w.speedParameter, w.speed > 0.0f ? len / w.speed : 0.0f);
