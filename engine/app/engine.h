@@ -81,7 +81,7 @@ class Engine {
   std::unique_ptr<TouchSource> touch_;
   std::unique_ptr<EventSystem> events_;
   RoutineScheduler routines_;
-  WalkerSystem walkers_;
+  WalkerSystem walkers_{routines_};
   std::unique_ptr<Scene> scene_;  // last: destroyed first, while services live
   Engine* previous_ = nullptr;
 };

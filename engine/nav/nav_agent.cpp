@@ -97,7 +97,7 @@ void NavAgent::WatchArrival() {
     StopWatchingArrival();
     return;
   }
-  system_->WatchArrival(handle_);
+  system_->WatchArrival(handle_, Time::FrameCount());
 }
 
 void NavAgent::StopWatchingArrival() { system_->StopWatching(handle_); }

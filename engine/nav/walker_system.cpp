@@ -207,15 +207,17 @@ bool WalkerSystem::WalkEnded(const WalkerData& w) {
   return !w.pending && remaining <= w.stoppingDistance && !(w.hasPath && glm::length2(w.velocity) > 0.0f);
 }
 
-void WalkerSystem::WatchArrival(WalkerHandle handle) {
+void WalkerSystem::WatchArrival(WalkerHandle handle, std::int64_t frame) {
   if (!Valid(handle)) return;
   WalkerData& w = slots_[handle.index];
   w.watching = true;
-  w.arrivalTicket = ++nextTicket_;
+  w.arrivalTicket = routines_.NextOrder();
+  w.watchFrame = frame;
   if (WalkEnded(w)) {
     Raise(handle.index);
     return;
   }
+  watched_.push_back(Arrival{w.arrivalTicket, handle.index, handle.generation});
   Wake(handle);
 }
 
@@ -278,22 +280,31 @@ void WalkerSystem::Step(float dt, std::int64_t frame) {
     if (slots_[index].live && slots_[index].enabled && slots_[index].listed) StepOne(index, dt, frame);
   }
 
-  // Walkers with nothing left to do leave the list; watched ends are collected.
-  arrivals_.clear();
+  // Walkers with nothing left to do leave the list.
   std::erase_if(listed_, [this](std::uint32_t index) {
     WalkerData& w = slots_[index];
-    const bool ended = WalkEnded(w);
-    if (w.watching && ended) arrivals_.push_back(Arrival{w.arrivalTicket, index, w.generation});
-    const bool idle = ended && !w.hasPath && !w.pending && !w.watching;
+    const bool idle = !w.hasPath && !w.pending && !w.watching;
     if (idle) w.listed = false;
     return idle;
   });
 
-  std::sort(arrivals_.begin(), arrivals_.end(), [](const Arrival& a, const Arrival& b) { return a.ticket < b.ticket; });
-  // A handler may end, re-arm or replace a later walker's watch: each arrival
-  // is checked again just before it is raised.
-  for (std::size_t i = 0; i < arrivals_.size(); ++i) {
-    const Arrival a = arrivals_[i];
+  // The watches still armed, in arming order; those armed before this frame
+  // are tested in this frame's routine step.
+  std::erase_if(watched_, [this](const Arrival& a) {
+    return !Valid(WalkerHandle{a.index, a.generation}) || !slots_[a.index].watching ||
+           slots_[a.index].arrivalTicket != a.ticket;
+  });
+  due_.clear();
+  dueNext_ = 0;
+  for (const Arrival& a : watched_) {
+    if (slots_[a.index].watchFrame < frame) due_.push_back(a);
+  }
+}
+
+void WalkerSystem::RunUpTo(std::uint64_t order) {
+  while (dueNext_ < due_.size() && due_[dueNext_].ticket < order) {
+    const Arrival a = due_[dueNext_++];
+    // Earlier arrivals and routines may have ended, re-armed or replaced this watch.
     if (!Valid(WalkerHandle{a.index, a.generation})) continue;
     WalkerData& w = slots_[a.index];
     if (!w.watching || w.arrivalTicket != a.ticket || !WalkEnded(w)) continue;

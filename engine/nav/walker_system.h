@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/routine/routine.h"
 #include "engine/scene/math.h"
 
 namespace engine {
@@ -62,7 +63,8 @@ struct WalkerData {
   int speedParameter = 0;
 
   // Arrival watch.
-  std::uint64_t arrivalTicket = 0;
+  std::uint64_t arrivalTicket = 0;  // its place in the routines' start order
+  std::int64_t watchFrame = 0;      // the frame it was armed in
   bool watching = false;
 
   // Bookkeeping.
@@ -84,12 +86,14 @@ struct WalkerData {
 // Arrival: NavAgent::WatchArrival arms a one-shot watch. The walk counts as
 // ended when no path is pending, the remaining distance is within the stopping
 // distance, and the agent has no path or does not move. The watch is tested
-// when armed (an agent already standing at its end arrives inside that call)
-// and after every step; the arrivals of one step are raised in the order their
-// watches were armed.
-class WalkerSystem {
+// when armed (an agent already standing at its end arrives inside that call),
+// then once a frame from the next frame on, during the routine step, in its
+// turn among the routines by start order: an arrival sees the world exactly
+// as a routine started at the same moment would, and the game plays the same
+// as when each watch was a routine of its own.
+class WalkerSystem : public RoutineStepGuest {
  public:
-  WalkerSystem() = default;
+  explicit WalkerSystem(RoutineScheduler& routines) : routines_(routines) {}
   WalkerSystem(const WalkerSystem&) = delete;
   WalkerSystem& operator=(const WalkerSystem&) = delete;
 
@@ -105,13 +109,16 @@ class WalkerSystem {
   // Puts an enabled (or watched) walker on the list of the next step.
   void Wake(WalkerHandle handle);
 
-  // Arms the walker's arrival watch; raises the arrival at once when the walk
-  // has already ended.
-  void WatchArrival(WalkerHandle handle);
+  // Arms the walker's arrival watch in `frame`; raises the arrival at once
+  // when the walk has already ended.
+  void WatchArrival(WalkerHandle handle, std::int64_t frame);
   void StopWatching(WalkerHandle handle);
 
-  // One frame: steps the listed walkers by `dt` seconds, then raises the arrivals.
+  // One frame: steps the listed walkers by `dt` seconds and lines up the
+  // watches due in this frame's routine step.
   void Step(float dt, std::int64_t frame);
+  // Tests the watches due whose turn comes before `order`; raises those whose walk has ended.
+  void RunUpTo(std::uint64_t order) override;
 
   // Walkers visited by the last step (for tests and benchmarks).
   std::size_t ListedCount() const { return listed_.size(); }
@@ -128,12 +135,14 @@ class WalkerSystem {
     std::uint32_t generation;
   };
 
+  RoutineScheduler& routines_;
   std::vector<WalkerData> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> listed_;
   std::vector<std::uint32_t> stepping_;  // reused each step
-  std::vector<Arrival> arrivals_;         // reused each step
-  std::uint64_t nextTicket_ = 0;
+  std::vector<Arrival> watched_;          // armed watches in arming order (stale ones dropped at the step)
+  std::vector<Arrival> due_;              // the watches tested in this frame's routine step
+  std::size_t dueNext_ = 0;
 };
 
 }  // namespace engine
