@@ -13,24 +13,19 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-// The arrival watch a walking character runs: pending, then remaining within
-// stopping distance, then no movement or no path.
+// A walking character: asks for a destination and counts the agent's arrivals.
 struct Walker : Component {
   NavAgent* agent = nullptr;
-  RoutineHandle watch;
+  Subscription arrived;
   int arrivals = 0;
 
+  void Listen() {
+    arrived = agent->Arrived().Subscribe([this] { ++arrivals; });
+  }
   bool Go(const Vec3& destination) {
     const bool ok = agent->SetDestination(destination);
-    StopRoutine(watch);
-    watch = StartRoutine(Watch());
+    agent->WatchArrival();
     return ok;
-  }
-  Routine Watch() {
-    while (agent->PathPending()) co_await NextFrame();
-    while (agent->RemainingDistance() > agent->StoppingDistance()) co_await NextFrame();
-    while (agent->HasPath() && glm::length2(agent->Velocity()) > 0.0f) co_await NextFrame();
-    ++arrivals;
   }
 };
 
@@ -46,6 +41,7 @@ class NavTest : public ::testing::Test {
     agent->SetAcceleration(6.0f);
     walker = obj->AddComponent<Walker>();
     walker->agent = agent;
+    walker->Listen();
   }
   Vec3 Pos() const { return agent->transform().Position(); }
   // Steps until the watch reports arrival; returns frames taken (-1: never).

@@ -132,6 +132,22 @@ TEST_F(WorkerTest, SpawnSettlesWaitingWithNoStockThenRunsOneHook) {
   }
 }
 
+TEST_F(WorkerTest, AWaitingWorkerCostsNothingPerFrame) {
+  // Neither an update, nor a routine, nor a place among the walkers stepped:
+  // after a spawn, and after a trip that ends in a wait.
+  worker->Spawn(false);
+  Frames(2);
+  EXPECT_EQ(engine.Walkers().ListedCount(), 0u);
+  EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+
+  worker->WalkToStock(Point({2, 0, 1}));
+  ASSERT_TRUE(RunUntil([&] { return worker->WorkerBehaviour() == State::Stocking; }));
+  worker->BaseWait();
+  Frames(2);
+  EXPECT_EQ(engine.Walkers().ListedCount(), 0u);
+  EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+}
+
 TEST_F(WorkerTest, OneTripFollowsTheStateTable) {
   worker->Spawn(false);
   worker->animator->SetBool("IsCollecting", true);
