@@ -10,22 +10,22 @@ void WorldButton::ScaleTo(float scale) {
 }
 
 void WorldButton::OnPointerDown(const engine::PointerEventData&) {
-  if (!_isInteractable) return;
-  _isTouching = true;
+  if (!isInteractable_) return;
+  isTouching_ = true;
   ScaleTo(PressedScale);
 }
 
 void WorldButton::OnPointerUp(const engine::PointerEventData&) {
   // The event system follows the pointer-up with a pointer-exit; clearing the
   // press here keeps that exit from clicking again.
-  const bool click = _isTouching;
-  _isTouching = false;
+  const bool click = isTouching_;
+  isTouching_ = false;
   ScaleTo(1.0f);
   if (click) onClick.Invoke();
 }
 
 void WorldButton::OnPointerExit(const engine::PointerEventData&) {
-  _isTouching = false;
+  isTouching_ = false;
   ScaleTo(1.0f);
 }
 
