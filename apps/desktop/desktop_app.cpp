@@ -114,6 +114,7 @@ int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, st
 }
 
 int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
+  const auto runStart = Clock::now();
   using engine::render::Window;
   using engine::render::WindowEvent;
   if (!Window::DisplayAvailable()) {
@@ -174,6 +175,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     auto statsStart = last;
     double statsMs = 0.0;
     int statsFrames = 0;
+    bool firstFrameShown = false;
     while (!window.ShouldClose() && !engine.AppState().quitRequested && !g_stop) {
       window.PollEvents();
       for (const WindowEvent& e : window.TakeEvents()) {
@@ -223,6 +225,13 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
       engine.Frame(dt);
       render();
       window.SwapBuffers();
+      if (options.stats && !firstFrameShown) {
+        firstFrameShown = true;
+        char line[64];
+        std::snprintf(line, sizeof line, "first frame %.3f s after start",
+                      std::chrono::duration<double>(Clock::now() - runStart).count());
+        out << line << std::endl;
+      }
 
       const int vsync = engine::Application::VSyncCount();
       if (vsync != swapInterval) {

@@ -83,7 +83,7 @@ constexpr std::size_t kPasses = 3;
 
 struct Renderer::Gpu {
   Gpu(const LookCatalog& looks, const RendererOptions& options)
-      : font(options.fonts), collector(looks, font), background(options.background), lighting(options.lighting) {}
+      : collector(looks, font), background(options.background), lighting(options.lighting) {}
 
   FontAtlas font;
   SceneCollector collector;

@@ -235,7 +235,32 @@ void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const C
   if (look) tint = tint * look->color;
   if (sprite == "Money") shape = SpriteShape::Coin;
   if (sprite.empty()) shape = SpriteShape::Box;
+  if (shape != SpriteShape::None) AddShape(shape, box, tint, scale, fill, out);
+  if (look && look->glyph != 0) {
+    const float side = std::min(box.Size().x, box.Size().y);
+    const Vec2 shift = look->iconOffset * side;
+    AddIcon(look->glyph, Rect{box.min + shift, box.max + shift}, color * look->ink, look->iconScale, out);
+  }
+}
 
+void SceneCollector::AddIcon(std::uint32_t glyph, const Rect& box, const Color& color, float iconScale, DrawList& out) {
+  const FontFace& face = font_.Face(FontStyle::Icon);
+  const Glyph& g = face.Find(glyph);
+  if (!g.visible || color.a <= 0.0f) return;
+  // The glyph's em square, centred in the box at the look's share of its shorter side.
+  const float emSize = std::max(g.advance, face.ascent - face.descent);
+  if (emSize <= 0.0f) return;
+  const float side = std::min(box.Size().x, box.Size().y) * iconScale;
+  const Vec2 emCentre(g.advance * 0.5f, (face.ascent + face.descent) * 0.5f);
+  const float k = side / emSize;
+  const Vec2 qmin = box.Center() + (g.min - emCentre) * k;
+  const Vec2 qmax = box.Center() + (g.max - emCentre) * k;
+  const QuadShape qs{(qmin + qmax) * 0.5f, (qmax - qmin) * 0.5f};
+  PushQuad(out.vertices, qmin, qmax, g.uvMin, g.uvMax, qs, ToRgba8(color), QuadMode::Glyph, Vec4(0.0f, 0.0f, -1.0f, 0.0f));
+}
+
+void SceneCollector::AddShape(SpriteShape shape, const Rect& box, const Color& tint, float scale, const Image* fill,
+                              DrawList& out) {
   Rect r = box;
   if (shape == SpriteShape::Coin || shape == SpriteShape::Circle) {
     // Round icons keep their aspect: the largest circle in the box.
@@ -265,6 +290,8 @@ void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const C
     case SpriteShape::Coin:
       mode = QuadMode::Coin;
       break;
+    case SpriteShape::None:
+      return;
   }
 
   Vec2 qmin = r.min, qmax = r.max;
