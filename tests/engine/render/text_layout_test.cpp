@@ -149,7 +149,7 @@ TEST(FontAtlas, HoldsEveryPrintableCharacter) {
 // The icon code points the shipped sprites name.
 std::vector<std::uint32_t> ShippedIcons() {
   std::vector<std::uint32_t> icons;
-  render_fixtures::ShippedLooks().ForEachSprite([&](std::string_view, const engine::render::SpriteLook& look) {
+  render_fixtures::ShippedLooks().ForEachSprite([&](std::string_view, const engine::SpriteLook& look) {
     if (look.glyph) icons.push_back(look.glyph);
   });
   std::sort(icons.begin(), icons.end());
