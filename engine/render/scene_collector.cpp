@@ -67,6 +67,7 @@ void SceneCollector::Collect(const Scene& scene, DrawList& out) {
   const ScreenState& screen = scene.GetEngine().ScreenData();
   out.screenWidth = screen.width;
   out.screenHeight = screen.height;
+  out.viewHeight = static_cast<float>(screen.height);
 
   camera_ = Camera::Main();
   if (camera_ && (&camera_->gameObject().GetScene() != &scene || !camera_->IsActiveAndEnabled())) camera_ = nullptr;
@@ -80,7 +81,8 @@ void SceneCollector::Collect(const Scene& scene, DrawList& out) {
     const Mat4 t = glm::transpose(viewProjection_);
     frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (Vec4& plane : frustum_) plane /= glm::length(Vec3(plane));
-    pixelsPerUnit_ = static_cast<float>(screen.height) / (2.0f * std::max(camera_->OrthographicSize(), 1e-4f));
+    out.viewHeight = camera_->PixelHeight();
+    pixelsPerUnit_ = out.viewHeight / (2.0f * std::max(camera_->OrthographicSize(), 1e-4f));
     cullingMask_ = camera_->CullingMask();
   }
 
@@ -177,8 +179,7 @@ void SceneCollector::AddLabel(const Text& text, const Mat4& world, float alpha, 
   if (clip.w <= 0.0f) return;
   const Vec3 ndc = Vec3(clip) / clip.w;
   if (ndc.z < -1.0f || ndc.z > 1.0f) return;
-  const Vec2 at((ndc.x * 0.5f + 0.5f) * static_cast<float>(out.screenWidth),
-                (ndc.y * 0.5f + 0.5f) * static_cast<float>(out.screenHeight));
+  const Vec2 at((ndc.x * 0.5f + 0.5f) * static_cast<float>(out.screenWidth), (ndc.y * 0.5f + 0.5f) * out.viewHeight);
   const float size = text.FontSize() * pixelsPerUnit_ * glm::length(Vec3(world[1]));
   if (size < 1.0f) return;
   TextLayoutParams p;
@@ -188,9 +189,10 @@ void SceneCollector::AddLabel(const Text& text, const Mat4& world, float alpha, 
   p.box = Rect{at, at};
   p.wrap = false;
   const Rect bounds = layout_.Layout(font_, text.Runs(), p, quads_);
-  // Off screen: nothing to add.
+  // Off screen: nothing to add. A label reaching above the view would slip
+  // under the bar that keeps the top of the screen: it waits until it is in.
   if (bounds.max.x < 0.0f || bounds.min.x > static_cast<float>(out.screenWidth) || bounds.max.y + size < 0.0f ||
-      bounds.min.y - size > static_cast<float>(out.screenHeight)) {
+      bounds.min.y - size > out.viewHeight || (out.viewHeight < static_cast<float>(out.screenHeight) && bounds.max.y > out.viewHeight)) {
     return;
   }
   AddTextQuads(color, kLabelOutline, size / text.FontSize(), out);
