@@ -10,6 +10,7 @@
 #include "engine/render/meshes.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/mesh_holder.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -226,6 +227,13 @@ void SceneCollector::AddImage(const Image& image, float alpha, float scale, Draw
   if (color.a <= 0.0f) return;
   const Rect box = rt->ScreenRect();
   if (box.Size().x <= 0.0f || box.Size().y <= 0.0f) return;
+  // A button that cannot be pressed (a price the money does not reach) looks
+  // it: greyed, whatever its colour; it turns back the frame it can be.
+  if (const auto* button = image.GetComponent<Button>(); button && !button->IsInteractable()) {
+    const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    const float g = 0.45f + 0.25f * grey;
+    color = Color{g, g, g, color.a};
+  }
   AddSprite(image.Sprite(), box, color, scale, image.Type() == ImageType::Filled ? &image : nullptr, out);
 }
 
@@ -241,11 +249,13 @@ void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const C
   if (look && look->glyph != 0) {
     const float side = std::min(box.Size().x, box.Size().y);
     const Vec2 shift = look->iconOffset * side;
-    AddIcon(look->glyph, Rect{box.min + shift, box.max + shift}, color * look->ink, look->iconScale, out);
+    AddIcon(look->glyph, Rect{box.min + shift, box.max + shift}, color * look->ink, look->iconScale,
+            look->iconOutline, out);
   }
 }
 
-void SceneCollector::AddIcon(std::uint32_t glyph, const Rect& box, const Color& color, float iconScale, DrawList& out) {
+void SceneCollector::AddIcon(std::uint32_t glyph, const Rect& box, const Color& color, float iconScale, float outline,
+                             DrawList& out) {
   const FontFace& face = font_.Face(FontStyle::Icon);
   const Glyph& g = face.Find(glyph);
   if (!g.visible || color.a <= 0.0f) return;
@@ -258,7 +268,7 @@ void SceneCollector::AddIcon(std::uint32_t glyph, const Rect& box, const Color& 
   const Vec2 qmin = box.Center() + (g.min - emCentre) * k;
   const Vec2 qmax = box.Center() + (g.max - emCentre) * k;
   const QuadShape qs{(qmin + qmax) * 0.5f, (qmax - qmin) * 0.5f};
-  PushQuad(out.vertices, qmin, qmax, g.uvMin, g.uvMax, qs, ToRgba8(color), QuadMode::Glyph, Vec4(0.0f, 0.0f, -1.0f, 0.0f));
+  PushQuad(out.vertices, qmin, qmax, g.uvMin, g.uvMax, qs, ToRgba8(color), QuadMode::Glyph, Vec4(outline, 0.0f, -1.0f, 0.0f));
 }
 
 void SceneCollector::AddShape(SpriteShape shape, const Rect& box, const Color& tint, float scale, const Image* fill,
@@ -276,8 +286,8 @@ void SceneCollector::AddShape(SpriteShape shape, const Rect& box, const Color& t
   switch (shape) {
     case SpriteShape::Box: {
       // A plain panel; slightly rounded unless it covers the screen.
-      const bool fullScreen = r.Size().x >= 0.98f * static_cast<float>(out.screenWidth) &&
-                              r.Size().y >= 0.98f * static_cast<float>(out.screenHeight);
+      // Square where it spans the screen's width (the bar, a full-screen cover).
+      const bool fullScreen = r.Size().x >= 0.98f * static_cast<float>(out.screenWidth);
       params.x = fullScreen ? 0.0f : std::min(0.2f * minSide, 18.0f * scale);
       break;
     }

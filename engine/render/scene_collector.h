@@ -50,7 +50,7 @@ class SceneCollector {
                  DrawList& out);
   void AddShape(SpriteShape shape, const Rect& box, const Color& tint, float scale, const Image* fill, DrawList& out);
   // An icon of the atlas's icon face, centred in `box`.
-  void AddIcon(std::uint32_t glyph, const Rect& box, const Color& color, float iconScale, DrawList& out);
+  void AddIcon(std::uint32_t glyph, const Rect& box, const Color& color, float iconScale, float outline, DrawList& out);
   void AddUiText(const Text& text, float alpha, float scale, DrawList& out);
   void AddTextQuads(const Color& color, float outline, float scale, DrawList& out);
   void NoteUnknown(std::string_view id);

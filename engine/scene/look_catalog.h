@@ -69,6 +69,7 @@ struct SpriteLook {
   Color ink = Color::White();
   float iconScale = 0.7f;   // the icon's side as a fraction of the shape's
   Vec2 iconOffset{0.0f};    // the icon's centre from the shape's, as fractions of its side (y up)
+  float iconOutline = 0.0f; // a dark outline around the icon (distance-field units, 0: none)
 };
 
 inline bool SpriteShapeFromName(std::string_view name, SpriteShape& out) {

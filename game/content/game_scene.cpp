@@ -155,9 +155,13 @@ void BuildCameras(engine::GameObject& root, const GameSetup& setup) {
 OnboardingHand* BuildOnboardingHand(engine::GameObject& root) {
   engine::GameObject* obj = root.CreateChild("OnboardingHand");
   OnboardingHand* hand = obj->AddComponent<OnboardingHand>();
-  hand->staticOffset = engine::Vec3(0.0f, 0.0f, -0.6f);
+  // Just below what it points at on screen, the finger up at it: never over
+  // the price, which stands above its button.
+  hand->staticOffset = engine::Vec3(-1.5f, 0.0f, 1.0f);
   hand->hand = obj->CreateChild("Hand");
-  hand->hand->AddComponent<engine::MeshHolder>("tutorial_hand");
+  engine::Text* glyph = hand->hand->AddComponent<engine::Text>("<sprite name=\"Hand\">");
+  glyph->SetFontSize(2.0f);
+  glyph->SetAlignment(engine::TextAlignment::Top);
   auto controller = std::make_shared<engine::AnimatorController>();
   controller->AddTrigger("Tap");
   controller->SetDefaultState(controller->AddState("Idle", "Idle", 1.0f));

@@ -116,6 +116,12 @@ class Reader {
       }
       look.iconScale = scale->get<float>();
     }
+    if (const auto outline = value.find("iconOutline"); outline != value.end()) {
+      if (!outline->is_number() || outline->get<float>() < 0.0f || outline->get<float>() > 0.4f) {
+        Fail(file_, where + ": 'iconOutline' must be a number from 0 to 0.4");
+      }
+      look.iconOutline = outline->get<float>();
+    }
     if (const auto offset = value.find("iconOffset"); offset != value.end()) {
       if (!offset->is_array() || offset->size() != 2 || !(*offset)[0].is_number() || !(*offset)[1].is_number()) {
         Fail(file_, where + ": 'iconOffset' must be [x, y]");

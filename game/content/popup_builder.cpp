@@ -253,7 +253,7 @@ void BuildUpgradePopup(GameObject& uiRoot, UIManager& ui) {
   UIUpgrade* popup = root->gameObject().AddComponent<UIUpgrade>();
   // The hand points at the upgrade button.
   UpgradeParts(*popup, *Panel(root->gameObject(), {0.0f, 0.0f}, {960.0f, 1440.0f}),
-               {kInk, 230.0f, kUpgradeRows, {0.0f, 0.0f}, {220.0f, 20.0f}});
+               {kInk, 230.0f, kUpgradeRows, {0.0f, 0.0f}, {180.0f, -150.0f}});
   root->gameObject().SetActive(false);
   ui.uiUpgrade = popup;
 }
@@ -273,7 +273,7 @@ void BuildTimedResourcesPopup(GameObject& uiRoot, UIManager& ui) {
   // Four rows: the building's total and its three recipe prices. The hand
   // points at the first card's "COOK".
   constexpr float kCookCentreY = kCardsTop + kCardSize.y / 2.0f + 135.0f;
-  UpgradeParts(*popup, *panel, {Color::White(), 720.0f, 4, {0.5f, 1.0f}, {-kCardSpacing + 70.0f, -kCookCentreY}});
+  UpgradeParts(*popup, *panel, {Color::White(), 720.0f, 4, {0.5f, 1.0f}, {-kCardSpacing, -(kCookCentreY + 70.0f)}});
 
   popup->SetEnabled(false);
   root->gameObject().SetActive(false);
@@ -348,7 +348,7 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
   (void)exportText;
   (void)importIcon;
   (void)importText;
-  Label(*Box(b, "Hint", {0.5f, 0.0f}, {0.0f, 190.0f}, {760.0f, 90.0f}), 38.0f, TextAlignment::Center, kInk,
+  Label(*Box(b, "Hint", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}), 38.0f, TextAlignment::Center, kInk,
         "Export copies your farm as text; Import reads one back.");
   panel->messageText =
       Label(*Box(b, "Message", {0.5f, 0.0f}, {0.0f, 50.0f}, {760.0f, 130.0f}), 42.0f, TextAlignment::Center, kInk);
