@@ -1,5 +1,6 @@
 #include "game/input/world_button.h"
 
+#include "engine/audio/sounds.h"
 #include "engine/scene/game_object.h"
 #include "game/animation/pop_in.h"
 
@@ -21,7 +22,9 @@ void WorldButton::OnPointerUp(const engine::PointerEventData&) {
   const bool click = isTouching_;
   isTouching_ = false;
   ScaleTo(1.0f);
-  if (click) onClick.Invoke();
+  if (!click) return;
+  engine::audio::Sounds::Play(engine::audio::Effect::Tap);
+  onClick.Invoke();
 }
 
 void WorldButton::OnPointerExit(const engine::PointerEventData&) {
