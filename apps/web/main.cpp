@@ -123,7 +123,7 @@ class WebGame {
     so.screenHeight = height_;
     so.requestSaves = true;
     game_ = std::make_unique<sim::Sim>(so, content::ShippedSetup());
-    looks_ = std::make_unique<engine::render::LookCatalog>(content::LoadShippedLooks());
+    looks_ = std::make_unique<engine::LookCatalog>(content::LoadShippedLooks());
     renderer_ = std::make_unique<engine::render::Renderer>(*looks_);
     emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextRestored);
@@ -332,7 +332,7 @@ class WebGame {
 
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   std::unique_ptr<sim::Sim> game_;
-  std::unique_ptr<engine::render::LookCatalog> looks_;
+  std::unique_ptr<engine::LookCatalog> looks_;
   std::unique_ptr<engine::render::Renderer> renderer_;
   int width_ = 0;
   int height_ = 0;

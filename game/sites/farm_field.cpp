@@ -5,9 +5,6 @@
 #include "engine/input/box_collider.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/scene/game_object.h"
-#include "game/analytics/studio_analytics.h"
-#include "game/core/farm.h"
-#include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/plot.h"
@@ -19,58 +16,33 @@
 
 namespace {
 
-constexpr const char* MoneySprite = "<sprite name=\"Money\">";
 constexpr double RateBySecondFactor = 0.125;
 
-void TrackDesignEvent(const std::string& name) {
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackDesignEvent(name, 0.0f);
-}
-
 }  // namespace
-
-// --- the farmers' tap area -------------------------------------------------------
-
-void FarmField::FarmerColliderListener::OnPointerDown(const engine::PointerEventData&) {
-  InputManager* input = InputManager::Instance();
-  if (field_ && input && input->CanTouchObject()) input->SetCurrentTouchedObject(this);
-}
-
-void FarmField::FarmerColliderListener::OnTap() {
-  if (field_) field_->OnFarmerTap();
-}
-
-void FarmField::FarmerColliderListener::OnDestroy() {
-  // Whichever of the two goes first unhooks the other.
-  if (field_ && field_->listener_ == this) field_->listener_ = nullptr;
-  field_ = nullptr;
-}
 
 // --- creation and loading ----------------------------------------------------------
 
 void FarmField::Awake() {
   Field::Awake();
   if (navSurface && !navSurface->HasData()) navSurface->Build();
-  _plots = gameObject().GetComponentsInChildren<Plot>(true);
-  if (farmersCollider) {
-    listener_ = farmersCollider->gameObject().AddComponent<FarmerColliderListener>();
-    listener_->SetField(this);
-  }
+  plots_ = gameObject().GetComponentsInChildren<Plot>(true);
+  if (farmersCollider) TapListener::Attach(farmersCollider->gameObject(), *this, tapArea_);
   if (automationManager) automationManager->SetActive(false);
 }
 
 void FarmField::OnDestroy() {
-  if (listener_) listener_->SetField(nullptr);
-  listener_ = nullptr;
-  moneyChanged_.Reset();
+  tapArea_.Reset();
+  StopWatchingMoney();
 }
 
 void FarmField::LoadData(Data& data) {
-  _data = &data;
+  data_ = &data;
+  SetLevelRecord(&data.upgradeLevel);
   const int level = data.upgradeLevel;
-  _currentPlotsUnlocked = FarmFieldData::GetNumberOfPlot(level);
-  _currentFarmers = FarmFieldData::GetNumberOfFarmer(level);
-  _nextPlotsUnlocked = FarmFieldData::GetNumberOfPlot(level + 1);
-  _nextFarmersCount = FarmFieldData::GetNumberOfFarmer(level + 1);
+  currentPlotsUnlocked_ = FarmFieldData::GetNumberOfPlot(level);
+  currentFarmers_ = FarmFieldData::GetNumberOfFarmer(level);
+  nextPlotsUnlocked_ = FarmFieldData::GetNumberOfPlot(level + 1);
+  nextFarmersCount_ = FarmFieldData::GetNumberOfFarmer(level + 1);
 
   if (data.isUnlocked) {
     InstantUnlock();
@@ -81,36 +53,27 @@ void FarmField::LoadData(Data& data) {
   SetMaxStockValue(ResourcePriceAt(level));
   RedrawStockPile();
 
-  _automationUpgradePrice = farmFieldData ? farmFieldData->AutomationUpgradePrice() : 0.0;
-  _currentUpgradePrice = UpgradePriceAt(level + 1);
-  _currentResourcePrice = ResourcePriceAt(level);
-  _nextResourcePrice = ResourcePriceAt(level + 1);
+  SetAutomationUpgradePrice(farmFieldData ? farmFieldData->AutomationUpgradePrice() : 0.0);
+  SetUpgradePrice(UpgradePriceAt(level + 1));
+  currentResourcePrice_ = ResourcePriceAt(level);
+  nextResourcePrice_ = ResourcePriceAt(level + 1);
 
-  if (GameManager* game = GameManager::Instance()) {
-    moneyChanged_ = game->MoneyChanged.Subscribe([this] { OnMoneyChanged(); });
-  }
-  RefreshUpgradeArrow();
+  WatchMoney();
 }
 
 void FarmField::InstantUnlock() {
   Field::InstantUnlock();
   unlockButtonShown_ = false;
   if (ui) ui->UpdateLevel(UpgradeLevel());
-  for (int i = 0; i < _currentFarmers; ++i) CreateFarmer();
-  for (std::size_t i = 0; i < _plots.size(); ++i) {
-    _plots[i]->Initialise(static_cast<int>(i) < _currentPlotsUnlocked, false);
+  for (int i = 0; i < currentFarmers_; ++i) CreateFarmer();
+  for (std::size_t i = 0; i < plots_.size(); ++i) {
+    plots_[i]->Initialise(static_cast<int>(i) < currentPlotsUnlocked_, false);
   }
 }
 
 void FarmField::Lock() {
   Field::Lock();
   if (ui) ui->UpdateCost(BasePrice());
-}
-
-void FarmField::ShowUnlockButton() {
-  if (IsUnlocked()) return;
-  unlockButtonShown_ = true;
-  if (ui) ui->ShowLockState();
 }
 
 Farmer* FarmField::CreateFarmer() {
@@ -123,30 +86,14 @@ Farmer* FarmField::CreateFarmer() {
   if (!farmer) return nullptr;
   farmer->Initialise(this);
   farmer->Spawn(IsAutomatized());
-  _farmers.push_back(farmer);
+  farmers_.push_back(farmer);
   return farmer;
 }
 
 // --- buying -----------------------------------------------------------------------
 
-void FarmField::OnClick_UnlockButton() {
-  if (!_data || _data->isUnlocked) return;
-  GameManager* game = GameManager::Instance();
-  if (!game || !game->HasEnoughMoney(BasePrice())) return;
-  game->DecreaseMoney(BasePrice());
-  // Runs at once up to its first wait: the field is bought from here on.
-  StartRoutine(UnlockRoutine());
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackFieldBought(Index());
-  if (Farm* farm = Farm::Current()) farm->FarmLineUnlocked.Invoke();
-}
-
-engine::Routine FarmField::UnlockRoutine() {
-  _data->isUnlocked = true;
-  unlockButtonShown_ = false;
-  if (ui) ui->UpdateLevel(UpgradeLevel());
-  RefreshUpgradeArrow();
-  co_await StartRoutine(Unlock());
-  if (!_plots.empty()) _plots.front()->Unlock();
+void FarmField::OnBought() {
+  if (!plots_.empty()) plots_.front()->Unlock();
   CreateFarmer();
 }
 
@@ -156,120 +103,69 @@ void FarmField::OnClick_ShowUpgradeButton() {
   if (UIUpgrade* popup = manager ? manager->GetUIUpgrade() : nullptr) popup->Show(this);
 }
 
-void FarmField::OnMoneyChanged() { RefreshUpgradeArrow(); }
-
-void FarmField::RefreshUpgradeArrow() {
-  if (ui) ui->ShowUpgradeArrow(CanUpgrade() || CanUpgradeAutomation());
-}
-
 // --- upgrades ---------------------------------------------------------------------
 
-bool FarmField::CanUpgrade() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_currentUpgradePrice) && _data->upgradeLevel < MaxUpgradeLevel;
-}
-
-bool FarmField::CanUpgradeAutomation() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_automationUpgradePrice) && !_data->isAutomatized;
-}
-
-void FarmField::Upgrade() {
-  if (!CanUpgrade()) return;
-  const double price = _currentUpgradePrice;
-  const int level = ++_data->upgradeLevel;
-  _currentUpgradePrice = UpgradePriceAt(level + 1);
-  _currentResourcePrice = ResourcePriceAt(level);
-  _nextResourcePrice = ResourcePriceAt(level + 1);
+void FarmField::LevelUp(int level) {
+  SetUpgradePrice(UpgradePriceAt(level + 1));
+  currentResourcePrice_ = ResourcePriceAt(level);
+  nextResourcePrice_ = ResourcePriceAt(level + 1);
   if (ui) ui->UpdateLevel(level);
 
   // The counts grow by at most one per level.
   const int farmers = FarmFieldData::GetNumberOfFarmer(level);
-  if (_currentFarmers < farmers) {
+  if (currentFarmers_ < farmers) {
     CreateFarmer();
-    _currentFarmers = farmers;
+    currentFarmers_ = farmers;
   }
   const int plots = FarmFieldData::GetNumberOfPlot(level);
-  if (_currentPlotsUnlocked < plots) {
-    if (_currentPlotsUnlocked < static_cast<int>(_plots.size())) {
-      _plots[static_cast<std::size_t>(_currentPlotsUnlocked)]->Unlock();
+  if (currentPlotsUnlocked_ < plots) {
+    if (currentPlotsUnlocked_ < static_cast<int>(plots_.size())) {
+      plots_[static_cast<std::size_t>(currentPlotsUnlocked_)]->Unlock();
     }
-    _currentPlotsUnlocked = plots;
+    currentPlotsUnlocked_ = plots;
   }
-  _nextFarmersCount = FarmFieldData::GetNumberOfFarmer(level + 1);
-  _nextPlotsUnlocked = FarmFieldData::GetNumberOfPlot(level + 1);
+  nextFarmersCount_ = FarmFieldData::GetNumberOfFarmer(level + 1);
+  nextPlotsUnlocked_ = FarmFieldData::GetNumberOfPlot(level + 1);
 
-  SetMaxStockValue(_currentResourcePrice);
+  SetMaxStockValue(currentResourcePrice_);
   RedrawStockPile();
-  if (level <= 10 || level % 10 == 0) {
-    TrackDesignEvent("Upgrade:Field_" + std::to_string(Index()) + ":" + std::to_string(level));
-  }
-  GameManager::Instance()->DecreaseMoney(price);
 }
 
-void FarmField::UpgradeAutomation() {
-  if (!CanUpgradeAutomation()) return;
-  _data->isAutomatized = true;
+void FarmField::BuyAutomationStep(int) {
+  data_->isAutomatized = true;
   if (automationManager) automationManager->SetActive(true);
-  for (Farmer* farmer : _farmers) {
+  for (Farmer* farmer : farmers_) {
     farmer->SetAutomatized(true);
     farmer->OnAutomatize();
   }
-  TrackDesignEvent("Upgrade:Field_" + std::to_string(Index()) + ":Automationbought");
-  GameManager::Instance()->DecreaseMoney(_automationUpgradePrice);
-}
-
-std::string FarmField::GetUpgradePrice() const { return UtilityValueToText::FormatNumber(_currentUpgradePrice); }
-
-std::string FarmField::GetAutomationUpgradePrice() const {
-  return IsAutomatized() ? "Max" : UtilityValueToText::FormatNumber(_automationUpgradePrice);
 }
 
 double FarmField::ProductionRate() const {
-  return RoundHalfEven(_currentResourcePrice * (_currentPlotsUnlocked * _currentFarmers) * RateBySecondFactor, 2);
+  return RoundHalfEven(currentResourcePrice_ * (currentPlotsUnlocked_ * currentFarmers_) * RateBySecondFactor, 2);
 }
 
 double FarmField::GetOfflineProductionBySecond() const { return IsAutomatized() ? ProductionRate() : 0.0; }
 
-std::string FarmField::GetUpgradeCurrentValueByType(UpgradeType type) const {
+UpgradeTrack::Row FarmField::UpgradeRow(UpgradeType type) const {
   const int level = UpgradeLevel();
   switch (type) {
     case UpgradeType::FarmerSpeed:
-      return "2";
+      return {"2", "+0"};
     case UpgradeType::NumberOfFarmer:
-      return std::to_string(FarmFieldData::GetNumberOfFarmer(level));
+      return {std::to_string(FarmFieldData::GetNumberOfFarmer(level)),
+              "+" + std::to_string(FarmFieldData::GetNumberOfFarmer(level + 1) - FarmFieldData::GetNumberOfFarmer(level))};
     case UpgradeType::GrowingTime:
-      return "5s";
-    case UpgradeType::TotalHarvest:
-      return MoneySprite + UtilityValueToText::FormatNumber(ProductionRate()) + "s";
-    case UpgradeType::ResourcePrice:
-      return MoneySprite + UtilityValueToText::FormatNumber(_currentResourcePrice);
-    case UpgradeType::NumberOfPlot:
-      return std::to_string(FarmFieldData::GetNumberOfPlot(level));
-    default:
-      return {};
-  }
-}
-
-std::string FarmField::GetUpgradeAddedValueByType(UpgradeType type) const {
-  const int level = UpgradeLevel();
-  switch (type) {
-    case UpgradeType::FarmerSpeed:
-      return "+0";
-    case UpgradeType::NumberOfFarmer:
-      return "+" +
-             std::to_string(FarmFieldData::GetNumberOfFarmer(level + 1) - FarmFieldData::GetNumberOfFarmer(level));
-    case UpgradeType::GrowingTime:
-      return "-0s";
+      return {"5s", "-0s"};
     case UpgradeType::TotalHarvest: {
-      const double next = _nextResourcePrice * _nextPlotsUnlocked * _nextFarmersCount;
-      const double current = _currentResourcePrice * _currentFarmers * _currentPlotsUnlocked;
-      return "+" + UtilityValueToText::FormatNumber(RoundHalfEven((next - current) * RateBySecondFactor, 2)) + "/s";
+      const double next = nextResourcePrice_ * nextPlotsUnlocked_ * nextFarmersCount_;
+      const double current = currentResourcePrice_ * currentFarmers_ * currentPlotsUnlocked_;
+      return {MoneyValue(ProductionRate(), "s"), Gain(RoundHalfEven((next - current) * RateBySecondFactor, 2), "/s")};
     }
     case UpgradeType::ResourcePrice:
-      return "+" + UtilityValueToText::FormatNumber(_nextResourcePrice - _currentResourcePrice);
+      return {MoneyValue(currentResourcePrice_), Gain(nextResourcePrice_ - currentResourcePrice_)};
     case UpgradeType::NumberOfPlot:
-      return "+" + std::to_string(FarmFieldData::GetNumberOfPlot(level + 1) - FarmFieldData::GetNumberOfPlot(level));
+      return {std::to_string(FarmFieldData::GetNumberOfPlot(level)),
+              "+" + std::to_string(FarmFieldData::GetNumberOfPlot(level + 1) - FarmFieldData::GetNumberOfPlot(level))};
     default:
       return {};
   }
@@ -278,12 +174,12 @@ std::string FarmField::GetUpgradeAddedValueByType(UpgradeType type) const {
 // --- stock and plots --------------------------------------------------------------
 
 void FarmField::AddResources(int numberOfResources) {
-  if (_data) _data->currentStock += _currentResourcePrice * numberOfResources;
+  if (data_) data_->currentStock += currentResourcePrice_ * numberOfResources;
   Field::AddResources(numberOfResources);
 }
 
 void FarmField::RemoveResource(double value) {
-  if (_data) _data->currentStock = std::max(CurrentStockValue() - value, 0.0);
+  if (data_) data_->currentStock = std::max(CurrentStockValue() - value, 0.0);
   Field::RemoveResource(value);
 }
 
@@ -295,7 +191,7 @@ Plot* FarmField::GetNearestCollectablePlot(const engine::Transform& from) const 
   const engine::Vec3 origin = from.Position();
   Plot* nearest = nullptr;
   float best = 0.0f;
-  for (Plot* plot : _plots) {
+  for (Plot* plot : plots_) {
     if (!plot->CanCollect()) continue;
     const float d = glm::length2(plot->transform().Position() - origin);
     if (!nearest || d < best) {  // strictly nearer: the first of equals stays
@@ -313,11 +209,11 @@ bool FarmField::TryGetNearestCollectablePlot(const engine::Transform& from, Plot
 
 void FarmField::OnFarmerTap() {
   if (!IsUnlocked()) return;
-  for (Farmer* farmer : _farmers) farmer->OnTap();
+  for (Farmer* farmer : farmers_) farmer->OnTap();
 }
 
 void FarmField::OnPlotsTap() {
-  for (Plot* plot : _plots) plot->OnTap();
+  for (Plot* plot : plots_) plot->OnTap();
 }
 
 // --- what the interface reads -------------------------------------------------------
@@ -327,7 +223,7 @@ std::string FarmField::Name() const { return farmFieldData ? farmFieldData->UITe
 std::string FarmField::Icon() const { return farmFieldData ? farmFieldData->icon : "Field"; }
 
 bool FarmField::Collecting() const {
-  return !_farmers.empty() && _farmers.front()->WorkerBehaviour() != Worker::WorkerBehaviourType::Waiting;
+  return !farmers_.empty() && farmers_.front()->WorkerBehaviour() != Worker::WorkerBehaviourType::Waiting;
 }
 
 engine::Transform* FarmField::UpgradeButtonTransform() const { return ui ? ui->UpgradeButtonTransform() : nullptr; }

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "engine/event/event.h"
-#include "engine/input/pointer_events.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene.h"
-#include "game/input/input_manager.h"
+#include "game/input/tap_listener.h"
 #include "game/save/save_records.h"
 #include "game/sites/farm_field_data.h"
 #include "game/sites/field.h"
@@ -24,60 +23,34 @@ class Plot;
 // level by level (a harvest is worth 10 % more each level, and some levels
 // open a plot or add a farmer); once automated its farmers work without taps
 // and the field earns while the game is closed.
-class FarmField : public Field {
+class FarmField : public Field, public TapListener::Target {
  public:
   using Data = SavedFarmField;
 
-  // Takes the taps on the farmers' area and passes them to its field.
-  class FarmerColliderListener : public engine::Component, public ITapHandler, public engine::IPointerDownHandler {
-   public:
-    FarmField* Field() const { return field_; }
-    void SetField(FarmField* field) { field_ = field; }
-
-    void OnPointerDown(const engine::PointerEventData& eventData) override;
-    void OnTap() override;
-
-   protected:
-    void OnDestroy() override;
-
-   private:
-    FarmField* field_ = nullptr;
-  };
-
   static constexpr int MaxUpgradeLevel = 800;
+
+  FarmField() : Field(MaxUpgradeLevel) {}
 
   // Hands the field its saved record (kept by reference, changed in place).
   void LoadData(Data& data);
-  Data* GetData() const { return _data; }
+  Data* GetData() const { return data_; }
 
   std::string Name() const override;
   std::string Icon() const override;
-  int UpgradeLevel() const override { return _data ? _data->upgradeLevel : 1; }
-  double CurrentStockValue() const override { return _data ? _data->currentStock : 0.0; }
+  double CurrentStockValue() const override { return data_ ? data_->currentStock : 0.0; }
   void SetCurrentStockValue(double value) override {
-    if (_data) _data->currentStock = value;
+    if (data_) data_->currentStock = value;
   }
-  bool IsUnlocked() const override { return _data && _data->isUnlocked; }
-  bool IsAutomatized() const override { return _data && _data->isAutomatized; }
+  bool IsUnlocked() const override { return data_ && data_->isUnlocked; }
+  bool IsAutomatized() const override { return data_ && data_->isAutomatized; }
   // Each farmer in turn takes the nearest free ripe plot (bought fields only).
   void OnFarmerTap() override;
+  // A tap on the farmers' area.
+  void OnAreaTap() override { OnFarmerTap(); }
   // The production rate while automated, else 0.
   double GetOfflineProductionBySecond() const override;
-  // Shows the label's unlock state while the field is not bought.
-  void ShowUnlockButton() override;
-
-  // Bound to the label's buttons.
-  void OnClick_UnlockButton();
+  // Bound to the label's upgrade button: opens the upgrade popup once bought.
   void OnClick_ShowUpgradeButton();
-
-  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
-  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
-  std::string GetUpgradePrice() const override;
-  std::string GetAutomationUpgradePrice() const override;
-  bool CanUpgrade() const override;
-  bool CanUpgradeAutomation() const override;
-  void Upgrade() override;
-  void UpgradeAutomation() override;
 
   // Adds harvests, each worth the resource price of this moment.
   void AddResources(int numberOfResources) override;
@@ -93,13 +66,12 @@ class FarmField : public Field {
   // farmers × 0.125, to 2 decimals.
   double ProductionRate() const;
 
-  double CurrentResourcePrice() const { return _currentResourcePrice; }
-  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
+  double CurrentResourcePrice() const { return currentResourcePrice_; }
   // The field has a farmer and its first farmer is not waiting.
   bool Collecting() const;
-  const std::vector<Farmer*>& Farmers() const { return _farmers; }
-  const std::vector<Plot*>& Plots() const { return _plots; }
-  int PlotsUnlocked() const { return _currentPlotsUnlocked; }
+  const std::vector<Farmer*>& Farmers() const { return farmers_; }
+  const std::vector<Plot*>& Plots() const { return plots_; }
+  int PlotsUnlocked() const { return currentPlotsUnlocked_; }
   engine::Transform* FarmerTransform() const { return farmerSpawn; }
   engine::Transform* UpgradeButtonTransform() const;
   engine::Transform* UnlockButtonTransform() const;
@@ -117,12 +89,20 @@ class FarmField : public Field {
   void OnDestroy() override;
   void InstantUnlock() override;
   void Lock() override;
+  double UnlockPrice() const override { return BasePrice(); }
+  void MarkBought() override { data_->isUnlocked = true; }
+  // The first plot and the first farmer.
+  void OnBought() override;
+
+  // The upgrade track's tables: levels add farmers and plots and raise the harvest's price.
+  Row UpgradeRow(UpgradeType type) const override;
+  int AutomationStepsBought() const override { return IsAutomatized() ? 1 : 0; }
+  void LevelUp(int level) override;
+  void BuyAutomationStep(int step) override;
+  std::string UpgradeEventName() const override { return "Upgrade:Field_" + std::to_string(Index()); }
 
  private:
-  engine::Routine UnlockRoutine();
   Farmer* CreateFarmer();
-  void OnMoneyChanged();
-  void RefreshUpgradeArrow();
   void RedrawStockPile();
   void OnPlotsTap();
   double BasePrice() const { return farmFieldData ? farmFieldData->BasePrice() : 0.0; }
@@ -131,17 +111,14 @@ class FarmField : public Field {
     return farmFieldData ? farmFieldData->GetCurrentResourcePrice(level) : 0.0;
   }
 
-  std::vector<Farmer*> _farmers;
-  std::vector<Plot*> _plots;
-  Data* _data = nullptr;
-  double _currentResourcePrice = 0.0;
-  double _nextResourcePrice = 0.0;
-  double _currentUpgradePrice = 0.0;
-  double _automationUpgradePrice = 0.0;
-  int _currentFarmers = 0;
-  int _currentPlotsUnlocked = 0;
-  int _nextFarmersCount = 0;
-  int _nextPlotsUnlocked = 0;
-  FarmerColliderListener* listener_ = nullptr;
-  engine::Subscription moneyChanged_;
+  std::vector<Farmer*> farmers_;
+  std::vector<Plot*> plots_;
+  Data* data_ = nullptr;
+  double currentResourcePrice_ = 0.0;
+  double nextResourcePrice_ = 0.0;
+  int currentFarmers_ = 0;
+  int currentPlotsUnlocked_ = 0;
+  int nextFarmersCount_ = 0;
+  int nextPlotsUnlocked_ = 0;
+  TapLink tapArea_;
 };

@@ -5,9 +5,6 @@
 #include "engine/nav/nav_surface.h"
 #include "engine/scene/game_object.h"
 #include "engine/time/date_time.h"
-#include "game/analytics/studio_analytics.h"
-#include "game/core/farm.h"
-#include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/oven.h"
@@ -18,8 +15,6 @@
 #include "game/workers/cook.h"
 
 namespace {
-
-const std::string MoneySprite = "<sprite name=\"Money\">";
 
 bool InRange(int index) { return index >= 0 && index < TimedResourceField::SlotCount; }
 
@@ -35,7 +30,7 @@ void TimedResourceField::Awake() {
 }
 
 void TimedResourceField::OnDestroy() {
-  moneyChanged_.Reset();
+  StopWatchingMoney();
   // An open popup would keep asking a building that is gone: close it.
   UIManager* manager = UIManager::Instance();
   UIUpgradeTimedResources* popup = manager ? manager->GetUIUpgradeTimedResource() : nullptr;
@@ -43,7 +38,8 @@ void TimedResourceField::OnDestroy() {
 }
 
 void TimedResourceField::LoadData(Data& data) {
-  _data = &data;
+  data_ = &data;
+  SetLevelRecord(&data.upgradeLevel);
   // A record whose slots are empty gets fresh ones; filled slots are kept.
   for (auto& slot : data.recipesInPreparationData) {
     if (!slot) slot = RecipeInPreparationData{};
@@ -69,11 +65,8 @@ void TimedResourceField::LoadData(Data& data) {
     if (ui) ui->UpdateCost(UnlockCost());
   }
   UpdateAllValue();
-  if (GameManager* game = GameManager::Instance()) {
-    moneyChanged_ = game->MoneyChanged.Subscribe([this] { RefreshUpgradeArrow(); });
-  }
-  RefreshUpgradeArrow();
-  _isInitialised = true;
+  WatchMoney();
+  isInitialised_ = true;
 }
 
 void TimedResourceField::InstantUnlockedState() {
@@ -97,7 +90,7 @@ Cook* TimedResourceField::SpawnCook(int index) {
   if (!cook) return nullptr;
   cook->Initialise(this, ovens[At(index)], index);
   cook->Spawn(false);
-  _farmers.push_back(cook);
+  farmers_.push_back(cook);
   return cook;
 }
 
@@ -105,32 +98,24 @@ void TimedResourceField::UpdateAllValue() {
   const int level = UpgradeLevel();
   const int n = NumberOfRecipeAutomatized();
   if (fieldData && n >= 0 && n < static_cast<int>(fieldData->automationUpgradeCosts.size())) {
-    _automationUpgradePrice = fieldData->automationUpgradeCosts[At(n)];
+    SetAutomationUpgradePrice(fieldData->automationUpgradeCosts[At(n)]);
   }
-  _currentUpgradePrice = UpgradePriceAt(level + 1);
+  SetUpgradePrice(UpgradePriceAt(level + 1));
   UpdateRecipePrices(level);
 }
 
 void TimedResourceField::UpdateRecipePrices(int level) {
   for (int i = 0; i < SlotCount; ++i) {
-    _currentRecipePrices[At(i)] = RecipePrice(i, level);
-    _nextRecipePrices[At(i)] = RecipePrice(i, level + 1);
+    currentRecipePrices_[At(i)] = RecipePrice(i, level);
+    nextRecipePrices_[At(i)] = RecipePrice(i, level + 1);
   }
   // The pile is scaled on the dearest dish.
-  SetMaxStockValue(_currentRecipePrices[SlotCount - 1]);
+  SetMaxStockValue(currentRecipePrices_[SlotCount - 1]);
   RedrawStockPile();
 }
 
 void TimedResourceField::RedrawStockPile() {
   if (stock) stock->UpdateStockMesh(CurrentStockValue() / (MaxStockValue() * StockMultiplier));
-}
-
-void TimedResourceField::RefreshUpgradeArrow() {
-  if (ui) ui->ShowUpgradeArrow(CanUpgrade() || CanUpgradeAutomation());
-}
-
-void TimedResourceField::TrackDesignEvent(const std::string& name) const {
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackDesignEvent(name, 0.0f);
 }
 
 // --- what the building shows --------------------------------------------------
@@ -165,38 +150,38 @@ engine::Transform* TimedResourceField::UnlockButtonTransform() const {
 // --- recipe slots -------------------------------------------------------------------
 
 bool TimedResourceField::IsRecipeUnlocked(int index) const {
-  return _data && InRange(index) && _data->numberOfRecipeAutomatized >= index;
+  return data_ && InRange(index) && data_->numberOfRecipeAutomatized >= index;
 }
 
 bool TimedResourceField::IsRecipeAutomated(int index) const {
-  return _data && InRange(index) && index < _data->numberOfRecipeAutomatized;
+  return data_ && InRange(index) && index < data_->numberOfRecipeAutomatized;
 }
 
 bool TimedResourceField::IsRecipePreparing(int index) const {
-  if (!_data || !InRange(index)) return false;
-  const auto& slot = _data->recipesInPreparationData[At(index)];
+  if (!data_ || !InRange(index)) return false;
+  const auto& slot = data_->recipesInPreparationData[At(index)];
   return slot && slot->isWorking;
 }
 
-bool TimedResourceField::CanMakeNewRecipe(int index) const { return _data && InRange(index) && !IsRecipePreparing(index); }
+bool TimedResourceField::CanMakeNewRecipe(int index) const { return data_ && InRange(index) && !IsRecipePreparing(index); }
 
 void TimedResourceField::AddNewRecipeInPreparation(int index) {
-  if (!_data || !InRange(index) || IsRecipePreparing(index)) return;
-  _data->recipesInPreparationData[At(index)] = RecipeInPreparationData{engine::Clock::Now(), true};
+  if (!data_ || !InRange(index) || IsRecipePreparing(index)) return;
+  data_->recipesInPreparationData[At(index)] = RecipeInPreparationData{engine::Clock::Now(), true};
   RecipePreparationAction.Invoke(index);
 }
 
 float TimedResourceField::GetRemainingTimeForRecipe(int index) const {
-  if (!_data || !InRange(index)) return 0.0f;
-  const auto& slot = _data->recipesInPreparationData[At(index)];
+  if (!data_ || !InRange(index)) return 0.0f;
+  const auto& slot = data_->recipesInPreparationData[At(index)];
   const engine::DateTime start = slot ? slot->startDate : engine::DateTime{};
   const double elapsed = engine::Clock::Now().SecondsSince(start);
   return static_cast<float>(static_cast<double>(RecipeAt(index).productionTime) - elapsed);
 }
 
 void TimedResourceField::Update() {
-  if (!_data || !_isInitialised) return;
-  const int n = _data->numberOfRecipeAutomatized;
+  if (!data_ || !isInitialised_) return;
+  const int n = data_->numberOfRecipeAutomatized;
   for (int i = 0; i < SlotCount; ++i) {
     if (!IsRecipePreparing(i)) {
       // The newest automated slot is never left idle (a loaded record may
@@ -205,7 +190,7 @@ void TimedResourceField::Update() {
       continue;
     }
     if (GetRemainingTimeForRecipe(i) > 0.0f) continue;
-    _data->recipesInPreparationData[At(i)]->isWorking = false;
+    data_->recipesInPreparationData[At(i)]->isWorking = false;
     RecipeCompletedAction.Invoke(i);
     // Automated slots restart from now: cycles missed while the game was
     // closed are paid by the offline reward, not replayed here.
@@ -215,30 +200,7 @@ void TimedResourceField::Update() {
 
 // --- buying -------------------------------------------------------------------------
 
-void TimedResourceField::ShowUnlockButton() {
-  if (IsUnlocked()) return;
-  unlockButtonShown_ = true;
-  if (ui) ui->ShowLockState();
-}
-
-void TimedResourceField::OnClick_UnlockButton() {
-  if (!_data || _data->isUnlocked) return;
-  GameManager* game = GameManager::Instance();
-  const double price = UnlockCost();
-  if (!game || !game->HasEnoughMoney(price)) return;
-  game->DecreaseMoney(price);
-  // Runs at once up to its first wait: the building is bought from here on.
-  StartRoutine(UnlockRoutine());
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackFieldBought(Index());
-  if (Farm* farm = Farm::Current()) farm->FarmLineUnlocked.Invoke();
-}
-
-engine::Routine TimedResourceField::UnlockRoutine() {
-  _data->isUnlocked = true;
-  unlockButtonShown_ = false;
-  if (ui) ui->UpdateLevel(UpgradeLevel());
-  RefreshUpgradeArrow();
-  co_await StartRoutine(Unlock());
+void TimedResourceField::OnBought() {
   InitialiseOvens();
   SpawnCook(0);
   if (!ovens.empty() && ovens.front()) ovens.front()->Unlock();
@@ -255,51 +217,23 @@ void TimedResourceField::OnClick_ShowUpgradeButton() {
 
 // --- upgrades -------------------------------------------------------------------------
 
-bool TimedResourceField::CanUpgrade() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_currentUpgradePrice) && _data->upgradeLevel < MaxUpgradeLevel;
-}
-
-bool TimedResourceField::CanUpgradeAutomation() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_automationUpgradePrice) &&
-         _data->numberOfRecipeAutomatized < AutomationSteps();
-}
-
-void TimedResourceField::Upgrade() {
-  if (!CanUpgrade()) return;
-  const double price = _currentUpgradePrice;
-  const int level = ++_data->upgradeLevel;
-  _currentUpgradePrice = UpgradePriceAt(level + 1);
+void TimedResourceField::LevelUp(int level) {
+  SetUpgradePrice(UpgradePriceAt(level + 1));
   UpdateRecipePrices(level);
-  if (level <= 10 || level % 10 == 0) TrackDesignEvent("Upgrade:Building_" + Name() + ":" + std::to_string(level));
   if (ui) ui->UpdateLevel(level);
-  GameManager::Instance()->DecreaseMoney(price);
 }
 
-void TimedResourceField::UpgradeAutomation() {
-  if (!CanUpgradeAutomation()) return;
-  const double price = _automationUpgradePrice;
-  const int i = _data->numberOfRecipeAutomatized;
-  if (Oven* oven = ovens[At(i)]) oven->Automatize();
-  AddNewRecipeInPreparation(i);
-  if (i + 1 < OvenCount()) {
-    SpawnCook(i + 1);
-    if (Oven* next = ovens[At(i + 1)]) next->Unlock();
+void TimedResourceField::BuyAutomationStep(int step) {
+  if (Oven* oven = ovens[At(step)]) oven->Automatize();
+  AddNewRecipeInPreparation(step);
+  if (step + 1 < OvenCount()) {
+    SpawnCook(step + 1);
+    if (Oven* next = ovens[At(step + 1)]) next->Unlock();
   }
-  const int n = ++_data->numberOfRecipeAutomatized;
+  const int n = ++data_->numberOfRecipeAutomatized;
   if (fieldData && n < static_cast<int>(fieldData->automationUpgradeCosts.size())) {
-    _automationUpgradePrice = fieldData->automationUpgradeCosts[At(n)];
+    SetAutomationUpgradePrice(fieldData->automationUpgradeCosts[At(n)]);
   }
-  TrackDesignEvent("Upgrade:Building_" + Name() + ":Automation:" + std::to_string(n));
-  GameManager::Instance()->DecreaseMoney(price);
-}
-
-std::string TimedResourceField::GetUpgradePrice() const { return UtilityValueToText::FormatNumber(_currentUpgradePrice); }
-
-std::string TimedResourceField::GetAutomationUpgradePrice() const {
-  return NumberOfRecipeAutomatized() < AutomationSteps() ? UtilityValueToText::FormatNumber(_automationUpgradePrice)
-                                                          : "Max";
 }
 
 // --- production ------------------------------------------------------------------------
@@ -321,45 +255,30 @@ double ProductionOf(const std::array<double, TimedResourceField::SlotCount>& pri
 }  // namespace
 
 double TimedResourceField::CurrentTotalProduction() const {
-  return ProductionOf(_currentRecipePrices, RecipesData(), NumberOfRecipeAutomatized() + 1);
+  return ProductionOf(currentRecipePrices_, RecipesData(), NumberOfRecipeAutomatized() + 1);
 }
 
 double TimedResourceField::NextTotalProduction() const {
-  return ProductionOf(_nextRecipePrices, RecipesData(), NumberOfRecipeAutomatized() + 1);
+  return ProductionOf(nextRecipePrices_, RecipesData(), NumberOfRecipeAutomatized() + 1);
 }
 
 double TimedResourceField::GetOfflineProductionBySecond() const {
   const int n = NumberOfRecipeAutomatized();
-  if (!_data || n <= 1) return 0.0;
-  return ProductionOf(_currentRecipePrices, RecipesData(), n - 1);
+  if (!data_ || n <= 1) return 0.0;
+  return ProductionOf(currentRecipePrices_, RecipesData(), n - 1);
 }
 
-std::string TimedResourceField::GetUpgradeCurrentValueByType(UpgradeType type) const {
+UpgradeTrack::Row TimedResourceField::UpgradeRow(UpgradeType type) const {
   switch (type) {
     case UpgradeType::TotalHarvest:
-      return MoneySprite + UtilityValueToText::FormatNumber(RoundHalfEven(CurrentTotalProduction(), 0)) + "/s";
+      return {MoneyValue(RoundHalfEven(CurrentTotalProduction(), 0), "/s"),
+              Gain(RoundHalfEven(NextTotalProduction() - CurrentTotalProduction(), 0), "/s")};
     case UpgradeType::FirstRecipePrice:
-      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[0]);
+      return {MoneyValue(currentRecipePrices_[0]), Gain(nextRecipePrices_[0] - currentRecipePrices_[0])};
     case UpgradeType::SecondRecipePrice:
-      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[1]);
+      return {MoneyValue(currentRecipePrices_[1]), Gain(nextRecipePrices_[1] - currentRecipePrices_[1])};
     case UpgradeType::ThirdRecipePrice:
-      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[2]);
-    default:
-      return {};
-  }
-}
-
-std::string TimedResourceField::GetUpgradeAddedValueByType(UpgradeType type) const {
-  switch (type) {
-    case UpgradeType::TotalHarvest:
-      return "+" + UtilityValueToText::FormatNumber(RoundHalfEven(NextTotalProduction() - CurrentTotalProduction(), 0)) +
-             "/s";
-    case UpgradeType::FirstRecipePrice:
-      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[0] - _currentRecipePrices[0]);
-    case UpgradeType::SecondRecipePrice:
-      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[1] - _currentRecipePrices[1]);
-    case UpgradeType::ThirdRecipePrice:
-      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[2] - _currentRecipePrices[2]);
+      return {MoneyValue(currentRecipePrices_[2]), Gain(nextRecipePrices_[2] - currentRecipePrices_[2])};
     default:
       return {};
   }
@@ -368,13 +287,13 @@ std::string TimedResourceField::GetUpgradeAddedValueByType(UpgradeType type) con
 // --- stock --------------------------------------------------------------------------------
 
 void TimedResourceField::AddResources(int numberOfResources) {
-  if (!_data || !InRange(numberOfResources)) return;
-  _data->currentStock += _currentRecipePrices[At(numberOfResources)];
+  if (!data_ || !InRange(numberOfResources)) return;
+  data_->currentStock += currentRecipePrices_[At(numberOfResources)];
   Field::AddResources(numberOfResources);
 }
 
 void TimedResourceField::RemoveResource(double value) {
-  if (!_data) return;
-  _data->currentStock = std::max(_data->currentStock - value, 0.0);
+  if (!data_) return;
+  data_->currentStock = std::max(data_->currentStock - value, 0.0);
   Field::RemoveResource(value);
 }

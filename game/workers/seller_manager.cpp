@@ -9,22 +9,14 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
-#include "engine/ui/text.h"
-#include "game/analytics/studio_analytics.h"
-#include "game/animation/upgrade_arrow_animation.h"
 #include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
-#include "game/input/world_button.h"
-#include "game/ui/ui_manager.h"
-#include "game/ui/ui_upgrade.h"
 #include "game/workers/barn.h"
 #include "game/workers/customer.h"
 #include "game/workers/seller.h"
 
 namespace {
-
-const std::string MoneySprite = "<sprite name=\"Money\">";
 
 // Levels (counted one above the current) from which a seller carries twice as much again.
 constexpr std::array<int, 12> LoadBonusLevels = {20, 50, 200, 400, 600, 800, 1200, 1400, 1600, 1800, 2200, 2400};
@@ -35,66 +27,37 @@ constexpr double LoadingSpeedDivisor = 5.0;
 
 double R(double value) { return RoundHalfEven(value, 0); }
 
-std::string Format(double value) { return UtilityValueToText::FormatNumber(value); }
-
-void TrackDesignEvent(const std::string& name) {
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackDesignEvent(name, 0.0f);
-}
 
 }  // namespace
-
-// --- the market's tap area ---------------------------------------------------------
-
-void SellerManager::SellerColliderListener::OnPointerDown(const engine::PointerEventData&) {
-  if (!sellerManager_ || !sellerManager_->IsInteractable()) return;
-  InputManager* input = InputManager::Instance();
-  if (input && input->CanTouchObject()) input->SetCurrentTouchedObject(this);
-}
-
-void SellerManager::SellerColliderListener::OnTap() {
-  if (sellerManager_) sellerManager_->OnTap();
-}
-
-void SellerManager::SellerColliderListener::OnDestroy() {
-  // Whichever of the two goes first unhooks the other.
-  if (sellerManager_ && sellerManager_->listener_ == this) sellerManager_->listener_ = nullptr;
-  sellerManager_ = nullptr;
-}
 
 // --- creation and loading ----------------------------------------------------------
 
 void SellerManager::Awake() {
-  if (sellerTrigger) {
-    listener_ = sellerTrigger->gameObject().AddComponent<SellerColliderListener>();
-    listener_->SetSellerManager(this);
-  }
-  if (automationManager) automationManager->SetActive(false);
+  if (sellerTrigger) TapListener::Attach(sellerTrigger->gameObject(), *this, tapArea_);
+  UpgradeStand::Awake();
 }
 
 void SellerManager::OnDestroy() {
-  if (listener_) listener_->SetSellerManager(nullptr);
-  listener_ = nullptr;
-  moneyChanged_.Reset();
-  unlockedPartTween_.Kill();
+  tapArea_.Reset();
+  UpgradeStand::OnDestroy();
 }
 
 void SellerManager::LoadData(Data& data, Barn* barn) {
-  _data = &data;
-  _barn = barn;
-  UpdateLevelText();
+  data_ = &data;
+  SetLevelRecord(&data.upgradeLevel);
+  barn_ = barn;
+  ShowLevel();
   Recalculate();
   // One seller whatever the level; the others come with later upgrades.
   SpawnSeller();
-  _currentNumberOfCustomer = GetNumberOfCustomer(data.upgradeLevel);
-  for (Seller* seller : _sellers) {
+  currentNumberOfCustomer_ = GetNumberOfCustomer(data.upgradeLevel);
+  for (Seller* seller : sellers_) {
     seller->SetAutomatized(data.isAutomatized);
-    seller->SetMaxLoad(_currentSellerMaxLoad);
+    seller->SetMaxLoad(currentSellerMaxLoad_);
   }
   if (data.isAutomatized && automationManager) automationManager->SetActive(true);
-  if (GameManager* game = GameManager::Instance()) {
-    moneyChanged_ = game->MoneyChanged.Subscribe([this] { OnMoneyChanged(); });
-  }
-  RefreshUpgradeArrow();
+  SetAutomationUpgradePrice(automationUpgradePrice_);
+  WatchMoney();
 }
 
 void SellerManager::SpawnSeller() {
@@ -105,9 +68,9 @@ void SellerManager::SpawnSeller() {
       gameObject().GetScene().Instantiate(sellerTemplate, at, engine::QuatIdentity(), &transform());
   Seller* seller = obj->GetComponentInChildren<Seller>(true);
   if (!seller) return;
-  seller->Initialise(_barn, this);
+  seller->Initialise(barn_, this);
   seller->Spawn(IsAutomatized());
-  _sellers.push_back(seller);
+  sellers_.push_back(seller);
 }
 
 // --- level formulas ------------------------------------------------------------------
@@ -139,88 +102,48 @@ int SellerManager::GetNumberOfCustomer(int level) {
 void SellerManager::Recalculate() {
   const int level = UpgradeLevel();
   // The multipliers are single precision: they enter the power widened as they are.
-  const double loadGrowth = static_cast<double>(_loadValueMutliplicator);
-  const double priceGrowth = static_cast<double>(_upgradePriceMutliplicator);
-  _currentSellerMaxLoad = std::ldexp(R(_initialLoadValue * std::pow(loadGrowth, level - 1)), GetLoadBonus(level - 1));
-  _nextSellerMaxLoad = std::ldexp(R(_initialLoadValue * std::pow(loadGrowth, level)), GetLoadBonus(level));
-  _currentUpgradePrice = R(_initialUpgradePrice * std::pow(priceGrowth, level - 1));
+  const double loadGrowth = static_cast<double>(loadValueMultiplicator_);
+  const double priceGrowth = static_cast<double>(upgradePriceMultiplicator_);
+  currentSellerMaxLoad_ = std::ldexp(R(initialLoadValue_ * std::pow(loadGrowth, level - 1)), GetLoadBonus(level - 1));
+  nextSellerMaxLoad_ = std::ldexp(R(initialLoadValue_ * std::pow(loadGrowth, level)), GetLoadBonus(level));
+  SetUpgradePrice(R(initialUpgradePrice_ * std::pow(priceGrowth, level - 1)));
 }
 
 // --- upgrades ------------------------------------------------------------------------
 
-bool SellerManager::CanUpgrade() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_currentUpgradePrice) && _data->upgradeLevel < MaxUpgradeLevel;
-}
-
-bool SellerManager::CanUpgradeAutomation() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_automationUpgradePrice) && !_data->isAutomatized;
-}
-
-void SellerManager::Upgrade() {
-  if (!CanUpgrade()) return;
-  const double price = _currentUpgradePrice;
-  const int level = ++_data->upgradeLevel;
+void SellerManager::LevelUp(int level) {
   Recalculate();
   // At most one new seller per level, even when a high loaded level is short of several.
-  if (static_cast<int>(_sellers.size()) < GetNumberOfSeller(level)) SpawnSeller();
-  _currentNumberOfCustomer = GetNumberOfCustomer(level);
-  for (Seller* seller : _sellers) seller->SetMaxLoad(_currentSellerMaxLoad);
-  UpdateLevelText();
-  if (level <= 10 || level % 10 == 0) TrackDesignEvent("Upgrade:Market:" + std::to_string(level));
-  GameManager::Instance()->DecreaseMoney(price);
+  if (static_cast<int>(sellers_.size()) < GetNumberOfSeller(level)) SpawnSeller();
+  currentNumberOfCustomer_ = GetNumberOfCustomer(level);
+  for (Seller* seller : sellers_) seller->SetMaxLoad(currentSellerMaxLoad_);
+  ShowLevel();
 }
 
-void SellerManager::UpgradeAutomation() {
-  if (!CanUpgradeAutomation()) return;
-  _data->isAutomatized = true;
+void SellerManager::BuyAutomationStep(int) {
+  data_->isAutomatized = true;
   if (automationManager) automationManager->SetActive(true);
-  for (Seller* seller : _sellers) {
+  for (Seller* seller : sellers_) {
     seller->SetAutomatized(true);
     seller->OnAutomatize();
   }
-  TrackDesignEvent("Upgrade:Market:Automationbought");
-  GameManager::Instance()->DecreaseMoney(_automationUpgradePrice);
 }
 
-std::string SellerManager::GetUpgradePrice() const { return Format(_currentUpgradePrice); }
-
-std::string SellerManager::GetAutomationUpgradePrice() const {
-  return IsAutomatized() ? "Max" : Format(_automationUpgradePrice);
-}
-
-std::string SellerManager::GetUpgradeCurrentValueByType(UpgradeType type) const {
+UpgradeTrack::Row SellerManager::UpgradeRow(UpgradeType type) const {
+  const double gain = nextSellerMaxLoad_ - currentSellerMaxLoad_;
   switch (type) {
     case UpgradeType::SellerSpeed:
-      return "2";
+      return {"2", "+0"};
     case UpgradeType::SellerMaxLoad:
-      return MoneySprite + Format(R(_currentSellerMaxLoad * MaxLoadRateFactor)) + "/s";
+      return {MoneyValue(R(currentSellerMaxLoad_ * MaxLoadRateFactor), "/s"), Gain(R(gain * MaxLoadRateFactor))};
     case UpgradeType::SellerLoadingSpeed:
-      return MoneySprite + Format(R(_currentSellerMaxLoad / LoadingSpeedDivisor)) + "/s";
+      return {MoneyValue(R(currentSellerMaxLoad_ / LoadingSpeedDivisor), "/s"), Gain(R(gain / LoadingSpeedDivisor))};
     case UpgradeType::LoadBySeller:
-      return MoneySprite + Format(_currentSellerMaxLoad);
+      return {MoneyValue(currentSellerMaxLoad_), Gain(R(gain))};
     case UpgradeType::NumberOfSeller:
-      return std::to_string(_sellers.size());
-    default:
-      return {};
-  }
-}
-
-std::string SellerManager::GetUpgradeAddedValueByType(UpgradeType type) const {
-  const double gain = _nextSellerMaxLoad - _currentSellerMaxLoad;
-  switch (type) {
-    case UpgradeType::SellerSpeed:
-      return "+0";
-    case UpgradeType::SellerMaxLoad:
-      return "+" + Format(R(gain * MaxLoadRateFactor));
-    case UpgradeType::SellerLoadingSpeed:
-      return "+" + Format(R(gain / LoadingSpeedDivisor));
-    case UpgradeType::LoadBySeller:
-      return "+" + Format(R(gain));
-    case UpgradeType::NumberOfSeller:
-      // The whole shortfall at the next level, with no plus sign.
-      return std::to_string(GetNumberOfSeller(UpgradeLevel() + 1) - static_cast<int>(_sellers.size()));
+      // The next level's whole shortfall, with no plus sign.
+      return {std::to_string(sellers_.size()),
+              std::to_string(GetNumberOfSeller(UpgradeLevel() + 1) - static_cast<int>(sellers_.size()))};
     default:
       return {};
   }
@@ -231,78 +154,34 @@ std::string SellerManager::GetUpgradeAddedValueByType(UpgradeType type) const {
 void SellerManager::Sell(double load) {
   if (!(load > 0.0)) return;
   GameManager::Instance()->IncreaseMoney(load);
-  if (animator) animator->SetTrigger(_sellAnimationHash);
+  if (animator) animator->SetTrigger(sellAnimationHash_);
   if (moneyFX) moneyFX->SetActive(true);
 }
 
 void SellerManager::OnTap() {
-  for (Seller* seller : _sellers) seller->OnTap();
+  for (Seller* seller : sellers_) seller->OnTap();
 }
 
 bool SellerManager::IsCollecting() const {
-  return !_sellers.empty() && _sellers.front()->WorkerBehaviour() != Worker::WorkerBehaviourType::Waiting;
+  return !sellers_.empty() && sellers_.front()->WorkerBehaviour() != Worker::WorkerBehaviourType::Waiting;
 }
 
 // --- tutorial -----------------------------------------------------------------------
 
 void SellerManager::SpawnFirstSeller() {
-  if (!_sellers.empty()) {
+  if (!sellers_.empty()) {
     const engine::Vec3 at = sellerSpawnTarget ? sellerSpawnTarget->Position() : transform().Position();
-    _sellers.front()->AnimatedSpawn(at, false);
+    sellers_.front()->AnimatedSpawn(at, false);
   }
-  _isInteractable = true;
-  _canSpawnCustomer = true;
+  isInteractable_ = true;
+  canSpawnCustomer = true;
 }
 
 void SellerManager::HideSeller() {
-  _canSpawnCustomer = false;
-  for (Seller* seller : _sellers) seller->gameObject().SetActive(false);
-  _isInteractable = false;
+  canSpawnCustomer = false;
+  for (Seller* seller : sellers_) seller->gameObject().SetActive(false);
+  isInteractable_ = false;
 }
-
-void SellerManager::ShowUpgradeButton(bool show) {
-  unlockedPartTween_.Kill();
-  if (show) {
-    if (unlockedPart) {
-      engine::Transform& part = unlockedPart->transform();
-      part.SetLocalScale(engine::Vec3(0.0f));
-      unlockedPart->SetActive(true);
-      unlockedPartTween_ = engine::tween::Scale(part, engine::Vec3(1.0f), 0.2f)
-                               .SetEase(engine::Ease::OutBack)
-                               .SetLink(&gameObject())
-                               .OnComplete([this] {
-                                 if (upgradeButton) upgradeButton->Interactable(true);
-                               });
-    } else if (upgradeButton) {
-      upgradeButton->Interactable(true);
-    }
-  } else {
-    if (unlockedPart) unlockedPart->SetActive(false);
-    if (upgradeButton) upgradeButton->Interactable(false);
-  }
-  RefreshUpgradeArrow();
-}
-
-void SellerManager::OnClick_ShowUpgradeButton() {
-  UIManager* manager = UIManager::Instance();
-  if (UIUpgrade* popup = manager ? manager->GetUIUpgrade() : nullptr) popup->Show(this);
-}
-
-// --- upgrade arrow and level label ------------------------------------------------------
-
-void SellerManager::UpdateLevelText() {
-  if (levelText) levelText->SetText("Level\n" + std::to_string(UpgradeLevel()));
-}
-
-void SellerManager::ShowUpgradeArrow(bool show) {
-  if (!arrow) return;
-  arrow->SetEnabled(show);
-  arrow->gameObject().SetActive(show);
-}
-
-void SellerManager::RefreshUpgradeArrow() { ShowUpgradeArrow(CanUpgrade() || CanUpgradeAutomation()); }
-
-void SellerManager::OnMoneyChanged() { RefreshUpgradeArrow(); }
 
 // --- customers -------------------------------------------------------------------------
 
@@ -314,14 +193,14 @@ int SellerManager::CustomersOut() const {
 void SellerManager::Update() { SpawnCustomers(); }
 
 void SellerManager::SpawnCustomers() {
-  if (!_canSpawnCustomer) return;
+  if (!canSpawnCustomer) return;
   const float now = static_cast<float>(engine::Time::GameTime());
-  if (now - _lastCustomerSpawn < CustomerSpawnInterval) return;
+  if (now - lastCustomerSpawn_ < CustomerSpawnInterval) return;
   // Without places there is nowhere to put a customer.
   if (customerSpawnTransform.empty() || customersMarketTarget.empty()) return;
 
   const std::size_t allowed =
-      std::min(customers.size(), static_cast<std::size_t>(std::max(_currentNumberOfCustomer, 0)));
+      std::min(customers.size(), static_cast<std::size_t>(std::max(currentNumberOfCustomer_, 0)));
   for (std::size_t i = 0; i < allowed; ++i) {
     Customer* customer = customers[i];
     if (!customer || customer->Spawned()) continue;
@@ -333,7 +212,7 @@ void SellerManager::SpawnCustomers() {
     engine::Transform* leave = customerSpawnTransform[static_cast<std::size_t>(engine::Random::Range(0, spawnCount - 1))];
     if (!spawn || !target || !leave) return;
     customer->Spawn(*spawn, *target, *leave);
-    _lastCustomerSpawn = now;
+    lastCustomerSpawn_ = now;
     return;
   }
 }

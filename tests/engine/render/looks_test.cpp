@@ -14,7 +14,7 @@
 
 namespace {
 
-using engine::render::Primitive;
+using engine::Primitive;
 
 TEST(Looks, ReadPartsWithPaletteNamesHexColoursAndDefaults) {
   const auto catalog = content::ParseLooks(R"({
@@ -28,7 +28,7 @@ TEST(Looks, ReadPartsWithPaletteNamesHexColoursAndDefaults) {
     "sprites": {"Apple": {"shape": "circle", "color": "#FF0000"}}
   })",
                                            "test.json");
-  const engine::render::Look* tree = catalog.Find("tree");
+  const engine::Look* tree = catalog.Find("tree");
   ASSERT_NE(tree, nullptr);
   ASSERT_EQ(tree->parts.size(), 2u);
   const auto& trunk = tree->parts[0];
@@ -47,7 +47,7 @@ TEST(Looks, ReadPartsWithPaletteNamesHexColoursAndDefaults) {
   EXPECT_NEAR(side.z, -1.5f, 1e-5f);
   EXPECT_EQ(catalog.Find("nothing"), nullptr);
   ASSERT_NE(catalog.FindSprite("Apple"), nullptr);
-  EXPECT_EQ(catalog.FindSprite("Apple")->shape, engine::render::SpriteShape::Circle);
+  EXPECT_EQ(catalog.FindSprite("Apple")->shape, engine::SpriteShape::Circle);
 }
 
 struct BadCatalogue {
@@ -86,7 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "'scale'"},
         BadCatalogue{"BadSprite", R"({"looks": {"a": [{"shape": "box", "color": "#FFFFFF"}]},
                                       "sprites": {"S": {"shape": "star"}}})",
-                     "sprite 'S'"}),
+                     "sprite 'S'"},
+        BadCatalogue{"BadGlyph", R"({"looks": {"a": [{"shape": "box", "color": "#FFFFFF"}]},
+                                     "sprites": {"S": {"glyph": "person"}}})",
+                     "'glyph'"},
+        BadCatalogue{"GlyphOutOfRange", R"({"looks": {"a": [{"shape": "box", "color": "#FFFFFF"}]},
+                                           "sprites": {"S": {"glyph": "110000"}}})",
+                     "'glyph'"},
+        BadCatalogue{"BadIconOffset", R"({"looks": {"a": [{"shape": "box", "color": "#FFFFFF"}]},
+                                         "sprites": {"S": {"glyph": "e7fd", "iconOffset": 1}}})",
+                     "'iconOffset'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every mesh a player can meet on the shipped farm has a look of its own:

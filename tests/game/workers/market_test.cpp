@@ -1,3 +1,10 @@
+// Sections:
+//   fixture
+//   level formulas
+//   upgrades
+//   the seller's trip
+//   customers
+
 #include "game/workers/seller_manager.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +43,7 @@ using State = Worker::WorkerBehaviourType;
 
 namespace {
 
-const std::string M = "<sprite name=\"Money\">";
+const std::string M = UtilityValueToText::MoneySprite;
 constexpr float kDt = 1.0f / 60;
 
 // The yard: the barn's collect point at x = 10, the counter at the origin.
@@ -63,8 +70,8 @@ std::shared_ptr<engine::AnimatorController> MarketController() {
 engine::Template SellerTemplate() {
   return engine::Template("Seller", [controller = fixtures::WorkerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
-    agent->speed = 6.0f;
-    agent->acceleration = 30.0f;
+    agent->SetSpeed(6.0f);
+    agent->SetAcceleration(30.0f);
     auto* seller = root.AddComponent<Seller>();
     seller->animator = root.AddComponent<engine::Animator>(controller);
     GameObject* hand = At(root, "Hand", Vec3(0.0f, 0.9f, 0.4f));
@@ -81,7 +88,7 @@ engine::Template SellerTemplate() {
 engine::Template CustomerTemplate() {
   return engine::Template("Customer", [controller = fixtures::WorkerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
-    agent->acceleration = 20.0f;
+    agent->SetAcceleration(20.0f);
     root.AddComponent<Customer>()->moveSpeed = 3.5f;
     root.AddComponent<engine::Animator>(controller);
     root.SetActive(false);
@@ -129,6 +136,8 @@ engine::Template MarketTemplate(int customers) {
   });
 }
 
+// --- fixture -------------------------------------------------------------------------------------
+
 class MarketTest : public ::testing::Test {
  protected:
   MarketTest() {
@@ -149,8 +158,8 @@ class MarketTest : public ::testing::Test {
     return market;
   }
   Seller& First() const { return *market->Sellers().front(); }
-  SellerManager::SellerColliderListener* Listener() const {
-    return market->sellerTrigger->gameObject().GetComponent<SellerManager::SellerColliderListener>();
+  TapListener* Listener() const {
+    return market->sellerTrigger->gameObject().GetComponent<TapListener>();
   }
   // A finger down on the market's area: true when the market took it for a tap.
   bool Press() const {
@@ -164,13 +173,7 @@ class MarketTest : public ::testing::Test {
     InputManager::Instance()->SetCurrentTouchedObject(nullptr);
   }
   void FillBarn(double load) { barn->AddLoad(load); }
-  std::vector<std::string> MarketEvents() const {
-    std::vector<std::string> out;
-    for (const std::string& e : scene.DesignEvents()) {
-      if (e.rfind("Upgrade:Market:", 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
+  std::vector<std::string> MarketEvents() const { return scene.DesignEvents("Upgrade:Market:"); }
   bool Sold() const { return market->animator->IsTriggerSet(engine::Animator::StringToHash("Sell")); }
   bool ArrowShown() const { return market->arrow->gameObject().ActiveSelf() && market->arrow->Enabled(); }
   static double Now() { return engine::Time::GameTime(); }
@@ -531,7 +534,7 @@ TEST_F(MarketTest, TapsWhileWorkingAreIgnoredAndWhileHiddenNotTaken) {
 
   market->SpawnFirstSeller();
   EXPECT_TRUE(market->IsInteractable());
-  EXPECT_TRUE(market->_canSpawnCustomer);
+  EXPECT_TRUE(market->canSpawnCustomer);
   EXPECT_TRUE(seller.gameObject().ActiveSelf());
   // While it drops in a tap is taken by the market but starts nothing.
   scene.Frames(20);
