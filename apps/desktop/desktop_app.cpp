@@ -265,7 +265,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
         pacer.Reset();
         continue;
       }
-      game.Frame(dt);
+      game->Frame(dt);
       render();
       window.SwapBuffers();
       if (options.stats && !firstFrameShown) {
