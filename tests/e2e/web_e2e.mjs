@@ -36,7 +36,7 @@ function random() {
 // ---- a tiny static server for the served folder, on a free loopback port ----
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
-let served = 0;
+const served = [];  // paths the server answered, in order
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -46,7 +46,7 @@ function serve(dir) {
       res.writeHead(404).end('not found');
       return;
     }
-    served++;
+    served.push(rel);
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-store' });
     fs.createReadStream(file).pipe(res);
@@ -449,13 +449,15 @@ async function main() {
     // ---- offline: the service worker's copy starts the game ----
     await page.evaluate(() => navigator.serviceWorker.ready);
     await until(page, 'the worker controls the page', () => !!navigator.serviceWorker.controller);
-    const servedBefore = served;
+    const servedBefore = served.length;
     await context.setOffline(true);
     await page.reload();
     await waitForPlay(page);
     s = await state(page);
-    check('offline, a reload starts the game from the cached copy', s.sites[0].bought && served === servedBefore,
-      `bought ${s.sites[0].bought}, ${served - servedBefore} requests reached the server`);
+    // Only the worker's own update check may reach past the cut (it is the browser's, not the page's).
+    const fetched = served.slice(servedBefore).filter((p) => p !== 'sw.js');
+    check('offline, a reload starts the game from the cached copy', s.sites[0].bought && fetched.length === 0,
+      `bought ${s.sites[0].bought}, served past the cut: ${JSON.stringify(served.slice(servedBefore))}`);
     await context.setOffline(false);
 
     check('no page errors', errors.length === 0, errors.slice(0, 5).join(' | '));
