@@ -46,7 +46,10 @@ class StockField : public Field {
   }
 
  protected:
-  // No record and no upgrade lines: nothing to buy.
+  // No record, no price and no upgrade lines: nothing to buy.
+  double UnlockPrice() const override { return 0.0; }
+  void MarkBought() override {}
+  void OnBought() override {}
   Row UpgradeRow(UpgradeType) const override { return {}; }
   int AutomationStepsBought() const override { return 0; }
   void LevelUp(int) override {}
