@@ -80,6 +80,13 @@ void ResolvePath(WalkerData& w, NavAgent& agent) {
   w.next = 0;
   w.hasPath = true;
   w.position = pos;
+  const Transform& t = agent.transform();
+  w.hasParent = t.Parent() != nullptr;
+  if (w.hasParent) {
+    // The same operations as Transform::SetPosition and SetRotation.
+    w.parentInverse = glm::inverse(t.Parent()->LocalToWorldMatrix());
+    w.parentRotationInverse = glm::inverse(t.Parent()->Rotation());
+  }
   w.remaining = PathRemaining(w, pos);
   w.rotationKnown = false;
   w.faceTargetKnown = false;
@@ -130,7 +137,7 @@ void FaceSmoothly(WalkerData& w, Transform& t, float dt) {
     }
     if (!w.faced) {
       w.rotation = Nlerp(w.rotation, w.faceTarget, Clamp01(dt * w.turnRate));
-      t.SetRotation(w.rotation);
+      t.SetLocalRotation(w.hasParent ? glm::normalize(w.parentRotationInverse * w.rotation) : w.rotation);
       const Quat to = glm::dot(w.rotation, w.faceTarget) < 0.0f ? -w.faceTarget : w.faceTarget;
       const Quat gap = w.rotation - to;
       w.faced = std::max(std::max(std::abs(gap.w), std::abs(gap.x)), std::max(std::abs(gap.y), std::abs(gap.z))) < kFaced;
@@ -261,7 +268,7 @@ void WalkerSystem::StepOne(std::uint32_t index, float dt, std::int64_t frame) {
       const Vec3 dir = Advance(w, pos, step);
       pos.y = w.pathHeight;
       w.position = pos;
-      t.SetPosition(pos);
+      t.SetLocalPosition(w.hasParent ? Vec3(w.parentInverse * Vec4(pos, 1.0f)) : pos);
 
       w.currentSpeed = v;
       w.heading = dir;

@@ -51,6 +51,14 @@ struct WalkerData {
   bool pending = false;
   bool hasPath = false;
 
+  // The parent's world-to-local mapping, taken when a path starts: the steps
+  // write the local position and rotation the world setters would, without
+  // walking up the parents every frame. A parent that moves during a walk is
+  // followed from the next path on.
+  Mat4 parentInverse{1.0f};
+  Quat parentRotationInverse{1.0f, 0.0f, 0.0f, 0.0f};
+  bool hasParent = false;
+
   // Smooth facing: the rotation written last and the yaw it heads for, worked
   // out once per leg of the path.
   Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
