@@ -306,6 +306,7 @@ void WalkerSystem::Step(float dt, std::int64_t frame) {
   for (const Arrival& a : watched_) {
     if (slots_[a.index].watchFrame < frame) due_.push_back(a);
   }
+  nextDue = due_.empty() ? UINT64_MAX : due_.front().ticket;
 }
 
 void WalkerSystem::RunUpTo(std::uint64_t order) {
@@ -317,6 +318,7 @@ void WalkerSystem::RunUpTo(std::uint64_t order) {
     if (!w.watching || w.arrivalTicket != a.ticket || !WalkEnded(w)) continue;
     Raise(a.index);
   }
+  nextDue = dueNext_ < due_.size() ? due_[dueNext_].ticket : UINT64_MAX;
 }
 
 }  // namespace engine
