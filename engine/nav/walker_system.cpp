@@ -87,7 +87,8 @@ void ResolvePath(WalkerData& w, NavAgent& agent) {
     w.parentInverse = glm::inverse(t.Parent()->LocalToWorldMatrix());
     w.parentRotationInverse = glm::inverse(t.Parent()->Rotation());
   }
-  w.remaining = PathRemaining(w, pos);
+  w.pathLeft = PathRemaining(w, pos);
+  w.remaining = w.pathLeft;
   w.rotationKnown = false;
   w.faceTargetKnown = false;
 }
@@ -250,8 +251,7 @@ void WalkerSystem::StepOne(std::uint32_t index, float dt, std::int64_t frame) {
     w.velocity = Vec3(0.0f);
   } else {
     Vec3 pos = w.position;
-    const float remaining = PathRemaining(w, pos);
-    const float toStop = remaining - w.stoppingDistance;
+    const float toStop = w.pathLeft - w.stoppingDistance;
     if (toStop <= kArriveEpsilon) {  // at the stop point: halt and drop the path
       DropPath(w);
     } else {
@@ -273,7 +273,8 @@ void WalkerSystem::StepOne(std::uint32_t index, float dt, std::int64_t frame) {
       w.currentSpeed = v;
       w.heading = dir;
       w.velocity = dir * v;
-      w.remaining = arrives ? std::min(PathRemaining(w, pos), w.stoppingDistance) : PathRemaining(w, pos);
+      w.pathLeft = PathRemaining(w, pos);
+      w.remaining = arrives ? std::min(w.pathLeft, w.stoppingDistance) : w.pathLeft;
       if (w.facing == WalkerFacing::AngularSpeed && v > 1e-5f) TurnAtAngularSpeed(w, t, dir, dt);
     }
   }

@@ -46,6 +46,7 @@ struct WalkerData {
   Vec3 heading{0.0f, 0.0f, 1.0f};
   float currentSpeed = 0.0f;
   float remaining = 0.0f;
+  float pathLeft = 0.0f;  // the path's length from `position`, as the last step left it
   float pathHeight = 0.0f;
   std::int64_t requestFrame = 0;
   bool pending = false;
