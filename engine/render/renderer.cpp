@@ -201,6 +201,8 @@ Renderer::Renderer(const LookCatalog& looks, const RendererOptions& options)
 
 Renderer::~Renderer() = default;
 
+const std::vector<Rect>& Renderer::LastLabelBoxes() const { return gpu_->list.labelBoxes; }
+
 const std::vector<std::string>& Renderer::UnknownMeshIds() const { return gpu_->collector.UnknownIds(); }
 
 void Renderer::Render(const Scene& scene, int width, int height) {

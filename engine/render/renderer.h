@@ -49,6 +49,8 @@ class Renderer {
   void Render(const Scene& scene, int width, int height);
 
   const RenderStats& LastStats() const { return stats_; }
+  // Where the last frame's world labels stood on screen (pixels, origin bottom-left).
+  const std::vector<Rect>& LastLabelBoxes() const;
   // Mesh ids drawn without a look so far, each once.
   const std::vector<std::string>& UnknownMeshIds() const;
 
