@@ -11,16 +11,16 @@ void WorldButton::ScaleTo(float scale) {
 }
 
 void WorldButton::OnPointerDown(const engine::PointerEventData&) {
-  if (!_isInteractable) return;
-  _isTouching = true;
+  if (!isInteractable_) return;
+  isTouching_ = true;
   ScaleTo(PressedScale);
 }
 
 void WorldButton::OnPointerUp(const engine::PointerEventData&) {
   // The event system follows the pointer-up with a pointer-exit; clearing the
   // press here keeps that exit from clicking again.
-  const bool click = _isTouching;
-  _isTouching = false;
+  const bool click = isTouching_;
+  isTouching_ = false;
   ScaleTo(1.0f);
   if (!click) return;
   engine::audio::Sounds::Play(engine::audio::Effect::Tap);
@@ -28,7 +28,7 @@ void WorldButton::OnPointerUp(const engine::PointerEventData&) {
 }
 
 void WorldButton::OnPointerExit(const engine::PointerEventData&) {
-  _isTouching = false;
+  isTouching_ = false;
   ScaleTo(1.0f);
 }
 
