@@ -267,7 +267,8 @@ void SceneCollector::AddImage(const Image& image, float alpha, float scale, Draw
   if (box.Size().x <= 0.0f || box.Size().y <= 0.0f) return;
   // A button that cannot be pressed (a price the money does not reach) looks
   // it: greyed, whatever its colour; it turns back the frame it can be.
-  if (const auto* button = image.GetComponent<Button>(); button && !button->IsInteractable()) {
+  if (const auto* button = image.GetComponent<Button>();
+      button && image.GreyWhenDisabled() && !button->IsInteractable()) {
     const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
     const float g = 0.45f + 0.25f * grey;
     color = Color{g, g, g, color.a};
