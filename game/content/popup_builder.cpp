@@ -48,7 +48,7 @@ constexpr Color kUpgradeGreen{0.30f, 0.70f, 0.25f, 1.0f};
 constexpr Color kAutomationBlue{0.25f, 0.50f, 0.85f, 1.0f};
 constexpr Color kCloseRed{0.85f, 0.30f, 0.25f, 1.0f};
 constexpr Color kHeader{0.55f, 0.33f, 0.18f, 1.0f};
-constexpr Color kCard{0.93f, 0.80f, 0.60f, 1.0f};
+constexpr Color kCard{0.62f, 0.42f, 0.24f, 1.0f};  // dark enough for the white recipe names
 constexpr Color kLocked{0.45f, 0.42f, 0.40f, 1.0f};
 constexpr Color kCookFill{0.72f, 0.38f, 0.08f, 1.0f};
 constexpr Color kCookBase{0.28f, 0.17f, 0.09f, 1.0f};
