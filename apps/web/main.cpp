@@ -40,9 +40,9 @@ EM_JS(void, FieldlineCopyText, (const char* text), {
 EM_JS(void, FieldlineAskPaste, (), {
   var give = function (t) { Module['ccall']('fieldline_paste', null, ['string'], [t]); };
   if (navigator.clipboard && navigator.clipboard.readText) {
-    navigator.clipboard.readText().then(give, function () { give(''); });
+    navigator.clipboard.readText().then(give, function () { give(""); });
   } else {
-    give('');
+    give("");
   }
 });
 
