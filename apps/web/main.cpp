@@ -21,6 +21,9 @@
 #include "game/save/save_manager.h"
 #include "apps/sim/sim_targets.h"
 #include "engine/app/application.h"
+#include "engine/app/clipboard.h"
+#include "engine/audio/openal_output.h"
+#include "engine/audio/sounds.h"
 #include "engine/app/engine.h"
 #include "engine/app/screen.h"
 #include "engine/camera/camera.h"
@@ -29,6 +32,20 @@
 #include "engine/storage/file_util.h"
 #include "game/content/game_scene.h"
 #include "game/content/looks.h"
+
+// The page's clipboard: writing is fire-and-forget; reading asks the
+// browser, which answers later through fieldline_paste.
+EM_JS(void, FieldlineCopyText, (const char* text), {
+  if (navigator.clipboard) navigator.clipboard.writeText(UTF8ToString(text)).catch(function () {});
+});
+EM_JS(void, FieldlineAskPaste, (), {
+  var give = function (t) { Module['ccall']('fieldline_paste', null, ['string'], [t]); };
+  if (navigator.clipboard && navigator.clipboard.readText) {
+    navigator.clipboard.readText().then(give, function () { give(""); });
+  } else {
+    give("");
+  }
+});
 
 namespace {
 
@@ -100,6 +117,22 @@ class LocalStorageMirror : public engine::files::Mirror {
   }
 };
 
+class PageClipboard : public engine::Clipboard {
+ public:
+  void SetText(const std::string& text) override { FieldlineCopyText(text.c_str()); }
+  void RequestText() override { FieldlineAskPaste(); }
+  std::optional<std::string> TakeText() override {
+    std::optional<std::string> text = std::move(pasted_);
+    pasted_.reset();
+    return text;
+  }
+  void Pasted(std::string text) { pasted_ = std::move(text); }
+
+ private:
+  std::optional<std::string> pasted_;
+};
+PageClipboard* g_clipboard = nullptr;  // the running game's, while it runs
+
 class WebGame {
  public:
   WebGame() {
@@ -127,6 +160,12 @@ class WebGame {
     renderer_ = std::make_unique<engine::render::Renderer>(*looks_);
     emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextRestored);
+    // Sound through the page's audio, which the browser starts at the first touch (web_glue.js).
+    audio_ = engine::audio::OpenAlOutput::Open();
+    engine::audio::Sounds::SetOutput(audio_.get());
+    auto clipboard = std::make_unique<PageClipboard>();
+    g_clipboard = clipboard.get();
+    game_->GetEngine().SetClipboard(std::move(clipboard));
 
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, &WebGame::OnTouch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, &WebGame::OnTouch);
@@ -150,10 +189,19 @@ class WebGame {
     if (background_) return;
     UpdateCanvasSize();
     engine::Screen::SetSize(width_, height_);
+    engine::Screen::SetPixelsPerPoint(static_cast<float>(emscripten_get_device_pixel_ratio()));
     // A phone may kill a tab without a word: the frame asks for the minute
     // save, and a purchase is saved at the end of its frame.
     game_->Frame(dt);
-    renderer_->Render(game_->GetEngine().GetScene(), width_, height_);
+    engine::Engine& engine = game_->GetEngine();
+    if (engine.AppState().reloadRequested) {
+      // An imported farm: it is saved already; start the page again on it.
+      engine.AppState().reloadRequested = false;
+      Hide();
+      EM_ASM({ setTimeout(function () { location.reload(); }, 300); });
+      return;
+    }
+    renderer_->Render(engine.GetScene(), width_, height_);
     ApplyFrameRate();
   }
 
@@ -334,6 +382,7 @@ class WebGame {
   std::unique_ptr<sim::Sim> game_;
   std::unique_ptr<engine::LookCatalog> looks_;
   std::unique_ptr<engine::render::Renderer> renderer_;
+  std::unique_ptr<engine::audio::OpenAlOutput> audio_;
   int width_ = 0;
   int height_ = 0;
   double cssWidth_ = 0.0;
@@ -395,6 +444,11 @@ EMSCRIPTEN_KEEPALIVE void fieldline_page_hidden() {
 
 EMSCRIPTEN_KEEPALIVE void fieldline_page_shown() {
   if (g_game) g_game->Show();
+}
+
+// The clipboard's text the settings panel asked for ("" when the browser refused).
+EMSCRIPTEN_KEEPALIVE void fieldline_paste(const char* text) {
+  if (g_clipboard) g_clipboard->Pasted(text ? text : "");
 }
 
 }  // extern "C"

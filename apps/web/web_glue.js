@@ -92,6 +92,20 @@ Module['fieldlineKeyPrefix'] = 'fieldline:';
   window.addEventListener('beforeunload', hide);
   window.addEventListener('pageshow', function (e) { if (e.persisted && document.visibilityState !== 'hidden') show(); });
 
+  // Browsers start page audio only after a gesture: the first touch or click
+  // resumes the sound's audio context.
+  var wake = function () {
+    try {
+      if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) AL.currentCtx.audioCtx.resume();
+    } catch (e) { /* no sound: the game plays silently */ }
+  };
+  ['touchstart', 'mousedown', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, wake, { capture: true, passive: true });
+  });
+  Module['fieldlineAudioState'] = function () {
+    return (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) ? AL.currentCtx.audioCtx.state : 'none';
+  };
+
   // Read-only hooks: the game's state as a JSON string, and where a named
   // target ("site 0 unlock") is on the page in CSS pixels.
   Module['fieldlineState'] = function () {

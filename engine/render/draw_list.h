@@ -10,6 +10,7 @@
 
 #include "engine/scene/look_catalog.h"
 #include "engine/scene/math.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/color.h"
 
 namespace engine::render {
@@ -70,6 +71,8 @@ struct DrawList {
   std::array<std::vector<Instance>, kPrimitiveCount> transparent;
   std::vector<UiVertex> vertices;  // four a quad
   std::vector<UiBatch> batches;    // in drawing order
+  // Where the world labels stand on screen (pixels), as drawn: no two overlap.
+  std::vector<Rect> labelBoxes;
 
   void Clear() {
     hasCamera = false;
@@ -78,6 +81,7 @@ struct DrawList {
     for (auto& v : transparent) v.clear();
     vertices.clear();
     batches.clear();
+    labelBoxes.clear();
   }
   std::size_t QuadCount() const { return vertices.size() / 4; }
   std::size_t InstanceCount() const {

@@ -223,6 +223,8 @@ void Renderer::CreateGlObjects() {
 
 Renderer::~Renderer() = default;
 
+const std::vector<Rect>& Renderer::LastLabelBoxes() const { return gpu_->list.labelBoxes; }
+
 const std::vector<std::string>& Renderer::UnknownMeshIds() const { return gpu_->collector.UnknownIds(); }
 
 void Renderer::Render(const Scene& scene, int width, int height) {

@@ -54,6 +54,8 @@ class Renderer {
   void RecreateGlObjects();
 
   const RenderStats& LastStats() const { return stats_; }
+  // Where the last frame's world labels stood on screen (pixels, origin bottom-left).
+  const std::vector<Rect>& LastLabelBoxes() const;
   // Mesh ids drawn without a look so far, each once.
   const std::vector<std::string>& UnknownMeshIds() const;
 

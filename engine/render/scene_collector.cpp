@@ -88,7 +88,9 @@ void SceneCollector::Collect(const Scene& scene, DrawList& out) {
   }
 
   // The world: meshes into instance lists, labels into the first batch.
+  labels_.clear();
   for (const auto& root : scene.Roots()) VisitWorld(*root, Mat4(1.0f), 1.0f, out);
+  SeparateLabels(out);
   if (out.QuadCount() > 0) out.batches.push_back(UiBatch{INT_MIN, 0, out.QuadCount()});
 
   // The screen interface, lowest sort order first; equal orders keep scene order.
@@ -196,7 +198,43 @@ void SceneCollector::AddLabel(const Text& text, const Mat4& world, float alpha, 
       bounds.min.y - size > out.viewHeight || (out.viewHeight < static_cast<float>(out.screenHeight) && bounds.max.y > out.viewHeight)) {
     return;
   }
+  const std::size_t first = out.vertices.size();
   AddTextQuads(color, kLabelOutline, size / text.FontSize(), out);
+  if (out.vertices.size() > first) labels_.push_back(PlacedLabel{first, out.vertices.size() - first, bounds});
+}
+
+void SceneCollector::SeparateLabels(DrawList& out) {
+  // In scene order, each label that meets one placed before it moves up or
+  // down the screen, whichever is shorter and keeps it in the view, until it
+  // is clear: the sites' labels stay put and what drives past them (the
+  // truck's load) steps aside.
+  constexpr float kGap = 2.0f;
+  constexpr int kTries = 8;
+  const auto meet = [](const Rect& a, const Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    PlacedLabel& a = labels_[i];
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      float shift = 0.0f;
+      for (std::size_t j = 0; j < i; ++j) {
+        const Rect& b = labels_[j].box;
+        if (!meet(a.box, b)) continue;
+        const float up = b.max.y + kGap - a.box.min.y;
+        const float down = b.min.y - kGap - a.box.max.y;
+        const bool upFits = a.box.max.y + up <= out.viewHeight;
+        const bool downFits = a.box.min.y + down >= 0.0f;
+        shift = (upFits && (!downFits || up <= -down)) ? up : down;
+        break;
+      }
+      if (shift == 0.0f) break;
+      a.box.min.y += shift;
+      a.box.max.y += shift;
+      for (std::size_t v = a.firstVertex; v < a.firstVertex + a.vertexCount; ++v) out.vertices[v].position.y += shift;
+    }
+  }
+  out.labelBoxes.clear();
+  for (const PlacedLabel& l : labels_) out.labelBoxes.push_back(l.box);
 }
 
 void SceneCollector::VisitUi(const GameObject& obj, float alpha, float scale, bool isRoot, DrawList& out) {
@@ -229,7 +267,8 @@ void SceneCollector::AddImage(const Image& image, float alpha, float scale, Draw
   if (box.Size().x <= 0.0f || box.Size().y <= 0.0f) return;
   // A button that cannot be pressed (a price the money does not reach) looks
   // it: greyed, whatever its colour; it turns back the frame it can be.
-  if (const auto* button = image.GetComponent<Button>(); button && !button->IsInteractable()) {
+  if (const auto* button = image.GetComponent<Button>();
+      button && image.GreyWhenDisabled() && !button->IsInteractable()) {
     const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
     const float g = 0.45f + 0.25f * grey;
     color = Color{g, g, g, color.a};

@@ -44,6 +44,8 @@ class SceneCollector {
   void VisitWorld(const GameObject& obj, const Mat4& parent, float alpha, DrawList& out);
   void AddMesh(const GameObject& obj, std::string_view id, const Mat4& world, DrawList& out);
   void AddLabel(const Text& text, const Mat4& world, float alpha, DrawList& out);
+  // Moves world labels apart so that no two overlap on screen.
+  void SeparateLabels(DrawList& out);
   void VisitUi(const GameObject& obj, float alpha, float scale, bool isRoot, DrawList& out);
   void AddImage(const Image& image, float alpha, float scale, DrawList& out);
   void AddSprite(std::string_view sprite, const Rect& box, const Color& color, float scale, const Image* fill,
@@ -65,6 +67,12 @@ class SceneCollector {
   TextLayout layout_;
   std::vector<TextQuad> quads_;
   std::vector<CanvasEntry> canvases_;
+  struct PlacedLabel {
+    std::size_t firstVertex = 0;
+    std::size_t vertexCount = 0;
+    Rect box;  // its text's box on screen, pixels
+  };
+  std::vector<PlacedLabel> labels_;
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

@@ -51,6 +51,10 @@ class Image : public Graphic {
   // 0 (nothing) .. 1 (all); clamped.
   float FillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount) { fillAmount_ = Clamp01(amount); }
+  // On a button that cannot be pressed the image is drawn grey, unless this
+  // is off (a button that is only busy, such as a recipe card while it cooks).
+  bool GreyWhenDisabled() const { return greyWhenDisabled_; }
+  void SetGreyWhenDisabled(bool v) { greyWhenDisabled_ = v; }
 
  private:
   std::string sprite_;
@@ -58,6 +62,7 @@ class Image : public Graphic {
   FillMethod fillMethod_ = FillMethod::Horizontal;
   int fillOrigin_ = 0;
   float fillAmount_ = 1.0f;
+  bool greyWhenDisabled_ = true;
 };
 
 }  // namespace engine

@@ -210,6 +210,10 @@ void BuildProps(Field& field, GameObject& site, const std::string& forSale, cons
   field.toShow = &show->transform();
 }
 
+// The world labels' size (world units): their digits and capitals stand 18
+// pixels high or more on a 540 x 960 window, and as large on a phone.
+constexpr float kLabelSize = 0.9f;
+
 // The label beside a site: number, unlock button with its price, and once
 // bought the upgrade button, level, arrow and stock line.
 UIFarmField* BuildLabel(GameObject& site) {
@@ -219,16 +223,16 @@ UIFarmField* BuildLabel(GameObject& site) {
   GameObject* locked = Child(*label, "Locked");
   ui->lockedCanvas = locked;
   ui->unlockButton = ButtonChild(*locked, "UnlockButton", "button_unlock", Vec3(3.5f, 0.3f, 0.3f), Vec3(3.0f, 0.6f, 1.4f));
-  ui->costText = TextChild(ui->unlockButton->gameObject(), "Cost", Vec3(0.0f, 0.4f, 0.0f), 0.7f);
+  ui->costText = TextChild(ui->unlockButton->gameObject(), "Cost", Vec3(0.0f, 0.4f, 0.0f), kLabelSize);
   ui->unlockButton->gameObject().SetActive(false);
   GameObject* unlocked = Child(*label, "Unlocked");
   ui->unlockedCanvas = unlocked;
   ui->upgradeButton = ButtonChild(*unlocked, "UpgradeButton", "button_upgrade", Vec3(1.4f, 0.3f, 0.2f), Vec3(1.4f, 0.6f, 1.2f));
   ui->arrow = ArrowChild(ui->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  ui->levelText = TextChild(*unlocked, "Level", Vec3(3.3f, 0.1f, 0.0f), 0.6f);
+  ui->levelText = TextChild(*unlocked, "Level", Vec3(3.3f, 0.1f, 0.0f), kLabelSize);
   ui->stockValueGo = Child(*unlocked, "Stock", Vec3(5.2f, 0.1f, 0.0f));
   ui->stockText = ui->stockValueGo->AddComponent<engine::Text>();
-  ui->stockText->SetFontSize(0.7f);
+  ui->stockText->SetFontSize(kLabelSize);
   return ui;
 }
 
@@ -318,8 +322,8 @@ void BuildBarn(Farm& farm, GameObject& root, const FarmDesign& design) {
                                     Vec3(1.4f, 0.6f, 1.2f));
   barn->upgradeButton->onClick.AddListener([barn] { barn->OnClick_ShowUpgradeButton(); });
   barn->arrow = ArrowChild(barn->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  barn->levelText = TextChild(*barn->unlockedPart, "Level", Vec3(2.0f, 0.1f, 0.0f), 0.6f);
-  barn->stockText = TextChild(*obj, "StockText", Vec3(0.0f, 3.6f, 0.0f), 0.8f);
+  barn->levelText = TextChild(*barn->unlockedPart, "Level", Vec3(2.0f, 0.1f, 0.0f), kLabelSize);
+  barn->stockText = TextChild(*obj, "StockText", Vec3(0.0f, 3.6f, 0.0f), kLabelSize);
   GameObject* pipe = MeshChild(*obj, "Pipe", "pipe", Vec3(1.5f, 1.8f, -2.5f));
   barn->pipeAnimator = pipe->AddComponent<engine::Animator>(TriggerController({"StartPipe", "StopPipe"}, "PipeStart", 0.5f));
   barn->pipeStart = {"PipeStart", 0.5f};
@@ -338,7 +342,7 @@ void BuildTruck(Farm& farm, GameObject& root) {
   truck->jump = {"Jump", 0.4f};
   truck->stock = StockChild(*body, "Load", "truck_pile", Vec3(-0.6f, 1.0f, 0.0f));
   truck->loadBar = LoadBarChild(*obj, Vec3(0.0f, 2.6f, 0.0f));
-  truck->loadText = TextChild(*obj, "LoadText", Vec3(0.0f, 3.0f, 0.0f), 0.7f);
+  truck->loadText = TextChild(*obj, "LoadText", Vec3(0.0f, 3.0f, 0.0f), kLabelSize);
 }
 
 engine::Template CustomerTemplate(int i) {
@@ -376,7 +380,7 @@ void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
                                       Vec3(1.4f, 0.6f, 1.2f));
   market->upgradeButton->onClick.AddListener([market] { market->OnClick_ShowUpgradeButton(); });
   market->arrow = ArrowChild(market->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  market->levelText = TextChild(*market->unlockedPart, "Level", Vec3(2.0f, 0.1f, 0.0f), 0.6f);
+  market->levelText = TextChild(*market->unlockedPart, "Level", Vec3(2.0f, 0.1f, 0.0f), kLabelSize);
 
   // Customers come from the back and the side of the yard and stop along the
   // counter. The last entry of each list is never drawn: it stays a spare.

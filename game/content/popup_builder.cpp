@@ -48,9 +48,10 @@ constexpr Color kUpgradeGreen{0.30f, 0.70f, 0.25f, 1.0f};
 constexpr Color kAutomationBlue{0.25f, 0.50f, 0.85f, 1.0f};
 constexpr Color kCloseRed{0.85f, 0.30f, 0.25f, 1.0f};
 constexpr Color kHeader{0.55f, 0.33f, 0.18f, 1.0f};
-constexpr Color kCard{0.93f, 0.80f, 0.60f, 1.0f};
+constexpr Color kCard{0.62f, 0.42f, 0.24f, 1.0f};  // dark enough for the white recipe names
 constexpr Color kLocked{0.45f, 0.42f, 0.40f, 1.0f};
-constexpr Color kCookFill{0.95f, 0.62f, 0.18f, 1.0f};
+constexpr Color kCookFill{0.72f, 0.38f, 0.08f, 1.0f};
+constexpr Color kCookBase{0.28f, 0.17f, 0.09f, 1.0f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
 
 RectTransform* UiObject(GameObject& parent, const std::string& name) {
@@ -216,8 +217,9 @@ UITimedResourceSlot* RecipeCard(GameObject& cards, int index) {
   card->recipeNameText =
       Label(*Box(open, "Name", kCentre, {0.0f, 15.0f}, {280.0f, 70.0f}), kCardNameFont, TextAlignment::Center, kInk);
   RectTransform* cook = Box(open, "CookButton", kCentre, {0.0f, -135.0f}, {260.0f, 150.0f});
-  Fill(*cook, kHeader, "Button");
+  Fill(*cook, kCookBase, "Button")->SetGreyWhenDisabled(false);
   card->button = cook->gameObject().AddComponent<engine::Button>();
+  card->darkerColor = Color{1.0f, 0.94f, 0.80f, 1.0f};  // the countdown: light on the dark bar
   card->button->onClick.AddListener([card] { card->OnClick(); });
   RectTransform* waiting = Stretched(cook->gameObject(), "WaitToCook");
   Picture(*waiting, kUpgradeGreen);

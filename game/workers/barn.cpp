@@ -116,7 +116,8 @@ UpgradeTrack::Row Barn::UpgradeRow(UpgradeType type) const {
   const double gain = nextMaxLoad_ - currentMaxLoad_;
   switch (type) {
     case UpgradeType::TruckTotalLoading:
-      return {MoneyValue(R(currentMaxLoad_ / 15.0), "s"), Gain(R(gain / 15.0))};
+      // A time, not an amount: no coin before it.
+      return {UtilityValueToText::FormatNumber(R(currentMaxLoad_ / 15.0)) + "s", Gain(R(gain / 15.0))};
     case UpgradeType::TruckSpeed:
       return {Shortest(TruckSpeedShown(UpgradeLevel())), "+" + Shortest(0.03)};
     case UpgradeType::TruckLoad:

@@ -1,10 +1,15 @@
 // Frames drawn for real on a display (a virtual one under xvfb-run in CI),
 // read back and checked pixel by pixel.
 #include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "apps/desktop/gallery.h"
 #include "engine/camera/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/render/renderer.h"
@@ -21,6 +26,10 @@
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_transition.h"
+#include "engine/ui/button.h"
+#include "game/ui/ui_upgrade_timed_resources.h"
+#include "game/ui/ui_upgrade_item.h"
+#include "game/ui/ui_upgrade.h"
 #include "render_fixtures.h"
 
 namespace {
@@ -231,6 +240,111 @@ TEST_F(OnScreen, RecreatedGlObjectsDrawTheSameFrame) {
   engine::render::RenderTarget::BindDefault();
   EXPECT_EQ(renderer.LastStats().drawCalls > 0, true);
   EXPECT_TRUE(before.rgba == after.rgba);
+}
+
+// --- the gallery's scenes, checked on their pictures --------------------------
+
+const desktop::GalleryScene& Scene(const std::string& name) {
+  static const std::vector<desktop::GalleryScene> scenes = desktop::GalleryScenes();
+  for (const auto& s : scenes) {
+    if (s.name == name) return s;
+  }
+  ADD_FAILURE() << "no gallery scene " << name;
+  return scenes.front();
+}
+
+Pixels Of(const desktop::GalleryShot& shot) { return Pixels{shot.width, shot.height, shot.rgba}; }
+
+bool Meet(const engine::Rect& a, const engine::Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// Labels of the late-game farm (and the new game's, with the tutorial's hand
+// by the unlock price): no two text boxes meet, none reaches under the bar.
+TEST_F(OnScreen, GalleryWorldLabelsNeverMeetNorSlipUnderTheBar) {
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  for (const char* name : {"late-game", "new-game", "line-end"}) {
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      std::ostringstream err;
+      const bool ok = desktop::ShootScene(Scene(name), w, h, renderer, [&](sim::Sim&, const desktop::GalleryShot&) {
+        const std::vector<engine::Rect>& boxes = renderer.LastLabelBoxes();
+        EXPECT_GE(boxes.size(), 3u);
+        const float barBottom = UIManager::Instance()->hudBar->bar->ScreenRect().min.y;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+          EXPECT_LE(boxes[i].max.y, barBottom + 0.5f) << "label " << i << " under the bar";
+          for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(Meet(boxes[i], boxes[j])) << i << " meets " << j;
+        }
+      }, err);
+      EXPECT_TRUE(ok) << err.str();
+    }
+  }
+}
+
+// Each popup's rows show an icon of at least two colours (a glyph on its
+// badge, not a flat disc); the tutorial's hand in a popup stands clear of its
+// prices; a price the money does not reach greys its button.
+TEST_F(OnScreen, GalleryPopupIconsHandAndUnaffordableButtons) {
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  const int w = 540, h = 960;
+  std::map<std::string, Vec3> upgradeButton;
+  for (const char* name : {"popup-field", "popup-field-poor", "popup-barn", "popup-market", "popup-building"}) {
+    SCOPED_TRACE(name);
+    std::ostringstream err;
+    const bool ok = desktop::ShootScene(Scene(name), w, h, renderer, [&](sim::Sim&, const desktop::GalleryShot& shot) {
+      const Pixels px = Of(shot);
+      UIUpgrade* popup = UIManager::Instance()->GetUIUpgrade();
+      if (std::string(name) == "popup-building") popup = UIManager::Instance()->GetUIUpgradeTimedResource();
+      ASSERT_TRUE(popup->IsActiveAndEnabled());
+      int rows = 0;
+      for (const UIUpgradeItem* row : popup->items) {
+        if (!row->gameObject().ActiveInHierarchy()) continue;
+        ++rows;
+        // Inside the icon's disc: besides its main colour (a shade darker at
+        // the bottom) a second one, far from it, on a good share: the glyph.
+        const engine::Rect box = row->icon->GetComponent<engine::RectTransform>()->ScreenRect();
+        const Vec2 c = box.Center();
+        const float r = 0.45f * std::min(box.Size().x, box.Size().y);
+        std::vector<Vec3> inside;
+        std::map<int, std::pair<int, Vec3>> buckets;
+        for (float y = -r; y <= r; y += 1.0f) {
+          for (float x = -r; x <= r; x += 1.0f) {
+            if (x * x + y * y > r * r) continue;
+            const Vec3 p = px.At(c + Vec2(x, y));
+            inside.push_back(p);
+            auto& b = buckets[(static_cast<int>(p.x) / 48) * 100 + (static_cast<int>(p.y) / 48) * 10 + static_cast<int>(p.z) / 48];
+            ++b.first;
+            b.second += p;
+          }
+        }
+        const auto main = std::max_element(buckets.begin(), buckets.end(),
+                                           [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+        const Vec3 mainColour = main->second.second / static_cast<float>(main->second.first);
+        const auto far = std::count_if(inside.begin(), inside.end(), [&](const Vec3& p) { return glm::length(p - mainColour) > 90.0f; });
+        const int big = 1 + (static_cast<std::size_t>(far) * 33 >= inside.size() ? 1 : 0);
+        EXPECT_GE(big, 2) << "row " << row->upgradeText->GetText() << ": a flat icon";
+      }
+      EXPECT_GE(rows, 3);
+      // The hand, when the tutorial shows it, beside the prices, not on them.
+      popup->ShowOnBoardingHand(true);
+      const engine::Rect hand = popup->onBoardingHand->GetComponent<engine::RectTransform>()->ScreenRect();
+      for (const engine::Text* price : {popup->upgradeText, popup->automationUpgradeText}) {
+        EXPECT_FALSE(Meet(hand, price->GetComponent<engine::RectTransform>()->ScreenRect())) << "the hand covers a price";
+      }
+      popup->ShowOnBoardingHand(false);
+      const engine::Rect button = popup->upgradeButton->GetComponent<engine::RectTransform>()->ScreenRect();
+      upgradeButton[name] = px.At(button.min + Vec2(12.0f, 12.0f));
+      if (std::string(name).rfind("popup-field", 0) == 0) {
+        EXPECT_EQ(popup->upgradeButton->IsInteractable(), std::string(name) == "popup-field");
+      }
+    }, err);
+    EXPECT_TRUE(ok) << err.str();
+  }
+  const Vec3 rich = upgradeButton["popup-field"], poor = upgradeButton["popup-field-poor"];
+  EXPECT_GT(glm::length(rich - poor), 60.0f) << "the unaffordable button looks like the affordable one";
+  // Grey: its channels close together; the affordable one green.
+  EXPECT_LT(std::max({poor.x, poor.y, poor.z}) - std::min({poor.x, poor.y, poor.z}), 12.0f);
+  EXPECT_GT(rich.y, rich.x + 40.0f);
 }
 
 }  // namespace

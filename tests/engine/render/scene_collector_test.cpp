@@ -337,6 +337,45 @@ TEST_F(CollectorTest, IconSpritesDrawTheirGlyphOverTheirShape) {
   EXPECT_EQ(l.vertices[12].mode, static_cast<float>(QuadMode::Box));
 }
 
+// World labels that would overlap on screen step apart, the first placed
+// staying where it stands; one far from the others does not move.
+TEST_F(CollectorTest, WorldLabelsThatWouldOverlapStepApart) {
+  for (int i = 0; i < 3; ++i) {
+    GameObject* obj = Scene().CreateObject("Label");
+    obj->transform().SetLocalPosition(Vec3(0.0f, 0.0f, 0.1f * static_cast<float>(i)));
+    obj->AddComponent<engine::Text>("Level\n" + std::to_string(800 + i))->SetFontSize(1.0f);
+  }
+  GameObject* far = Scene().CreateObject("Far");
+  far->transform().SetLocalPosition(Vec3(0.0f, 0.0f, 4.0f));
+  far->AddComponent<engine::Text>("7")->SetFontSize(1.0f);
+  const DrawList& alone = [&]() -> const DrawList& {
+    for (auto* t : Scene().FindObjectsOfType<engine::Text>()) t->SetEnabled(t->gameObject().Name() == "Far");
+    return Collect();
+  }();
+  ASSERT_EQ(alone.labelBoxes.size(), 1u);
+  const engine::Rect farAlone = alone.labelBoxes[0];
+  for (auto* t : Scene().FindObjectsOfType<engine::Text>()) t->SetEnabled(t->gameObject().Name() != "Far");
+  const engine::Rect firstAlone = [&] {
+    // Only the first label: where it stands when nothing is in its way.
+    auto texts = Scene().FindObjectsOfType<engine::Text>();
+    for (std::size_t i = 1; i < texts.size(); ++i) texts[i]->SetEnabled(false);
+    return Collect().labelBoxes.at(0);
+  }();
+  for (auto* t : Scene().FindObjectsOfType<engine::Text>()) t->SetEnabled(true);
+  const DrawList& l = Collect();
+  ASSERT_EQ(l.labelBoxes.size(), 4u);
+  const auto meet = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  for (std::size_t i = 0; i < l.labelBoxes.size(); ++i) {
+    for (std::size_t j = i + 1; j < l.labelBoxes.size(); ++j) EXPECT_FALSE(meet(l.labelBoxes[i], l.labelBoxes[j])) << i << ", " << j;
+  }
+  EXPECT_EQ(l.labelBoxes[0].min, firstAlone.min);
+  EXPECT_EQ(l.labelBoxes[3].min, farAlone.min);
+  // The glyphs moved with their boxes: every label's quads lie in its box.
+  EXPECT_GE(l.vertices.front().position.y, l.labelBoxes[0].min.y - 12.0f);
+}
+
 // A farm with every site bought at its top level, every farmer, seller and
 // customer out, still draws in a few dozen calls.
 TEST(CollectorLateGame, FullFarmFitsTheDrawCallBudget) {

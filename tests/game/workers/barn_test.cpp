@@ -147,10 +147,10 @@ TEST(BarnTest, PopupRowTexts) {
     std::string totalLoading, totalLoadingAdded, speed, load, loadAdded, loadingSpeed, loadingSpeedAdded;
   };
   const Row rows[] = {
-      {1, kMoney + "40s", "+8", "3.03", kMoney + "600", "+120", kMoney + "120/s", "+24"},
-      {15, kMoney + "514s", "+719", "3.45", kMoney + "7.7K", "+10.8K", kMoney + "1.5K/s", "+2.2K"},
-      {41, kMoney + "235.2Ks", "+47K", "4.23", kMoney + "3.5M", "+705.5K", kMoney + "705.5K/s", "+141.1K"},
-      {99, kMoney + "18.4Bs", "+3.7B", "5.97", kMoney + "276.1B", "+55.2B", kMoney + "55.2B/s", "+11B"},
+      {1, "40s", "+8", "3.03", kMoney + "600", "+120", kMoney + "120/s", "+24"},
+      {15, "514s", "+719", "3.45", kMoney + "7.7K", "+10.8K", kMoney + "1.5K/s", "+2.2K"},
+      {41, "235.2Ks", "+47K", "4.23", kMoney + "3.5M", "+705.5K", kMoney + "705.5K/s", "+141.1K"},
+      {99, "18.4Bs", "+3.7B", "5.97", kMoney + "276.1B", "+55.2B", kMoney + "55.2B/s", "+11B"},
   };
   BarnScene s;
   for (const Row& row : rows) {

@@ -1,0 +1,244 @@
+#include "apps/desktop/gallery.h"
+
+#include <atomic>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/app/engine.h"
+#include "engine/render/window.h"
+#include "engine/storage/save_store.h"
+#include "game/content/farm_design.h"
+#include "game/content/game_scene.h"
+#include "game/content/looks.h"
+#include "game/core/farm.h"
+#include "game/save/save_container.h"
+#include "game/workers/seller_manager.h"
+
+namespace desktop {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const engine::DateTime kClock = engine::DateTime::FromCivil(2026, 3, 1, 12, 0, 0);
+
+// The index of the first building (a timed site) in the shipped line.
+int FirstBuilding() {
+  const content::GameDesign design = content::LoadShippedGame();
+  const auto& sites = design.farms.front().sites;
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    if (sites[i].kind == content::SiteKind::Timed) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
+  if (kind == GalleryScene::Save::None) return;
+  const content::GameDesign design = content::LoadShippedGame();
+  engine::Engine scratch;  // the container stamps its dates from a running engine
+  SaveContainer save;
+  save.isFirstLaunch = false;
+  save.progression.onBoardingStep = 100;
+  save.progression.savedDateTime = kClock;
+  for (const content::FarmDesign& farm : design.farms) {
+    SavedFarm f;
+    bool first = true;
+    for (const content::SiteDesign& site : farm.sites) {
+      const bool late = kind == GalleryScene::Save::LateGame;
+      const bool bought = late || kind == GalleryScene::Save::Automated || first;
+      if (site.kind == content::SiteKind::Crop) {
+        f.farmFieldsData.push_back(late ? SavedFarmField{true, true, 800, 0.0, 9}
+                                        : SavedFarmField{bought, kind == GalleryScene::Save::Automated, 1, 0.0, 1});
+      } else {
+        SavedTimedResourceField t;
+        t.isUnlocked = bought;
+        t.numberOfRecipeAutomatized = late ? SavedTimedResourceField::SlotCount : 0;
+        t.upgradeLevel = late ? 800 : 1;
+        f.timedResourceFieldsData.push_back(t);
+      }
+      first = false;
+    }
+    switch (kind) {
+      case GalleryScene::Save::LateGame:
+        save.progression.money = 1e300;
+        f.barnData = SavedBarn{2400, true, 0.0};
+        f.sellersData = SavedSellerManager{2396, true};
+        break;
+      case GalleryScene::Save::Automated:
+        // Closed two hours and five minutes ago: the offline reward is offered.
+        save.progression.money = 5000.0;
+        save.progression.savedDateTime = kClock.AddSeconds(-(2 * 3600 + 5 * 60));
+        f.barnData = SavedBarn{20, true, 0.0};
+        f.sellersData = SavedSellerManager{20, true};
+        break;
+      case GalleryScene::Save::Early:
+        save.progression.money = 5000.0;
+        break;
+      case GalleryScene::Save::Poor:
+        save.progression.money = 5.0;
+        break;
+      case GalleryScene::Save::None:
+        break;
+    }
+    save.progression.farmsData.push_back(std::move(f));
+  }
+  engine::SaveStore store(dataDir);
+  store.Save("studioSave", ToJson(save));
+}
+
+std::string Drags(int width, int height, bool towardsEnd, int times) {
+  // A finger down the screen slides the view along the line towards its far end.
+  std::ostringstream s;
+  const int x = width / 2;
+  const int high = height * 7 / 8, low = height / 8;
+  for (int i = 0; i < times; ++i) {
+    if (towardsEnd) {
+      s << "drag " << x << ' ' << high << ' ' << x << ' ' << low << " 10\n";
+    } else {
+      s << "drag " << x << ' ' << low << ' ' << x << ' ' << high << " 10\n";
+    }
+  }
+  s << "wait 2\n";
+  return s.str();
+}
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    static std::atomic<int> counter{0};
+    path_ = (fs::temp_directory_path() /
+             ("fieldline-gallery-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                .string();
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::vector<GalleryScene> GalleryScenes() {
+  using S = GalleryScene::Save;
+  const int building = FirstBuilding();
+  auto fixed = [](std::string script) { return [script](int, int) { return script; }; };
+  return {
+      {"new-game", S::None, true, fixed("wait 2.5\n")},
+      {"first-loop", S::None, true,
+       fixed("wait 2\ntap site 0 unlock\nwait 1\ntap site 0 farmers\nwait 9\ntap truck\nwait 4\n")},
+      {"popup-field", S::Early, false, fixed("wait 2\ntap site 0 upgrade\nwait 1\n")},
+      {"popup-field-poor", S::Poor, false, fixed("wait 2\ntap site 0 upgrade\nwait 1\n")},
+      {"popup-barn", S::Early, false, fixed("wait 2\ntap barn upgrade\nwait 1\n")},
+      {"popup-market", S::Early, false, fixed("wait 2\ntap market upgrade\nwait 1\n")},
+      {"popup-building", S::LateGame, false,
+       fixed("wait 2\ntap site " + std::to_string(building) + " upgrade\nwait 1\n")},
+      {"offline-reward", S::Automated, false, fixed("wait 3\n")},
+      {"settings", S::Early, false, [](int w, int h) {
+         // The gear at the bar's right end (one pixel a point on these screens).
+         std::ostringstream s;
+         s << "wait 2\ntouch down " << w - 34 << ' ' << h - 32 << "\ntouch up " << w - 34 << ' ' << h - 32
+           << "\nwait 0.6\n";
+         return s.str();
+       }},
+      {"late-game", S::LateGame, false, fixed("wait 20\n")},
+      {"line-start", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, false, 8); }},
+      {"line-end", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, true, 8); }},
+  };
+}
+
+bool ShootScene(const GalleryScene& scene, int width, int height, engine::render::Renderer& renderer,
+                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err) {
+  ScratchDir dir;
+  WriteSave(scene.save, dir.Path());
+  sim::SimOptions o;
+  o.dataDir = dir.Path();
+  o.seed = 7;
+  o.clock = kClock;
+  o.screenWidth = width;
+  o.screenHeight = height;
+  o.skipOnboarding = !scene.tutorial;
+  sim::Sim game(o, content::ShippedSetup());
+  if (scene.save == GalleryScene::Save::LateGame) {
+    // Every seller out: the market's last levels bought once it has loaded.
+    game.Frames(1);
+    if (SellerManager* market = Farm::Current() ? Farm::Current()->GetSellerManager() : nullptr) {
+      for (int i = 0; i < 8 && market->Sellers().size() < 4 && market->CanUpgrade(); ++i) market->Upgrade();
+    }
+  }
+  std::istringstream script(scene.script(width, height));
+  std::ostringstream out;
+  if (game.RunScript(script, out, err, /*quitAtEnd=*/false) != 0) {
+    err << "gallery: scene " << scene.name << " failed\n";
+    return false;
+  }
+  engine::render::RenderTarget target(width, height);
+  target.Bind();
+  renderer.Render(game.GetEngine().GetScene(), width, height);
+  GalleryShot shot;
+  shot.width = width;
+  shot.height = height;
+  const bool read = renderer.ReadPixels(0, 0, width, height, shot.rgba);
+  engine::render::RenderTarget::BindDefault();
+  if (!read) {
+    err << "gallery: cannot read the pixels of " << scene.name << "\n";
+    return false;
+  }
+  look(game, shot);
+  game.Quit();
+  return true;
+}
+
+int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  if (argc != 2) {
+    err << "usage: fieldline-gallery OUTDIR\n"
+           "Draws every gallery scene at 540x960 and 1080x1920 into OUTDIR as NAME-WxH.png.\n";
+    return 2;
+  }
+  if (!engine::render::Window::DisplayAvailable()) {
+    err << "fieldline-gallery: no display to draw on (run it under xvfb-run)\n";
+    return 1;
+  }
+  const std::string outDir = argv[1];
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  try {
+    engine::render::WindowOptions wo;
+    wo.width = 64;
+    wo.height = 64;
+    wo.visible = false;
+    wo.samples = 0;
+    engine::render::Window window(wo);
+    const engine::LookCatalog looks = content::LoadShippedLooks();
+    engine::render::Renderer renderer(looks);
+    int written = 0;
+    for (const GalleryScene& scene : GalleryScenes()) {
+      for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        const std::string path = outDir + "/" + scene.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        bool saved = false;
+        const bool ok = ShootScene(scene, w, h, renderer, [&](sim::Sim&, const GalleryShot& shot) {
+          saved = engine::render::WritePng(path, shot.width, shot.height, shot.rgba);
+        }, err);
+        if (!ok || !saved) {
+          err << "fieldline-gallery: cannot write " << path << "\n";
+          return 1;
+        }
+        ++written;
+      }
+    }
+    out << "fieldline-gallery: " << written << " pictures in " << outDir << "\n";
+  } catch (const std::exception& e) {
+    err << "fieldline-gallery: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace desktop
