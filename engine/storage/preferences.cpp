@@ -3,20 +3,24 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/log.h"
+#include "engine/storage/bounded_json.h"
 #include "engine/storage/file_util.h"
 
 namespace engine {
 
 Preferences::Preferences(std::string path) : path_(std::move(path)) {
   if (path_.empty()) return;
-  const auto text = files::ReadAll(path_);
-  if (!text) return;
-  const auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object()) {
+  // Only a small regular file is read (a FIFO or a device is never opened
+  // for blocking reads) and only a shallow document parsed.
+  const files::ReadResult read = files::ReadRegular(path_, MaxFileBytes);
+  if (read.status == files::ReadStatus::Missing) return;
+  std::optional<nlohmann::ordered_json> doc;
+  if (read.status == files::ReadStatus::Ok) doc = ParseBoundedJson(read.text);
+  if (!doc || !doc->is_object()) {
     Log::Warning("Preferences file " + path_ + " is damaged; starting with empty preferences");
     return;
   }
-  for (const auto& [key, value] : doc.items()) {
+  for (const auto& [key, value] : doc->items()) {
     if (value.is_string()) values_[key] = value.get<std::string>();
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -7,9 +8,12 @@ namespace engine {
 
 // Key-value text preferences. Values live in memory (setting one every frame
 // costs no disk write) and reach the file on Flush, which the engine calls
-// when the application pauses or quits. A damaged file reads as empty.
+// when the application pauses or quits. A damaged file (or one larger than
+// MaxFileBytes, deeper than the JSON limit, or not a regular file) reads as empty.
 class Preferences {
  public:
+  static constexpr std::size_t MaxFileBytes = 1024 * 1024;
+
   explicit Preferences(std::string path);  // no file when the path is empty
 
   bool HasKey(const std::string& key) const;
