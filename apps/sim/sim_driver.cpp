@@ -445,7 +445,8 @@ bool Sim::RunLine(const std::string& raw, std::ostream& out, std::string& error)
     if (!Tap(std::vector<std::string>(words.begin() + 1, words.end()), error)) return false;
   } else if (cmd == "state") {
     if (!arity(0)) return false;
-    out << State().dump() << '\n';
+    // Flushed at once: a program reading the driver through a pipe sees each line as it comes.
+    out << State().dump() << '\n' << std::flush;
   } else {
     error = "unknown command '" + cmd + "'";
     return false;
