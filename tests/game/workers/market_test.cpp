@@ -1,3 +1,10 @@
+// Sections:
+//   fixture
+//   level formulas
+//   upgrades
+//   the seller's trip
+//   customers
+
 #include "game/workers/seller_manager.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +43,7 @@ using State = Worker::WorkerBehaviourType;
 
 namespace {
 
-const std::string M = "<sprite name=\"Money\">";
+const std::string M = UtilityValueToText::MoneySprite;
 constexpr float kDt = 1.0f / 60;
 
 // The yard: the barn's collect point at x = 10, the counter at the origin.
@@ -129,6 +136,8 @@ engine::Template MarketTemplate(int customers) {
   });
 }
 
+// --- fixture -------------------------------------------------------------------------------------
+
 class MarketTest : public ::testing::Test {
  protected:
   MarketTest() {
@@ -149,8 +158,8 @@ class MarketTest : public ::testing::Test {
     return market;
   }
   Seller& First() const { return *market->Sellers().front(); }
-  SellerManager::SellerColliderListener* Listener() const {
-    return market->sellerTrigger->gameObject().GetComponent<SellerManager::SellerColliderListener>();
+  TapListener* Listener() const {
+    return market->sellerTrigger->gameObject().GetComponent<TapListener>();
   }
   // A finger down on the market's area: true when the market took it for a tap.
   bool Press() const {
@@ -164,13 +173,7 @@ class MarketTest : public ::testing::Test {
     InputManager::Instance()->SetCurrentTouchedObject(nullptr);
   }
   void FillBarn(double load) { barn->AddLoad(load); }
-  std::vector<std::string> MarketEvents() const {
-    std::vector<std::string> out;
-    for (const std::string& e : scene.DesignEvents()) {
-      if (e.rfind("Upgrade:Market:", 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
+  std::vector<std::string> MarketEvents() const { return scene.DesignEvents("Upgrade:Market:"); }
   bool Sold() const { return market->animator->IsTriggerSet(engine::Animator::StringToHash("Sell")); }
   bool ArrowShown() const { return market->arrow->gameObject().ActiveSelf() && market->arrow->Enabled(); }
   static double Now() { return engine::Time::GameTime(); }

@@ -1,3 +1,10 @@
+// Sections:
+//   a site for the truck
+//   fixture
+//   tours
+//   automation
+//   timing and taps
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +18,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/input/input_manager.h"
 #include "game/sites/field.h"
 #include "game/sites/stock.h"
@@ -23,22 +31,17 @@ using engine::Vec3;
 
 namespace {
 
+// --- a site for the truck ------------------------------------------------------------------------
+
 // A site reduced to what the truck uses: a stock value and a collect stop.
 class StockField : public Field {
  public:
+  StockField() : Field(1) {}
+
   double stockValue = 0.0;
 
   std::string Name() const override { return "Test"; }
   std::string Icon() const override { return {}; }
-  int UpgradeLevel() const override { return 1; }
-  std::string GetUpgradeCurrentValueByType(UpgradeType) const override { return {}; }
-  std::string GetUpgradeAddedValueByType(UpgradeType) const override { return {}; }
-  std::string GetUpgradePrice() const override { return {}; }
-  std::string GetAutomationUpgradePrice() const override { return {}; }
-  bool CanUpgrade() const override { return false; }
-  bool CanUpgradeAutomation() const override { return false; }
-  void Upgrade() override {}
-  void UpgradeAutomation() override {}
   double CurrentStockValue() const override { return stockValue; }
   void SetCurrentStockValue(double value) override { stockValue = value; }
   bool IsUnlocked() const override { return true; }
@@ -50,6 +53,17 @@ class StockField : public Field {
     stockValue = std::max(stockValue - value, 0.0);
     Field::RemoveResource(value);
   }
+
+ protected:
+  // No record, no price and no upgrade lines: nothing to buy.
+  double UnlockPrice() const override { return 0.0; }
+  void MarkBought() override {}
+  void OnBought() override {}
+  Row UpgradeRow(UpgradeType) const override { return {}; }
+  int AutomationStepsBought() const override { return 0; }
+  void LevelUp(int) override {}
+  void BuyAutomationStep(int) override {}
+  std::string UpgradeEventName() const override { return "Upgrade:Test"; }
 };
 
 std::shared_ptr<engine::AnimatorController> TriggerController(std::initializer_list<const char*> triggers) {
@@ -58,6 +72,8 @@ std::shared_ptr<engine::AnimatorController> TriggerController(std::initializer_l
   c->AddState("Idle", "Idle", 1.0f);
   return c;
 }
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // The barn at x = 0 and sites along x, every stop at z = 0; the truck parked
 // at the barn with capacity 100. The barn is at level 1 (speed 3.03) unless a
@@ -129,10 +145,12 @@ class TruckTest : public ::testing::Test {
   std::vector<StockField*> fields;
 };
 
+// --- tours ---------------------------------------------------------------------------------------
+
 TEST_F(TruckTest, CreatedParkedAndEmpty) {
   EXPECT_FALSE(truck->loadBar->gameObject().ActiveSelf());
   EXPECT_EQ(truck->CurrentCapacity(), 0.0);
-  EXPECT_EQ(truck->loadText->GetText(), "<sprite name=\"Money\">0");
+  EXPECT_EQ(truck->loadText->GetText(), std::string(UtilityValueToText::MoneySprite) + "0");
   EXPECT_FALSE(truck->IsDriving());
   EXPECT_TRUE(truck->IsInteractable());
   EXPECT_FALSE(truck->Automatized());
@@ -244,6 +262,8 @@ TEST_F(TruckTest, TapsThatStartNothing) {
   EXPECT_EQ(barn->CurrentLoad(), 50.0);
 }
 
+// --- automation ----------------------------------------------------------------------------------
+
 TEST_F(TruckTest, AutomationWhileParkedSetsOffAtOnce) {
   Route({30});
   barn->UpgradeAutomation();
@@ -280,6 +300,8 @@ TEST_F(TruckTest, FieldBoughtDuringATourIsVisitedBeforeTurningBack) {
   EXPECT_EQ(barn->CurrentLoad(), 70.0);
 }
 
+// --- timing and taps -----------------------------------------------------------------------------
+
 TEST_F(TruckTest, SegmentAndLoadingTimes) {
   // Level 1: 3.03 units a second, so 30.3 units take 10 s; loading 150 of a
   // 600 capacity takes a quarter of 4 s.
@@ -304,7 +326,7 @@ TEST_F(TruckTest, SegmentAndLoadingTimes) {
   }
   EXPECT_NEAR(loading, 60, 1);
   EXPECT_EQ(truck->CurrentCapacity(), 150.0);
-  EXPECT_EQ(truck->loadText->GetText(), "<sprite name=\"Money\">150");
+  EXPECT_EQ(truck->loadText->GetText(), std::string(UtilityValueToText::MoneySprite) + "150");
 
   // Back at the barn, after the pipe has started, unloading takes as long.
   ASSERT_TRUE(scene.RunUntil([&] { return truck->loadBar->gameObject().ActiveSelf(); }));
