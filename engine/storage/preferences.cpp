@@ -14,15 +14,19 @@ Preferences::Preferences(std::string path) : path_(std::move(path)) {
   // for blocking reads) and only a shallow document parsed.
   const files::ReadResult read = files::ReadRegular(path_, MaxFileBytes);
   if (read.status == files::ReadStatus::Missing) return;
-  std::optional<nlohmann::ordered_json> doc;
-  if (read.status == files::ReadStatus::Ok) doc = ParseBoundedJson(read.text);
-  if (!doc || !doc->is_object()) {
+  if (read.status != files::ReadStatus::Ok || !Parse(read.text, values_)) {
+    values_.clear();
     Log::Warning("Preferences file " + path_ + " is damaged; starting with empty preferences");
-    return;
   }
+}
+
+bool Preferences::Parse(std::string_view text, std::map<std::string, std::string>& values) {
+  const auto doc = ParseBoundedJson(text);
+  if (!doc || !doc->is_object()) return false;
   for (const auto& [key, value] : doc->items()) {
-    if (value.is_string()) values_[key] = value.get<std::string>();
+    if (value.is_string()) values[key] = value.get<std::string>();
   }
+  return true;
 }
 
 bool Preferences::HasKey(const std::string& key) const { return values_.count(key) != 0; }

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -20,6 +21,10 @@ class Preferences {
   std::optional<std::string> GetString(const std::string& key) const;
   void SetString(const std::string& key, std::string value);
   void DeleteKey(const std::string& key);
+  // Reads the text of a preferences file (a shallow JSON object; keys with
+  // a text value are kept); false when it is not one.
+  static bool Parse(std::string_view text, std::map<std::string, std::string>& values);
+
   // Writes the file when something changed since the last flush.
   bool Flush();
 

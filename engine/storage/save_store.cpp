@@ -46,12 +46,16 @@ SaveStore::SaveStore(std::string directory, Access access)
     savingOffReason_ = "the store was opened to read only";
     return;
   }
+#ifndef __EMSCRIPTEN__
+  // The browser has one page per origin folder and no file locks (flock
+  // there always succeeds): no lock file is made.
   lock_ = std::make_unique<files::FolderLock>(directory_);
-  if (lock_->GetState() == files::FolderLock::State::Busy) {
+#endif
+  if (lock_ && lock_->GetState() == files::FolderLock::State::Busy) {
     TurnSavingOff("another game is running on the data folder " + directory_ + "; this one plays without saving");
     return;
   }
-  if (lock_->GetState() == files::FolderLock::State::Held) RemoveStaleTemporaries();
+  if (!lock_ || lock_->GetState() == files::FolderLock::State::Held) RemoveStaleTemporaries();
 }
 
 void SaveStore::RemoveStaleTemporaries() {
