@@ -46,6 +46,39 @@ struct Fd {
   }
 };
 
+// Creates or replaces a file with `contents`, flushed to disk (one fsync).
+bool WriteFlushed(const std::string& path, const std::string& contents, std::string* error) {
+  if (g_faults.write != 0) return Fail(error, "cannot write", path, g_faults.write);
+  Fd f;
+  f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (f.fd < 0) return Fail(error, "cannot create", path, errno);
+  auto undo = [&](const char* what) {
+    const int saved = errno;
+    ::close(f.fd);
+    f.fd = -1;
+    ::unlink(path.c_str());
+    return Fail(error, what, path, saved);
+  };
+  std::size_t written = 0;
+  while (written < contents.size()) {
+    const ssize_t n = ::write(f.fd, contents.data() + written, contents.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return undo("cannot write");
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (Fsync(f.fd) != 0) return undo("cannot flush");
+  const int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) {
+    const int saved = errno;
+    ::unlink(path.c_str());
+    return Fail(error, "cannot close", path, saved);
+  }
+  return true;
+}
+
 }  // namespace
 
 ReadResult ReadRegular(const std::string& path, std::size_t maxBytes) {
@@ -117,38 +150,6 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return std::move(r.text);
 }
 
-bool WriteFile(const std::string& path, const std::string& contents, std::string* error) {
-  if (g_faults.write != 0) return Fail(error, "cannot write", path, g_faults.write);
-  Fd f;
-  f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (f.fd < 0) return Fail(error, "cannot create", path, errno);
-  auto undo = [&](const char* what) {
-    const int saved = errno;
-    ::close(f.fd);
-    f.fd = -1;
-    ::unlink(path.c_str());
-    return Fail(error, what, path, saved);
-  };
-  std::size_t written = 0;
-  while (written < contents.size()) {
-    const ssize_t n = ::write(f.fd, contents.data() + written, contents.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return undo("cannot write");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (Fsync(f.fd) != 0) return undo("cannot flush");
-  const int fd = f.fd;
-  f.fd = -1;
-  if (::close(fd) != 0) {
-    const int saved = errno;
-    ::unlink(path.c_str());
-    return Fail(error, "cannot close", path, saved);
-  }
-  return true;
-}
-
 bool Rename(const std::string& from, const std::string& to, std::string* error, bool syncFolder) {
   if (g_faults.rename != 0) return Fail(error, "cannot rename", from, g_faults.rename);
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail(error, "cannot rename", from + " to " + to, errno);
@@ -164,10 +165,19 @@ bool Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
-bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error) {
+bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error,
+                 const std::string& keepPreviousAs) {
   if (!CreateFolders(ParentOf(path), error)) return false;
   const std::string tmp = TempPathFor(path);
-  if (!WriteFile(tmp, contents, error)) return false;
+  if (!WriteFlushed(tmp, contents, error)) return false;
+  // The previous file keeps its new name even if the final rename fails:
+  // the folder then holds the backup and no default file, which loads.
+  if (!keepPreviousAs.empty() && Exists(path) && !Rename(path, keepPreviousAs, error, /*syncFolder=*/false)) {
+    const int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return false;
+  }
   if (!Rename(tmp, path, error)) {
     const int saved = errno;
     ::unlink(tmp.c_str());

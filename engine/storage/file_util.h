@@ -32,20 +32,22 @@ std::optional<std::string> ReadAll(const std::string& path);
 
 // Every change to the game's files goes through the three calls below
 // (write, rename, remove), so a front end that mirrors files elsewhere sees
-// each of them.
+// each change under the file's own name (temporary files are the disk's
+// business).
 
-// Writes a whole file and flushes it to disk (one fsync). Does not make it
-// atomic: write to TempPathFor() and Rename() for that.
-bool WriteFile(const std::string& path, const std::string& contents, std::string* error = nullptr);
+// Writes a whole file so that a crash never leaves it half written: a
+// temporary file beside it (TempPathFor) is written and flushed, then
+// renamed over it, and the folder flushed: two fsyncs. With `keepPreviousAs`,
+// the file that was there is first renamed to that name, in the same flush
+// (a backup that is the previous version, without a copy). Creates missing
+// parent folders. False (and `error`) on failure: the previous file is then
+// where it was, or (when only the last rename failed) under its kept name.
+bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error = nullptr,
+                 const std::string& keepPreviousAs = {});
 // Renames `from` over `to`. With `syncFolder`, the folder is flushed after
 // the rename so that the new name survives a power cut (one fsync).
 bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr, bool syncFolder = true);
 bool Remove(const std::string& path);
-
-// Writes a whole file so that a crash never leaves it half written: a
-// temporary file beside it is written, flushed and renamed over it, and the
-// folder flushed. Creates missing parent folders. False (and `error`) on failure.
-bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error = nullptr);
 
 // A temporary name beside `path` that no other process or call uses:
 // `path.tmp.<pid>.<counter>`.

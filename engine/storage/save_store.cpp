@@ -252,44 +252,36 @@ bool SaveStore::MoveAside(const std::string& path) {
 
 bool SaveStore::Write() {
   std::string error;
-  if (!files::CreateFolders(directory_, &error)) {
-    ReportWriteFailure(error);
-    return false;
-  }
   if (defaultState_ == FileState::Unknown) {
     // Never loaded (a tool writing a save): look at what is there first.
     defaultState_ = ReadCopy(defaultPath_, "", {}, nullptr, nullptr).state;
   }
-  std::string text = Serialize(doc_);
-  const std::string tmp = files::TempPathFor(defaultPath_);
-  if (!files::WriteFile(tmp, text, &error)) {
-    ReportWriteFailure(error);
-    return false;
-  }
+  std::string keepAs;
   if (defaultState_ == FileState::Good) {
     // The previous good default file becomes the backup. A damaged or
     // unreadable backup is moved aside first; it is written over only by a
     // game that came from a readable copy.
-    bool rotate = true;
     const bool backupBad = backupState_ == FileState::Damaged || backupState_ == FileState::Unreadable;
-    if (backupBad && !MoveAside(BackupFilePath()) && !fromReadableCopy_) rotate = false;
-    if (rotate && files::Rename(defaultPath_, BackupFilePath(), &error, /*syncFolder=*/false)) {
-      backupState_ = FileState::Good;
-    }
+    if (!backupBad || MoveAside(BackupFilePath()) || fromReadableCopy_) keepAs = BackupFilePath();
   } else if (defaultState_ == FileState::Damaged || defaultState_ == FileState::Unreadable) {
-    if (!MoveAside(defaultPath_) && !fromReadableCopy_) {
-      files::Remove(tmp);
+    if (MoveAside(defaultPath_)) {
+      defaultState_ = FileState::Missing;
+    } else if (!fromReadableCopy_) {
       ReportWriteFailure("the damaged save file " + defaultPath_ + " cannot be moved aside");
       return false;
     }
   }
-  if (!files::Rename(tmp, defaultPath_, &error)) {
-    files::Remove(tmp);
-    // The rename of the previous default may have happened: it is the backup now.
-    if (!files::Exists(defaultPath_)) defaultState_ = FileState::Missing;
+  std::string text = Serialize(doc_);
+  if (!files::WriteAtomic(defaultPath_, text, &error, keepAs)) {
+    // The previous default may have become the backup before the failure.
+    if (!keepAs.empty() && !files::Exists(defaultPath_)) {
+      defaultState_ = FileState::Missing;
+      backupState_ = FileState::Good;
+    }
     ReportWriteFailure(error);
     return false;
   }
+  if (!keepAs.empty()) backupState_ = FileState::Good;
   defaultState_ = FileState::Good;
   lastSavedText_ = std::move(text);
   return true;

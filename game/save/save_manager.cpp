@@ -1,5 +1,8 @@
 #include "game/save/save_manager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
 #include "engine/app/log.h"
@@ -99,9 +102,9 @@ void SaveManager::ForceSave() {
   if (!saveContainer_) return;
   // The stamp never moves backwards: a clock set back and then corrected
   // must not pay the time in between twice as offline time.
-  engine::DateTime& stamp = saveContainer_->progression.savedDateTime;
-  const engine::DateTime now = engine::Clock::Now();
-  if (now.ticks > stamp.ticks) stamp = now;
+  const std::int64_t now = engine::Clock::Now().ticks;
+  std::int64_t& stamp = saveContainer_->progression.savedDateTime.ticks;
+  stamp = std::max(stamp, now);
   WriteToStore(Store(), *saveContainer_);
 }
 
