@@ -257,7 +257,7 @@ bool SaveStore::Write() {
     defaultState_ = ReadCopy(defaultPath_, "", {}, nullptr, nullptr).state;
   }
   std::string keepAs;
-  if (defaultState_ == FileState::Good) {
+  if (defaultState_ == FileState::Good && !keepBackupOnce_) {
     // The previous good default file becomes the backup. A damaged or
     // unreadable backup is moved aside first; it is written over only by a
     // game that came from a readable copy.
@@ -283,6 +283,7 @@ bool SaveStore::Write() {
   }
   if (!keepAs.empty()) backupState_ = FileState::Good;
   defaultState_ = FileState::Good;
+  keepBackupOnce_ = false;
   lastSavedText_ = std::move(text);
   return true;
 }

@@ -84,6 +84,11 @@ class SaveStore {
   const std::string& SavingOffReason() const { return savingOffReason_; }
   void TurnSavingOff(std::string reason);
 
+  // The next save replaces the default file without refreshing the backup
+  // (after an import, so the game played before it stays the backup while
+  // the front end's own save on the way out writes the imported game again).
+  void KeepBackupOnNextSave() { keepBackupOnce_ = true; }
+
   FileState DefaultState() const { return defaultState_; }
   FileState BackupState() const { return backupState_; }
   // The document text of the last successful save.
@@ -115,6 +120,7 @@ class SaveStore {
   FileState defaultState_ = FileState::Unknown;
   FileState backupState_ = FileState::Unknown;
   bool fromReadableCopy_ = false;  // the game in memory came from a good copy
+  bool keepBackupOnce_ = false;
   std::string savingOffReason_;
   bool warned_ = false;
 };

@@ -126,6 +126,7 @@ bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
     if (message) *message = "The imported game could not be written; the saved game is unchanged";
     return false;
   }
+  store.KeepBackupOnNextSave();
   replaced_ = std::move(saveContainer_);
   Patch(*imported);
   saveContainer_ = std::make_unique<::SaveContainer>(std::move(*imported));

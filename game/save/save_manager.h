@@ -28,8 +28,8 @@ class SaveManager : public engine::Component {
   // Replaces the saved game by the one in an exported text (see
   // save_transfer.h): the current game is saved and becomes the backup, the
   // imported one is written as the saved game and becomes the container.
-  // The front end then reloads the game. On failure nothing changes and
-  // `message` says why.
+  // The front end then reloads the game; the save it makes on the way out
+  // keeps that backup. On failure nothing changes and `message` says why.
   static bool ImportSaveText(std::string_view text, std::string* message);
 
   static bool SaveCallRegistered() { return saveCallRegistered_; }

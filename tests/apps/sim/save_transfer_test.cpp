@@ -171,6 +171,11 @@ TEST(SaveTransfer, ImportInAGameKeepsThePlayedGameAsTheBackup) {
   EXPECT_EQ(SaveManager::SaveContainer()->progression.money, late.progression.money);
   EXPECT_FALSE(SaveManager::SaveContainer()->isFirstLaunch);
   EXPECT_EQ(FileText(dir.File("save.json")), fixtures::SaveFileText(late));
-  const auto backup = nlohmann::json::parse(FileText(dir.File("save.json.bak")));
-  EXPECT_EQ(backup["studioSave"]["progression"]["money"], 321.0);
+  const auto backup = [&] { return nlohmann::json::parse(FileText(dir.File("save.json.bak"))); };
+  EXPECT_EQ(backup()["studioSave"]["progression"]["money"], 321.0);
+  // The front end's save on the way out (quit, page hide) keeps that backup.
+  world.Sim().Pause();
+  EXPECT_EQ(backup()["studioSave"]["progression"]["money"], 321.0);
+  EXPECT_EQ(nlohmann::json::parse(FileText(dir.File("save.json")))["studioSave"]["progression"]["money"],
+            late.progression.money);
 }
