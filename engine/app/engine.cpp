@@ -1,7 +1,9 @@
 #include "engine/app/engine.h"
 
 #include <cassert>
+#include <cmath>
 
+#include "engine/app/clipboard.h"
 #include "engine/input/event_system.h"
 #include "engine/input/touch_source.h"
 #include "engine/storage/preferences.h"
@@ -20,12 +22,18 @@ Engine::Engine(EngineOptions options)
       wallClock_(options.wallClock ? std::move(options.wallClock) : std::make_unique<SystemWallClock>()),
       prefs_(std::make_unique<Preferences>(dataDir_.empty() ? std::string() : dataDir_ + "/preferences.json")),
       saves_(std::make_unique<SaveStore>(dataDir_)),
+      clipboard_(std::make_unique<MemoryClipboard>()),
       tweens_(std::make_unique<TweenManager>()),
       touch_(std::make_unique<TouchSource>()),
       events_(std::make_unique<EventSystem>(*this)),
       scene_(std::make_unique<Scene>(*this)),
       previous_(g_current) {
+  routines_.SetGuest(&walkers_);
   g_current = this;
+}
+
+void Engine::SetClipboard(std::unique_ptr<Clipboard> clipboard) {
+  if (clipboard) clipboard_ = std::move(clipboard);
 }
 
 Engine::~Engine() {
@@ -55,7 +63,8 @@ void Engine::Frame(float dt) {
   events_->Process();                  //    pointer events to the objects hit
   scene_->RunStarts();                 // 2.
   scene_->RunUpdates();                // 3.
-  routines_.Step(time_.gameTime, time_.realTime, time_.frameCount);  // 4.
+  walkers_.Step(time_.deltaTime, time_.frameCount);  // 3b. every walking agent (arrivals in 4)
+  routines_.Step(time_.gameTime, time_.realTime, time_.frameCount);  // 4. with the arrivals in turn
   tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);         // 5.
   scene_->RunLateUpdates();            // 6.
   scene_->RunDestroys();               // 7.
@@ -94,6 +103,10 @@ int Application::VSyncCount() { return Engine::Current().AppState().vSyncCount; 
 void Application::SetVSyncCount(int count) { Engine::Current().AppState().vSyncCount = count; }
 int Screen::Width() { return Engine::Current().ScreenData().width; }
 int Screen::Height() { return Engine::Current().ScreenData().height; }
+float Screen::PixelsPerPoint() { return Engine::Current().ScreenData().pixelsPerPoint; }
+void Screen::SetPixelsPerPoint(float pixelsPerPoint) {
+  if (std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0.0f) Engine::Current().ScreenData().pixelsPerPoint = pixelsPerPoint;
+}
 void Screen::SetSize(int width, int height) {
   Engine::Current().ScreenData().width = width;
   Engine::Current().ScreenData().height = height;

@@ -6,6 +6,7 @@
 #include "engine/app/application.h"
 #include "engine/app/random.h"
 #include "engine/app/screen.h"
+#include "engine/nav/walker_system.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene.h"
 #include "engine/time/date_time.h"
@@ -18,6 +19,7 @@ class TouchSource;
 class EventSystem;
 class Preferences;
 class SaveStore;
+class Clipboard;
 
 struct EngineOptions {
   std::uint64_t seed = 1;
@@ -40,11 +42,15 @@ class Engine {
 
   Scene& GetScene() { return *scene_; }
   RoutineScheduler& Routines() { return routines_; }
+  WalkerSystem& Walkers() { return walkers_; }
   TweenManager& Tweens() { return *tweens_; }
   TouchSource& Touch() { return *touch_; }
   EventSystem& Events() { return *events_; }
   Preferences& Prefs() { return *prefs_; }
   SaveStore& Saves() { return *saves_; }
+  // The system clipboard; in memory until the front end sets its own.
+  Clipboard& GetClipboard() { return *clipboard_; }
+  void SetClipboard(std::unique_ptr<Clipboard> clipboard);
   WallClock& WallClockSource() { return *wallClock_; }
   void SetWallClock(std::unique_ptr<WallClock> clock);
   RandomSource& Rng() { return rng_; }
@@ -54,7 +60,8 @@ class Engine {
   const std::string& DataDir() const { return dataDir_; }
 
   // One frame of `dt` real seconds, in the documented order: touches, starts,
-  // updates, routines, tweens, late updates, destroys.
+  // updates, walking agents and their arrivals, routines, tweens, late
+  // updates, destroys.
   void Frame(float dt);
 
   // The application goes to the background (true) or comes back (false).
@@ -74,10 +81,12 @@ class Engine {
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<Preferences> prefs_;
   std::unique_ptr<SaveStore> saves_;
+  std::unique_ptr<Clipboard> clipboard_;
   std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<TouchSource> touch_;
   std::unique_ptr<EventSystem> events_;
   RoutineScheduler routines_;
+  WalkerSystem walkers_{routines_};
   std::unique_ptr<Scene> scene_;  // last: destroyed first, while services live
   Engine* previous_ = nullptr;
 };

@@ -16,45 +16,39 @@ constexpr float IdleMultiplierSpread = 0.1f;
 constexpr float MinLinger = 3.0f;
 constexpr float MaxLinger = 5.0f;
 
-// Normalised linear interpolation along the shorter way round.
-engine::Quat Nlerp(const engine::Quat& from, engine::Quat to, float t) {
-  if (glm::dot(from, to) < 0.0f) to = -to;
-  const engine::Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
-                       from.z + (to.z - from.z) * t);
-  return glm::normalize(q);
-}
-
 }  // namespace
 
 void Customer::Awake() { FindParts(); }
 
 void Customer::FindParts() {
-  if (!_agent) {
-    _agent = gameObject().GetComponent<engine::NavAgent>();
-    if (_agent) _agent->updateRotation = false;  // the customer turns itself
+  if (!animator_) animator_ = gameObject().GetComponentInChildren<engine::Animator>(true);
+  if (!agent_) {
+    agent_ = gameObject().GetComponent<engine::NavAgent>();
+    if (agent_) arrival_ = agent_->Arrived().Subscribe([this] { OnArrivedDestination(); });
   }
-  if (!_animator) _animator = gameObject().GetComponentInChildren<engine::Animator>(true);
+  // Faces the way it walks whatever it is doing.
+  if (agent_) agent_->FaceVelocity(rotationSpeed, animator_, velocityHash_);
 }
 
 void Customer::Spawn(engine::Transform& spawnTransform, engine::Transform& target,
                      engine::Transform& releaseTransform) {
   FindParts();
-  if (_agent) {
-    _agent->speed = moveSpeed + engine::Random::Range(-SpeedSpread, SpeedSpread);
-    _agent->SetEnabled(false);
+  if (agent_) {
+    agent_->SetSpeed(moveSpeed + engine::Random::Range(-SpeedSpread, SpeedSpread));
+    agent_->SetEnabled(false);
   }
   spawned_ = true;
-  _target = &target;
-  _release = &releaseTransform;
+  target_ = &target;
+  release_ = &releaseTransform;
 
   transform().SetPosition(spawnTransform.Position());
   gameObject().SetActive(true);
-  if (_agent) _agent->SetEnabled(true);
+  if (agent_) agent_->SetEnabled(true);
 
-  _currentTarget = &target;
-  if (_agent) _agent->SetDestination(target.Position());
-  if (_animator) {
-    _animator->SetFloat(idleMultiplierHash_,
+  currentTarget_ = &target;
+  if (agent_) agent_->SetDestination(target.Position());
+  if (animator_) {
+    animator_->SetFloat(idleMultiplierHash_,
                         1.0f + engine::Random::Range(-IdleMultiplierSpread, IdleMultiplierSpread));
   }
   // A customer sent again while out starts over: no linger left from before.
@@ -69,24 +63,15 @@ void Customer::Release() {
 }
 
 void Customer::StartArrivalWatch() {
-  if (arrivalWatch_.IsRunning()) StopRoutine(arrivalWatch_);
-  arrivalWatch_ = StartRoutine(WaitForArrival());
-}
-
-engine::Routine Customer::WaitForArrival() {
-  if (!_agent) co_return;  // a template without an agent never arrives
-  while (_agent->PathPending()) co_await engine::NextFrame();
-  while (_agent->RemainingDistance() > _agent->stoppingDistance) co_await engine::NextFrame();
-  while (_agent->HasPath() && glm::length2(_agent->Velocity()) > 0.0f) co_await engine::NextFrame();
-  // What follows may hide the customer, which ends this routine: nothing here
-  // runs after it.
-  OnArrivedDestination();
+  // Replaces the watch of the last walk. What the arrival does may hide the
+  // customer, which ends any watch.
+  if (agent_) agent_->WatchArrival();
 }
 
 void Customer::OnArrivedDestination() {
-  if (_currentTarget == _target) {
+  if (currentTarget_ == target_) {
     linger_ = StartRoutine(Wait());
-  } else if (_currentTarget == _release) {
+  } else if (currentTarget_ == release_) {
     Release();
   }
 }
@@ -97,21 +82,7 @@ engine::Routine Customer::Wait() {
 }
 
 void Customer::GoBack() {
-  _currentTarget = _release;
-  if (_agent && _release) _agent->SetDestination(_release->Position());
+  currentTarget_ = release_;
+  if (agent_ && release_) agent_->SetDestination(release_->Position());
   StartArrivalWatch();
-}
-
-void Customer::Update() {
-  if (!_agent) return;
-  const Vec3 v = _agent->Velocity();
-  const float speed = glm::length(v);
-  const Vec3 d = speed > 1e-5f ? v / speed : Vec3(0.0f);
-  if (glm::length2(d) >= 1e-10f) {
-    engine::Transform& t = transform();
-    const engine::Quat look = engine::LookRotation(d, t.Up());
-    const engine::Quat yaw = engine::EulerToQuat(Vec3(0.0f, engine::QuatToEuler(look).y, 0.0f));
-    t.SetRotation(Nlerp(t.Rotation(), yaw, engine::Clamp01(engine::Time::DeltaTime() * rotationSpeed)));
-  }
-  if (_animator) _animator->SetFloat(velocityHash_, _agent->speed > 0.0f ? speed / _agent->speed : 0.0f);
 }

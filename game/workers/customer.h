@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/anim/animator.h"
+#include "engine/event/event.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 
@@ -13,9 +14,11 @@ class Transform;
 // to an exit and hides, ready to be sent again. It carries nothing, earns
 // nothing and cannot be tapped.
 //
-// Template notes: put the NavAgent on the customer's own object, added before
-// the customer, so the walk animation reads the agent's velocity of the same
-// frame. The animator may be anywhere below (or be absent).
+// Its agent walks it, raises its arrivals, faces the velocity and drives the
+// walk-speed animation.
+//
+// Template notes: put the NavAgent on the customer's own object. The animator
+// may be anywhere below (or be absent).
 class Customer : public engine::Component {
  public:
   // Appears at `spawnTransform` and walks to `target`, later leaving by
@@ -28,9 +31,9 @@ class Customer : public engine::Component {
   bool Spawned() const { return spawned_; }
   void SetSpawned(bool spawned) { spawned_ = spawned; }
 
-  engine::NavAgent* Agent() const { return _agent; }
+  engine::NavAgent* Agent() const { return agent_; }
   // Where the current walk leads: the market spot, then the exit.
-  engine::Transform* CurrentTarget() const { return _currentTarget; }
+  engine::Transform* CurrentTarget() const { return currentTarget_; }
   // Standing at the market spot, waiting to leave.
   bool IsLingering() const { return linger_.IsRunning(); }
 
@@ -40,22 +43,20 @@ class Customer : public engine::Component {
 
  protected:
   void Awake() override;
-  void Update() override;
 
  private:
   void FindParts();
   void StartArrivalWatch();
-  engine::Routine WaitForArrival();
   void OnArrivedDestination();
   engine::Routine Wait();
   void GoBack();
 
-  engine::Transform* _target = nullptr;
-  engine::Transform* _release = nullptr;
-  engine::Transform* _currentTarget = nullptr;
-  engine::Animator* _animator = nullptr;
-  engine::NavAgent* _agent = nullptr;
-  engine::RoutineHandle arrivalWatch_;
+  engine::Transform* target_ = nullptr;
+  engine::Transform* release_ = nullptr;
+  engine::Transform* currentTarget_ = nullptr;
+  engine::Animator* animator_ = nullptr;
+  engine::NavAgent* agent_ = nullptr;
+  engine::Subscription arrival_;
   engine::RoutineHandle linger_;
   const int velocityHash_ = engine::Animator::StringToHash("Velocity");
   const int idleMultiplierHash_ = engine::Animator::StringToHash("IdleMultiplier");
