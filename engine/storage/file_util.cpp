@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 Faults g_faults;
+Mirror* g_mirror = nullptr;
 std::atomic<std::uint64_t> g_fsyncs{0};
 
 int Fsync(int fd) {
@@ -150,11 +151,21 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return std::move(r.text);
 }
 
-bool Rename(const std::string& from, const std::string& to, std::string* error, bool syncFolder) {
-  if (g_faults.rename != 0) return Fail(error, "cannot rename", from, g_faults.rename);
+namespace {
+bool RenameOnDisk(const std::string& from, const std::string& to, std::string* error, bool syncFolder) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail(error, "cannot rename", from + " to " + to, errno);
   if (syncFolder) SyncFolder(ParentOf(to));
   return true;
+}
+}  // namespace
+
+bool Rename(const std::string& from, const std::string& to, std::string* error, bool syncFolder) {
+  if (g_faults.rename != 0) return Fail(error, "cannot rename", from, g_faults.rename);
+  if (!Exists(from)) return Fail(error, "cannot rename", from + " to " + to, ENOENT);
+  if (g_mirror && !g_mirror->Rename(from, to)) {
+    return Fail(error, "cannot keep a copy of the rename of", from + " to " + to, ENOSPC);
+  }
+  return RenameOnDisk(from, to, error, syncFolder);
 }
 
 bool Remove(const std::string& path) {
@@ -162,7 +173,9 @@ bool Remove(const std::string& path) {
     errno = g_faults.rename;
     return false;
   }
-  return ::unlink(path.c_str()) == 0;
+  if (::unlink(path.c_str()) != 0) return false;
+  if (g_mirror) g_mirror->Remove(path);  // gone from disk: gone from the copy too
+  return true;
 }
 
 bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error,
@@ -178,7 +191,11 @@ bool WriteAtomic(const std::string& path, const std::string& contents, std::stri
     errno = saved;
     return false;
   }
-  if (!Rename(tmp, path, error)) {
+  if (g_mirror && !g_mirror->Write(path, contents)) {
+    ::unlink(tmp.c_str());
+    return Fail(error, "cannot keep a copy of", path, ENOSPC);
+  }
+  if (!RenameOnDisk(tmp, path, error, /*syncFolder=*/true)) {
     const int saved = errno;
     ::unlink(tmp.c_str());
     errno = saved;
@@ -239,6 +256,9 @@ FolderLock::FolderLock(const std::string& folder) : path_(folder + "/save.lock")
 FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
+
+ScopedMirror::ScopedMirror(Mirror& mirror) : previous_(g_mirror) { g_mirror = &mirror; }
+ScopedMirror::~ScopedMirror() { g_mirror = previous_; }
 
 ScopedFaults::ScopedFaults(Faults faults) : previous_(std::move(g_faults)) { g_faults = std::move(faults); }
 ScopedFaults::~ScopedFaults() { g_faults = std::move(previous_); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine::files {
 
@@ -31,9 +32,8 @@ ReadResult ReadRegular(const std::string& path, std::size_t maxBytes = MaxReadBy
 std::optional<std::string> ReadAll(const std::string& path);
 
 // Every change to the game's files goes through the three calls below
-// (write, rename, remove), so a front end that mirrors files elsewhere sees
-// each change under the file's own name (temporary files are the disk's
-// business).
+// (write, rename, remove), so a mirror (below) sees each change under the
+// file's own name (temporary files are the disk's business).
 
 // Writes a whole file so that a crash never leaves it half written: a
 // temporary file beside it (TempPathFor) is written and flushed, then
@@ -83,6 +83,35 @@ class FolderLock {
   std::string path_;
   int fd_ = -1;
   State state_ = State::Unavailable;
+};
+
+// A second home for the files: told of every change that WriteAtomic, Rename
+// and Remove make, so it can keep its own copy in step (the browser build
+// keeps one in the page's synchronous storage, which outlives the tab). A
+// write or rename it refuses is not made at all and fails, so the file on
+// disk and the mirror's copy never disagree.
+class Mirror {
+ public:
+  virtual ~Mirror() = default;
+  // `path` is about to hold `contents`. False refuses the write.
+  virtual bool Write(const std::string& path, std::string_view contents) = 0;
+  // `from` is about to be renamed over `to`. False refuses the rename.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // `path` has been removed.
+  virtual void Remove(const std::string& path) = 0;
+};
+
+// Installs a mirror for as long as the guard lives (one at a time; the
+// previous one comes back when the guard goes).
+class ScopedMirror {
+ public:
+  explicit ScopedMirror(Mirror& mirror);
+  ~ScopedMirror();
+  ScopedMirror(const ScopedMirror&) = delete;
+  ScopedMirror& operator=(const ScopedMirror&) = delete;
+
+ private:
+  Mirror* previous_;
 };
 
 // Test seam: while a ScopedFaults lives, the calls above fail as a full,

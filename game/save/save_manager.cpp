@@ -77,6 +77,8 @@ void SaveManager::Awake() {
   // A new run: nothing pending from an earlier one.
   saveCallRegistered_ = false;
   timeCallRegistred_ = 0.0f;
+  purchaseSavePending_ = false;
+  lastPurchaseSave_.reset();
   saveContainer_.reset();
 
   if (auto loaded = LoadFromStore(Store())) {
@@ -140,6 +142,8 @@ void SaveManager::RequestSave() {
   saveCallRegistered_ = true;
 }
 
+void SaveManager::RequestPurchaseSave() { purchaseSavePending_ = true; }
+
 void SaveManager::Clear() {
   Store().DeleteKey(Key);
   NewContainer();
@@ -150,5 +154,13 @@ void SaveManager::LateUpdate() {
       engine::Time::RealtimeSinceStartup() > static_cast<double>(timeCallRegistred_) + MinSecondBetweenSave) {
     ForceSave();
     saveCallRegistered_ = false;
+  }
+  if (purchaseSavePending_) {
+    const double now = engine::Time::RealtimeSinceStartup();
+    if (!lastPurchaseSave_ || now >= *lastPurchaseSave_ + MinSecondBetweenPurchaseSave) {
+      ForceSave();
+      purchaseSavePending_ = false;
+      lastPurchaseSave_ = now;
+    }
   }
 }

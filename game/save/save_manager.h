@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,15 @@ class SaveManager : public engine::Component {
   // keeps that backup. On failure nothing changes and `message` says why.
   static bool ImportSaveText(std::string_view text, std::string* message);
 
+  // A purchase asks for a save at the end of its frame, so a killed game
+  // keeps what was bought. Coalesced: at most one such save per second of
+  // real time; a request inside the second after a save is saved when that
+  // second is over.
+  static constexpr double MinSecondBetweenPurchaseSave = 1.0;
+  static void RequestPurchaseSave();
+
   static bool SaveCallRegistered() { return saveCallRegistered_; }
+  static bool PurchaseSavePending() { return purchaseSavePending_; }
 
   // Loads the newest valid copy from `store` (logging and reporting what
   // recovery found); nullptr when there is none and a new game must start.
@@ -54,4 +63,6 @@ class SaveManager : public engine::Component {
   static inline std::unique_ptr<::SaveContainer> replaced_;
   static inline bool saveCallRegistered_ = false;
   static inline float timeCallRegistred_ = 0.0f;
+  static inline bool purchaseSavePending_ = false;
+  static inline std::optional<double> lastPurchaseSave_;  // real time of the last purchase save
 };
