@@ -12,6 +12,8 @@
 #include "engine/ui/text.h"
 #include "game/content/timed_builder.h"
 #include "game/input/layer.h"
+#include "game/save/save_manager.h"
+#include "game/save/save_transfer.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
@@ -346,6 +348,16 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
   exportButton->onClick.AddListener([panel] { panel->OnClick_Export(); });
   auto [importButton, importIcon, importText] = row("Import", -560.0f, kHeader, "Paste", "Import");
   importButton->onClick.AddListener([panel] { panel->OnClick_Import(); });
+  // The farm as it stands now (the container is the live game), and its
+  // replacement by a pasted one; the save manager validates and keeps backups.
+  panel->exportText = []() -> std::optional<std::string> {
+    const ::SaveContainer* container = SaveManager::SaveContainer();
+    if (!container) return std::nullopt;
+    return ExportSaveText(*container);
+  };
+  panel->importText = [](std::string_view text, std::string* message) {
+    return SaveManager::ImportSaveText(text, message);
+  };
   (void)exportIcon;
   (void)exportText;
   (void)importIcon;

@@ -174,4 +174,33 @@ TEST(SettingsPanel, ImportShowsWhyATextIsRefused) {
   EXPECT_TRUE(engine.AppState().reloadRequested);
 }
 
+// The panel as shipped: Export puts the live farm on the clipboard as one
+// line; the same line pasted back is accepted, one changed character is not.
+TEST(SettingsPanel, ExportThenImportThroughTheClipboard) {
+  TempDir dir;
+  sim::Sim game(Options(dir.Path(), 1080, 1920), content::ShippedSetup());
+  game.Frames(2);
+  UISettingsPanel* panel = UIManager::Instance()->settingsPanel;
+  ASSERT_NE(panel, nullptr);
+  engine::Engine& engine = game.GetEngine();
+  panel->Show();
+  panel->OnClick_Export();
+  engine.GetClipboard().RequestText();
+  const std::optional<std::string> text = engine.GetClipboard().TakeText();
+  ASSERT_TRUE(text.has_value());
+  ASSERT_EQ(text->rfind("FL1:", 0), 0u) << *text;
+
+  std::string damaged = *text;
+  damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+  engine.GetClipboard().SetText(damaged);
+  panel->OnClick_Import();
+  EXPECT_FALSE(engine.AppState().reloadRequested);
+  EXPECT_NE(panel->messageText->GetText(), "Farm imported.");
+
+  engine.GetClipboard().SetText(*text);
+  panel->OnClick_Import();
+  EXPECT_EQ(panel->messageText->GetText(), "Farm imported.");
+  EXPECT_TRUE(engine.AppState().reloadRequested);
+}
+
 }  // namespace
