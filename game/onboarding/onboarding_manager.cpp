@@ -11,6 +11,8 @@
 #include "game/sites/field.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_farm_field.h"
+#include "game/ui/ui_transition.h"
 #include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/workers/barn.h"
@@ -30,6 +32,18 @@ bool PopupHandShown(const Popup* popup) {
 }
 
 }  // namespace
+
+engine::Routine OnboardingManager::StepStart(bool calledOnStart) {
+  co_await StepDelay(calledOnStart);
+  // The hand shows nothing under the loading cover: what it points at could
+  // not be seen, let alone tapped.
+  while (ScreenCovered()) co_await engine::NextFrame();
+}
+
+bool OnboardingManager::ScreenCovered() const {
+  const UITransition* cover = _uiManager ? _uiManager->GetUITransition() : nullptr;
+  return cover && cover->gameObject().ActiveInHierarchy() && !cover->IsFadingOut();
+}
 
 int OnboardingManager::CurrentStep() {
   const SaveContainer* container = SaveManager::SaveContainer();
@@ -131,7 +145,7 @@ void OnboardingManager::OnBoardingStartCo() {
 }
 
 engine::Routine OnboardingManager::ShowTapToUnlockFirstFieldCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   PointHandAt(field->UnlockButtonTransform(), {HandPointing::Kind::SiteUnlock, field->Index()});
@@ -145,7 +159,7 @@ engine::Routine OnboardingManager::ShowTapToUnlockFirstFieldCo(bool calledOnStar
 }
 
 engine::Routine OnboardingManager::ShowTapToCollectResourceCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   PointHandAt(field->FarmerTransform(), {HandPointing::Kind::SiteFarmers, field->Index()});
@@ -164,7 +178,7 @@ engine::Routine OnboardingManager::ShowTapToCollectResourceCo(bool calledOnStart
 }
 
 engine::Routine OnboardingManager::ShowTapTruckCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   Barn* barn = GetBarn();
   barn->SpawnTruck();
@@ -186,7 +200,7 @@ engine::Routine OnboardingManager::ShowTapTruckCo(bool calledOnStart) {
 }
 
 engine::Routine OnboardingManager::ShowTapMarketCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   SellerManager* market = GetSellerManager();
   market->SpawnFirstSeller();
@@ -208,7 +222,7 @@ engine::Routine OnboardingManager::ShowTapMarketCo(bool calledOnStart) {
 }
 
 engine::Routine OnboardingManager::ShowTapUpgradeFieldCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   PointHandAt(field->UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, field->Index()});
@@ -222,7 +236,7 @@ engine::Routine OnboardingManager::ShowTapUpgradeFieldCo(bool calledOnStart) {
 }
 
 engine::Routine OnboardingManager::ShowClickOnUpgradeButtonCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   if (UIUpgrade* popup = UpgradePopup()) popup->ShowOnBoardingHand(true);
@@ -245,13 +259,18 @@ engine::Routine OnboardingManager::ShowClickOnUpgradeButtonCo(bool calledOnStart
 }
 
 engine::Routine OnboardingManager::ShowAllUpgradesCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
+  // The hand leads to each upgrade the player can pay: the field's upgrade
+  // button, then the popup's upgrade button while the popup is open on it.
   while (field->UpgradeLevel() < 5) {
+    GuideUpgrade(*field);
     co_await engine::NextFrame();
     if (FarmGone()) co_return;
   }
+  if (UIUpgrade* popup = UpgradePopup()) popup->ShowOnBoardingHand(false);
+  HideHand();
   Report("FiveFieldUpgradeBought", ShowAllUpgrades, calledOnStart);
   GetBarn()->ShowUpgradeButton(true);
   GetSellerManager()->ShowUpgradeButton(true);
@@ -260,14 +279,23 @@ engine::Routine OnboardingManager::ShowAllUpgradesCo(bool calledOnStart) {
 }
 
 engine::Routine OnboardingManager::ShowTapOnTimedResourceUpgradeButtonCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   TimedResourceField* building = FirstTimedResourceField();
-  // The player buys the building unguided; the hand comes once it stands.
+  // The hand shows the building's unlock button whenever the player can pay
+  // it; the building bought, it shows its upgrade button.
   while (!building->IsUnlocked()) {
+    const bool canBuy = building->UnlockButtonShown() && building->ui && building->ui->gameObject().ActiveInHierarchy() &&
+                        Money() >= building->UnlockCost();
+    if (canBuy && !handShown_) {
+      PointHandAt(building->UnlockButtonTransform(), {HandPointing::Kind::SiteUnlock, building->Index()});
+    } else if (!canBuy && handShown_) {
+      HideHand();
+    }
     co_await engine::NextFrame();
     if (FarmGone()) co_return;
   }
+  HideHand();
   PointHandAt(building->UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, building->Index()});
   while (!TimedResourcePopupOpen()) {
     co_await engine::NextFrame();
@@ -279,7 +307,7 @@ engine::Routine OnboardingManager::ShowTapOnTimedResourceUpgradeButtonCo(bool ca
 }
 
 engine::Routine OnboardingManager::ShowTapOnTimedResourceRecipeCo(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
+  co_await StartRoutine(StepStart(calledOnStart));
   if (FarmGone()) co_return;
   TimedResourceField* building = FirstTimedResourceField();
   if (UIUpgradeTimedResources* popup = TimedResourcePopup()) popup->ShowOnBoardingHand(true);
@@ -296,6 +324,24 @@ engine::Routine OnboardingManager::ShowTapOnTimedResourceRecipeCo(bool calledOnS
   Report("TapOnFirstRecipe", ShowTapOnTimedResourceRecipe, calledOnStart);
   if (UIUpgradeTimedResources* popup = TimedResourcePopup()) popup->ShowOnBoardingHand(false);
   FinishOnBoarding(calledOnStart);
+}
+
+void OnboardingManager::GuideUpgrade(FarmField& field) {
+  UIUpgrade* popup = UpgradePopup();
+  const bool affordable = field.CanUpgrade();
+  if (UpgradePopupOpen()) {
+    if (handShown_) HideHand();
+    const bool onField = popup->Current() == &field;
+    if (popup->onBoardingHand && popup->onBoardingHand->ActiveSelf() != (onField && affordable)) {
+      popup->ShowOnBoardingHand(onField && affordable);
+    }
+    return;
+  }
+  if (affordable && !handShown_) {
+    PointHandAt(field.UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, field.Index()});
+  } else if (!affordable && handShown_) {
+    HideHand();
+  }
 }
 
 void OnboardingManager::FinishOnBoarding(bool /*calledOnStart*/) {
