@@ -115,7 +115,7 @@ std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, st
   // Under the loading cover nothing can be seen, so nothing is there to tap.
   if (UIManager* ui = UIManager::Instance()) {
     if (const UITransition* cover = ui->GetUITransition();
-        cover && cover->gameObject().ActiveInHierarchy() && !cover->IsFadingOut()) {
+        cover && cover->BlocksTaps()) {
       error = what + " is not shown: the screen is covered while the farm loads";
       return std::nullopt;
     }

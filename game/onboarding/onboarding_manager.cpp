@@ -12,7 +12,6 @@
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_farm_field.h"
-#include "game/ui/ui_transition.h"
 #include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/workers/barn.h"
@@ -32,18 +31,6 @@ bool PopupHandShown(const Popup* popup) {
 }
 
 }  // namespace
-
-engine::Routine OnboardingManager::StepStart(bool calledOnStart) {
-  co_await StepDelay(calledOnStart);
-  // The hand shows nothing under the loading cover: what it points at could
-  // not be seen, let alone tapped.
-  while (ScreenCovered()) co_await engine::NextFrame();
-}
-
-bool OnboardingManager::ScreenCovered() const {
-  const UITransition* cover = _uiManager ? _uiManager->GetUITransition() : nullptr;
-  return cover && cover->gameObject().ActiveInHierarchy() && !cover->IsFadingOut();
-}
 
 int OnboardingManager::CurrentStep() {
   const SaveContainer* container = SaveManager::SaveContainer();
@@ -92,11 +79,15 @@ void OnboardingManager::Init(Farm* farm) {
   }
 
   const int step = CurrentStep();
-  farm->Fields()[1]->ForceHideUI();
   if (step < ShowTapTruck) GetBarn()->HideTruck();
   if (step <= ShowTapTruck) GetSellerManager()->HideSeller();
-  GetBarn()->ShowUpgradeButton(false);
-  GetSellerManager()->ShowUpgradeButton(false);
+  // What the end of step 7 shows stays shown once that step is behind: a
+  // relaunch must not hide the second site or the upgrade buttons for good.
+  if (step <= ShowAllUpgrades) {
+    farm->Fields()[1]->ForceHideUI();
+    GetBarn()->ShowUpgradeButton(false);
+    GetSellerManager()->ShowUpgradeButton(false);
+  }
 
   NextStep(true);
 }
@@ -145,7 +136,7 @@ void OnboardingManager::OnBoardingStartCo() {
 }
 
 engine::Routine OnboardingManager::ShowTapToUnlockFirstFieldCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   PointHandAt(field->UnlockButtonTransform(), {HandPointing::Kind::SiteUnlock, field->Index()});
@@ -159,7 +150,7 @@ engine::Routine OnboardingManager::ShowTapToUnlockFirstFieldCo(bool calledOnStar
 }
 
 engine::Routine OnboardingManager::ShowTapToCollectResourceCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   PointHandAt(field->FarmerTransform(), {HandPointing::Kind::SiteFarmers, field->Index()});
@@ -178,7 +169,7 @@ engine::Routine OnboardingManager::ShowTapToCollectResourceCo(bool calledOnStart
 }
 
 engine::Routine OnboardingManager::ShowTapTruckCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   Barn* barn = GetBarn();
   barn->SpawnTruck();
@@ -200,7 +191,7 @@ engine::Routine OnboardingManager::ShowTapTruckCo(bool calledOnStart) {
 }
 
 engine::Routine OnboardingManager::ShowTapMarketCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   SellerManager* market = GetSellerManager();
   market->SpawnFirstSeller();
@@ -222,7 +213,7 @@ engine::Routine OnboardingManager::ShowTapMarketCo(bool calledOnStart) {
 }
 
 engine::Routine OnboardingManager::ShowTapUpgradeFieldCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   PointHandAt(field->UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, field->Index()});
@@ -236,7 +227,7 @@ engine::Routine OnboardingManager::ShowTapUpgradeFieldCo(bool calledOnStart) {
 }
 
 engine::Routine OnboardingManager::ShowClickOnUpgradeButtonCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   if (UIUpgrade* popup = UpgradePopup()) popup->ShowOnBoardingHand(true);
@@ -259,7 +250,7 @@ engine::Routine OnboardingManager::ShowClickOnUpgradeButtonCo(bool calledOnStart
 }
 
 engine::Routine OnboardingManager::ShowAllUpgradesCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
   // The hand leads to each upgrade the player can pay: the field's upgrade
@@ -279,7 +270,7 @@ engine::Routine OnboardingManager::ShowAllUpgradesCo(bool calledOnStart) {
 }
 
 engine::Routine OnboardingManager::ShowTapOnTimedResourceUpgradeButtonCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   TimedResourceField* building = FirstTimedResourceField();
   // The hand shows the building's unlock button whenever the player can pay
@@ -307,7 +298,7 @@ engine::Routine OnboardingManager::ShowTapOnTimedResourceUpgradeButtonCo(bool ca
 }
 
 engine::Routine OnboardingManager::ShowTapOnTimedResourceRecipeCo(bool calledOnStart) {
-  co_await StartRoutine(StepStart(calledOnStart));
+  co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   TimedResourceField* building = FirstTimedResourceField();
   if (UIUpgradeTimedResources* popup = TimedResourcePopup()) popup->ShowOnBoardingHand(true);

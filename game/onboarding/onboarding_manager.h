@@ -92,9 +92,6 @@ class OnboardingManager : public engine::Component {
   engine::Routine ShowTapOnTimedResourceUpgradeButtonCo(bool calledOnStart);
   engine::Routine ShowTapOnTimedResourceRecipeCo(bool calledOnStart);
   void FinishOnBoarding(bool calledOnStart);
-  // The opening pause of every step, and then the loading cover gone.
-  engine::Routine StepStart(bool calledOnStart);
-  bool ScreenCovered() const;
   // Step 7: points at the next upgrade of the field the player can pay.
   void GuideUpgrade(FarmField& field);
 

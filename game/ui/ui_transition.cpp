@@ -5,6 +5,14 @@
 
 float UITransition::Alpha() const { return group ? group->Alpha() : 0.0f; }
 
+bool UITransition::BlocksTaps() const {
+  return gameObject().ActiveInHierarchy() && (!group || group->BlocksRaycasts());
+}
+
+void UITransition::LetTapsThrough() {
+  if (group) group->SetBlocksRaycasts(false);
+}
+
 void UITransition::InstantShow() {
   fade_.Kill(false);
   fadingOut_ = false;

@@ -63,6 +63,7 @@ class Recorder {
     summary_.hours = o.hours;
     summary_.dt = o.dt;
     summary_.siteBought.resize(siteCount);
+    summary_.siteNames.resize(siteCount);
   }
 
   // A new launch of the game, `start` seconds into the run.
@@ -202,6 +203,7 @@ class Recorder {
     mark(summary_.barnAutomated, v.barnAutomated);
     mark(summary_.marketAutomated, v.marketAutomated);
     for (std::size_t i = 0; i < v.sites.size() && i < summary_.siteBought.size(); ++i) {
+      summary_.siteNames[i] = v.sites[i].name;
       mark(summary_.siteBought[i], v.sites[i].bought);
     }
   }

@@ -78,7 +78,8 @@ struct Purchase {
   static constexpr int Market = -2;
   std::string Name() const;
 };
-std::vector<Purchase> Purchases(const FarmView& view);
+// `handShare` is the part of a site's work that its automation is worth.
+std::vector<Purchase> Purchases(const FarmView& view, double handShare = 0.3);
 // The money per second the farm brings in when everything is worked: the
 // least of what the fields make, the truck carries and the sellers sell.
 double Income(const FarmView& view);

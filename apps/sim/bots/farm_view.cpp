@@ -72,6 +72,7 @@ std::string HandName() {
 SiteView ViewOf(const Field& f) {
   SiteView s;
   s.index = f.Index();
+  s.name = f.Name();
   s.bought = f.IsUnlocked();
   s.automated = f.IsAutomatized();
   s.level = f.UpgradeLevel();
@@ -185,7 +186,7 @@ FarmView Observe() {
   }
   if (UIManager* ui = UIManager::Instance()) {
     if (const UITransition* cover = ui->GetUITransition()) {
-      v.covered = cover->gameObject().ActiveInHierarchy() && !cover->IsFadingOut();
+      v.covered = cover->BlocksTaps();
     }
     if (const UIUpgradeTimedResources* timed = ui->GetUIUpgradeTimedResource(); timed && timed->IsShown()) {
       v.popup = FarmView::Popup::Timed;

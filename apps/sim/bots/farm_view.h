@@ -12,6 +12,7 @@ namespace bots {
 
 struct SiteView {
   int index = 0;
+  std::string name;
   bool crop = true;
   bool bought = false;
   bool automated = false;   // crop: automated; building: at least one slot

@@ -13,9 +13,11 @@ namespace {
 constexpr double Inf = std::numeric_limits<double>::infinity();
 // A seller's round trip besides loading and selling: barn to counter and back.
 constexpr double SellerWalkSeconds = 6.0;
-// What automation is worth to a player who taps by hand: the share of a
-// site's work lost between taps.
+// What automation is worth to a player who plays on and taps by hand: the
+// share of a site's work lost between taps. To one who is away most of the
+// time it is worth the whole of it.
 constexpr double HandShare = 0.3;
+constexpr double AwayShare = 1.0;
 
 std::string SiteName(int site) { return "site " + std::to_string(site); }
 
@@ -64,7 +66,7 @@ std::string Purchase::Name() const {
 
 double Income(const FarmView& v) { return std::min({Production(v), TruckThroughput(v), MarketThroughput(v)}); }
 
-std::vector<Purchase> Purchases(const FarmView& v) {
+std::vector<Purchase> Purchases(const FarmView& v, double handShare) {
   std::vector<Purchase> out;
   const double now = Income(v);
   for (const SiteView& s : v.sites) {
@@ -83,10 +85,10 @@ std::vector<Purchase> Purchases(const FarmView& v) {
     if (s.automationLeft) {
       double gain = 0.0;
       if (s.crop) {
-        gain = HandShare * std::min(s.rate, now);
+        gain = handShare * std::min(s.rate, now);
       } else {
         const auto n = static_cast<std::size_t>(s.slotsAutomated);
-        gain = HandShare * s.slotRate[n] + (n + 1 < 3 ? s.slotRate[n + 1] : 0.0);
+        gain = handShare * s.slotRate[n] + (n + 1 < 3 ? s.slotRate[n + 1] : 0.0);
       }
       Add(out, Purchase::What::Automation, s.index, s.automationCost, gain);
     }
@@ -96,14 +98,14 @@ std::vector<Purchase> Purchases(const FarmView& v) {
     after.truckCapacity = v.truckNextCapacity;
     after.truckSpeed = v.truckSpeed + 0.03;
     Add(out, Purchase::What::Upgrade, Purchase::Barn, v.barnUpgradeCost, Income(after) - now);
-    if (!v.barnAutomated) Add(out, Purchase::What::Automation, Purchase::Barn, v.barnAutomationCost, HandShare * now);
+    if (!v.barnAutomated) Add(out, Purchase::What::Automation, Purchase::Barn, v.barnAutomationCost, handShare * now);
   }
   if (v.marketButtonShown) {
     FarmView after = v;
     after.sellerLoad = v.sellerNextLoad;
     after.sellers = std::max(v.sellers, v.sellersNext);
     Add(out, Purchase::What::Upgrade, Purchase::Market, v.marketUpgradeCost, Income(after) - now);
-    if (!v.marketAutomated) Add(out, Purchase::What::Automation, Purchase::Market, v.marketAutomationCost, HandShare * now);
+    if (!v.marketAutomated) Add(out, Purchase::What::Automation, Purchase::Market, v.marketAutomationCost, handShare * now);
   }
   return out;
 }
@@ -292,7 +294,7 @@ class TutorialPlayer : public Player {
 // can pay now or within `Horizon` seconds of income; waits for the latter.
 class GreedyPlayer : public Player {
  public:
-  explicit GreedyPlayer(bool saver) : saver_(saver) {}
+  GreedyPlayer(bool saver, double handShare) : saver_(saver), handShare_(handShare) {}
 
   void Act(const FarmView& v, Hands& hands) override {
     if (!v.gameplay || v.covered) return;
@@ -325,7 +327,7 @@ class GreedyPlayer : public Player {
 
   std::optional<Purchase> Choose(const FarmView& v) const {
     const double income = Income(v);
-    const auto all = Purchases(v);
+    const auto all = Purchases(v, handShare_);
     const SiteView* next = v.NextSite();
     // A saver keeps its money for the next site, buying only what pays for
     // itself before the site is paid.
@@ -349,6 +351,7 @@ class GreedyPlayer : public Player {
   }
 
   bool saver_;
+  double handShare_;
   Play play_;
   Shopper shop_;
 };
@@ -360,10 +363,11 @@ std::unique_ptr<Player> MakePlayer(Kind kind) {
     case Kind::Tutorial:
       return std::make_unique<TutorialPlayer>();
     case Kind::Greedy:
+      return std::make_unique<GreedyPlayer>(false, HandShare);
     case Kind::Casual:
-      return std::make_unique<GreedyPlayer>(false);
+      return std::make_unique<GreedyPlayer>(false, AwayShare);
     case Kind::Saver:
-      return std::make_unique<GreedyPlayer>(true);
+      return std::make_unique<GreedyPlayer>(true, HandShare);
   }
   return nullptr;
 }

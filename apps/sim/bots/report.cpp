@@ -64,7 +64,9 @@ std::vector<Milestone> Summary::Milestones() const {
   add("tutorial done", tutorialDone);
   add("first upgrade", firstUpgrade);
   add("barn and market automated", BarnAndMarketAutomated());
-  for (std::size_t i = 0; i < siteBought.size(); ++i) add("site " + std::to_string(i + 1), siteBought[i]);
+  for (std::size_t i = 0; i < siteBought.size(); ++i) {
+    add((i < siteNames.size() ? siteNames[i] : "site " + std::to_string(i)) + " bought", siteBought[i]);
+  }
   std::stable_sort(out.begin(), out.end(), [](const Milestone& a, const Milestone& b) { return a.seconds < b.seconds; });
   return out;
 }
@@ -103,6 +105,7 @@ void WriteSummary(const std::string& path, const Summary& s) {
   nlohmann::ordered_json sites = nlohmann::ordered_json::array();
   for (const auto& b : s.siteBought) sites.push_back(Seconds(b));
   m["sitesBought"] = std::move(sites);
+  m["sites"] = s.siteNames;
   j["milestones"] = std::move(m);
   j["longestNothingAffordable"] = Seconds(s.longestNothingAffordable);
   j["longestNothingAffordableAt"] = Seconds(s.longestNothingAffordableAt);

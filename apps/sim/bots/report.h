@@ -39,6 +39,7 @@ struct Summary {
   double dt = 0.0;
   std::optional<double> tutorialDone, firstUpgrade, barnAutomated, marketAutomated;
   std::vector<std::optional<double>> siteBought;  // per site of the line
+  std::vector<std::string> siteNames;
   double longestNothingAffordable = 0.0;
   double longestNothingAffordableAt = 0.0;
   double longestHandNotActionable = 0.0;
