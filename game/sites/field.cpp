@@ -30,6 +30,10 @@ void Field::RefreshStock() {
   if (stock) stock->UpdateStockMesh(CurrentStockValue() / (MaxStockValue() * StockMultiplier));
 }
 
+void Field::ShowUpgradeArrow(bool show) {
+  if (ui) ui->ShowUpgradeArrow(show);
+}
+
 void Field::AddResources(int) { RefreshStock(); }
 
 void Field::RemoveResource(double) { RefreshStock(); }

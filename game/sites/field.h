@@ -4,7 +4,7 @@
 
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
-#include "game/sites/upgrade.h"
+#include "game/sites/upgrade_track.h"
 
 namespace engine {
 class MeshHolder;
@@ -15,8 +15,10 @@ class UIFarmField;
 
 // A production site of the farm line: a crop field or a timed-resource
 // building. It knows its place in the line, its stock and its upgrades.
-class Field : public engine::Component, public IUpgradeable {
+class Field : public engine::Component, public UpgradeTrack {
  public:
+  explicit Field(int maxUpgradeLevel) : UpgradeTrack(maxUpgradeLevel) {}
+
   // Called by the farm for every site, in line order, before its record.
   void Initialise(int index);
   int Index() const { return Index_; }
@@ -70,6 +72,8 @@ class Field : public engine::Component, public IUpgradeable {
   virtual void InstantUnlock();
   virtual void Lock();
   void RefreshStock();
+  // The label's arrow.
+  void ShowUpgradeArrow(bool show) override;
 
   std::vector<PropAnimation*> propsToHide_;
   std::vector<PropAnimation*> propsToShow_;

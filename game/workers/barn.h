@@ -8,8 +8,9 @@
 #include "engine/event/event.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
+#include "engine/tween/tween.h"
 #include "game/save/save_records.h"
-#include "game/sites/upgrade.h"
+#include "game/sites/upgrade_track.h"
 
 namespace engine {
 class GameObject;
@@ -24,7 +25,7 @@ class WorldButton;
 // The store between the truck and the market. Its level sets the truck's
 // capacity and speed; its automation makes the truck tour on its own. In the
 // upgrade popup it is listed as "Truck".
-class Barn : public engine::Component, public IUpgradeable {
+class Barn : public engine::Component, public UpgradeTrack {
  public:
   using Data = SavedBarn;
 
@@ -32,6 +33,8 @@ class Barn : public engine::Component, public IUpgradeable {
   // The truck's capacity doubles one level after each of these.
   static constexpr std::array<int, 19> boostsLevel = {15,  40,   80,   150,  300,  450,  600,  750,  900, 1050,
                                                       1200, 1350, 1500, 1650, 1800, 1950, 2100, 2250, 2400};
+
+  Barn() : UpgradeTrack(MaxUpgradeLevel) {}
 
   // Called once per farm load, before the market's and before the truck's Initialise.
   void LoadData(Data& data);
@@ -56,26 +59,15 @@ class Barn : public engine::Component, public IUpgradeable {
   std::string Name() const override { return "Truck"; }
   std::string Icon() const override { return icon; }
   const std::vector<UpgradeInfo>& UpgradeInfos() const override { return upgradesInfo; }
-  int UpgradeLevel() const override;
-  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
-  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
-  std::string GetUpgradePrice() const override;
-  std::string GetAutomationUpgradePrice() const override;
-  bool CanUpgrade() const override;
-  bool CanUpgradeAutomation() const override;
-  void Upgrade() override;
-  void UpgradeAutomation() override;
 
   Truck* GetTruck() const { return truck; }
   engine::Transform* StartTruckPath() const { return startTruckPath; }
   engine::Transform* SellerCollectTransform() const { return sellerCollectTransform; }
   double CurrentLoad() const;
   bool IsAutomatized() const;
-  // The truck's numbers at the current and next level, and the next level's price.
+  // The truck's capacity at the current and next level.
   double CurrentMaxLoad() const { return _currentMaxLoad; }
   double NextMaxLoad() const { return _nextMaxLoad; }
-  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
-  double AutomationUpgradePrice() const { return _automationUpgradePrice; }
 
   // Design data.
   Truck* truck = nullptr;
@@ -95,12 +87,19 @@ class Barn : public engine::Component, public IUpgradeable {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
+
+  // The upgrade track's tables: levels raise the truck's capacity and speed;
+  // automation sends the truck touring by itself.
+  Row UpgradeRow(UpgradeType type) const override;
+  int AutomationStepsBought() const override { return IsAutomatized() ? 1 : 0; }
+  void LevelUp(int level) override;
+  void BuyAutomationStep(int step) override;
+  std::string UpgradeEventName() const override { return "Upgrade:Truck"; }
+  void ShowUpgradeArrow(bool show) override;
 
  private:
   void Recalculate();
-  void ShowUpgradeArrow(bool show);
-  // The money handler: the arrow shows while an upgrade or the automation is affordable.
-  void MoneyChanged();
   void RefreshLoad();
   void ShowLevel();
 
@@ -109,11 +108,10 @@ class Barn : public engine::Component, public IUpgradeable {
   double _initialLoadValue = 600.0;
   float _upgradePriceMutliplicator = 1.2f;
   float _loadValueMutliplicator = 1.2f;
-  double _currentUpgradePrice = 0.0;
   double _automationUpgradePrice = 500.0;
   double _currentMaxLoad = 0.0;
   double _nextMaxLoad = 0.0;
   const int startPipeHash_ = engine::Animator::StringToHash("StartPipe");
   const int stopPipeHash_ = engine::Animator::StringToHash("StopPipe");
-  engine::Subscription moneyChanged_;
+  engine::TweenHandle unlockedPartTween_;
 };
