@@ -98,7 +98,7 @@ SiteView ViewOf(const Field& f) {
     s.slotsAutomated = timed->NumberOfRecipeAutomatized();
     s.ovens = static_cast<int>(timed->ovens.size());
     s.automationLeft = s.slotsAutomated < std::min(s.ovens, TimedResourceField::MaxNumberOfAutomation);
-    s.automationCost = timed->AutomationUpgradePriceValue();
+    s.automationCost = timed->AutomationUpgradePrice();
     const auto& recipes = timed->RecipesData();
     for (int i = 0; i < 3 && i < s.ovens && i < static_cast<int>(recipes.size()); ++i) {
       const double time = std::max(1.0f, recipes[static_cast<std::size_t>(i)].ProductionTime());
