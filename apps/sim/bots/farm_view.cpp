@@ -187,6 +187,7 @@ FarmView Observe() {
   if (UIManager* ui = UIManager::Instance()) {
     if (const UITransition* cover = ui->GetUITransition()) {
       v.covered = cover->BlocksTaps();
+      v.loading = cover->gameObject().ActiveInHierarchy();
     }
     if (const UIUpgradeTimedResources* timed = ui->GetUIUpgradeTimedResource(); timed && timed->IsShown()) {
       v.popup = FarmView::Popup::Timed;

@@ -42,7 +42,8 @@ struct FarmView {
   double t = 0.0;  // game seconds since launch
   double money = 0.0;
   bool gameplay = false;
-  bool covered = false;  // the loading cover hides the farm
+  bool covered = false;  // the loading cover hides the farm and takes the taps
+  bool loading = false;  // the cover is still there, fading or not
   int step = 0;  // the tutorial's
   std::vector<SiteView> sites;
   // Barn and truck.

@@ -119,7 +119,7 @@ class Play {
  public:
   // True when it tapped something (the view is then out of date).
   bool Loop(const FarmView& v, Hands& hands) {
-    if (v.popup != FarmView::Popup::None || v.popupClosing) return false;
+    if (v.popup != FarmView::Popup::None || v.popupClosing || v.offlineShown || v.loading) return false;
     bool tapped = false;
     for (const SiteView& s : v.sites) {
       if (s.crop && s.bought && !s.automated && s.idle && s.upgradeShown) {
@@ -256,7 +256,11 @@ class Shopper {
 
 // Follows the tutorial's hand: true when it tapped what the hand shows.
 bool FollowHand(const FarmView& v, Hands& hands) {
-  if (v.hand.empty()) return false;
+  if (v.hand.empty() || v.popupClosing || v.offlineShown) return false;
+  // What the hand shows in a popup is tapped there; what it shows on the
+  // farm, once no popup covers it.
+  const bool inPopup = v.hand == "popup upgrade" || v.hand.rfind("recipe ", 0) == 0;
+  if (inPopup != (v.popup != FarmView::Popup::None)) return false;
   if (v.hand == "popup upgrade" && !v.popupUpgradeTappable) return false;
   if (v.hand == "truck" && (!v.truckTappable || v.truckDriving)) return false;
   if (v.hand == "market" && (!v.marketTappable || !v.sellerIdle)) return false;
@@ -279,8 +283,8 @@ class TutorialPlayer : public Player {
   void Act(const FarmView& v, Hands& hands) override {
     if (!v.gameplay || v.covered) return;
     if (FollowHand(v, hands)) return;
-    if (v.popup != FarmView::Popup::None && !v.popupClosing && v.hand.empty()) {
-      hands.Tap("popup close");
+    if (v.popup != FarmView::Popup::None && !v.popupClosing) {
+      hands.Tap("popup close");  // nothing to do in it: back to the farm
       return;
     }
     play_.Loop(v, hands);
@@ -298,6 +302,11 @@ class GreedyPlayer : public Player {
 
   void Act(const FarmView& v, Hands& hands) override {
     if (!v.gameplay || v.covered) return;
+    if (v.loading && !v.hand.empty()) {
+      FollowHand(v, hands);  // the hand's first tap goes in as the cover fades
+      return;
+    }
+    if (v.loading) return;  // the rest waits for the farm to be in full view
     if (v.offlineShown) {
       if (v.offlineCollectable) hands.Tap("offline collect");
       return;

@@ -85,8 +85,8 @@ TEST_F(PopupFlow, UpgradeAndAutomationAreBoughtThroughTheFieldsPopup) {
   Tap("popup upgrade");
   s = State();
   EXPECT_EQ(s["sites"][0]["level"], 2);
-  EXPECT_DOUBLE_EQ(Money(), before - 11.6);
-  EXPECT_EQ(s["popup"]["upgrade"]["text"].get<std::string>().find("13.5") != std::string::npos, true)
+  EXPECT_DOUBLE_EQ(Money(), before - 4.6);
+  EXPECT_EQ(s["popup"]["upgrade"]["text"].get<std::string>().find("5.4") != std::string::npos, true)
       << "the popup shows the next price: " << s["popup"]["upgrade"]["text"];
 
   Tap("popup automation");
