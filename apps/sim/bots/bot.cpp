@@ -57,7 +57,7 @@ bool HandActionable(const FarmView& v) {
 // Watches a run and keeps what the report needs.
 class Recorder {
  public:
-  Recorder(const Options& o, std::size_t siteCount) : o_(o) {
+  Recorder(const Options& o, std::size_t siteCount) {
     summary_.bot = KindName(o.kind);
     summary_.seed = o.seed;
     summary_.hours = o.hours;
@@ -208,7 +208,6 @@ class Recorder {
     }
   }
 
-  const Options& o_;
   Summary summary_;
   std::vector<MinuteRow> rows_;
   std::vector<std::string> pending_;

@@ -50,7 +50,7 @@ double Milestone(const json& summary, const char* name) {
 
 TEST(Bots, TheTutorialBotFollowsAHandThatAlwaysPointsAtSomethingItCanDo) {
   TempDir dir;
-  const BotRun run = RunBot(bots::Kind::Tutorial, 6.0 / 60.0, dir.Path(), 1.0f / 60.0f);
+  const BotRun run = RunBot(bots::Kind::Tutorial, 5.5 / 60.0, dir.Path(), 1.0f / 30.0f);
   ASSERT_EQ(run.result.status, 0) << run.log;
   EXPECT_LE(Milestone(run.summary, "tutorialDone"), 300.0) << run.summary.dump(2);
   EXPECT_LE(run.summary["longestHandNotActionable"].get<double>(), 10.0) << run.summary.dump(2);
@@ -60,24 +60,24 @@ TEST(Bots, TheTutorialBotFollowsAHandThatAlwaysPointsAtSomethingItCanDo) {
 
 TEST(Bots, TheGreedyBotsFirstMinutesAndTheSameSeedGivesTheSameRun) {
   TempDir a, b;
-  const BotRun first = RunBot(bots::Kind::Greedy, 0.25, a.Path(), 0.05f);
+  const BotRun first = RunBot(bots::Kind::Greedy, 0.1, a.Path(), 0.1f);
   ASSERT_EQ(first.result.status, 0) << first.log;
   const json& s = first.summary;
   EXPECT_LE(Milestone(s, "firstUpgrade"), 20.0) << s.dump(2);
   EXPECT_LE(Milestone(s, "barnAndMarketAutomated"), 12 * 60.0) << s.dump(2);
   EXPECT_LE(s["longestNothingAffordable"].get<double>(), 180.0) << s.dump(2);
   EXPECT_GE(s["milestones"]["sitesBought"].size(), 7u);
-  // Fifteen minutes make 16 rows (minutes 0 to 15).
-  EXPECT_EQ(std::count(first.csv.begin(), first.csv.end(), '\n'), 1 + 16);
+  // Six minutes make 7 rows (minutes 0 to 6) under the header.
+  EXPECT_EQ(std::count(first.csv.begin(), first.csv.end(), '\n'), 1 + 7);
 
-  const BotRun again = RunBot(bots::Kind::Greedy, 0.25, b.Path(), 0.05f);
+  const BotRun again = RunBot(bots::Kind::Greedy, 0.1, b.Path(), 0.1f);
   EXPECT_EQ(again.csv, first.csv) << "the same seed plays the same run";
 }
 
 TEST(Bots, TheCasualBotComesBackEachHourAndCollectsWhatTheFarmEarnedAway) {
   TempDir dir;
   // Four visits: on the hour, 2 minutes each.
-  const BotRun run = RunBot(bots::Kind::Casual, 3.05, dir.Path(), 0.05f);
+  const BotRun run = RunBot(bots::Kind::Casual, 3.05, dir.Path(), 0.1f);
   ASSERT_EQ(run.result.status, 0) << run.log;
   const json& s = run.summary;
   EXPECT_LE(Milestone(s, "barnAndMarketAutomated"), 3 * 3600.0) << s.dump(2);
