@@ -5,9 +5,6 @@
 #include "engine/input/box_collider.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/scene/game_object.h"
-#include "game/analytics/studio_analytics.h"
-#include "game/core/farm.h"
-#include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/plot.h"
@@ -79,12 +76,6 @@ void FarmField::Lock() {
   if (ui) ui->UpdateCost(BasePrice());
 }
 
-void FarmField::ShowUnlockButton() {
-  if (IsUnlocked()) return;
-  unlockButtonShown_ = true;
-  if (ui) ui->ShowLockState();
-}
-
 Farmer* FarmField::CreateFarmer() {
   if (!farmerTemplate) return nullptr;
   const engine::Vec3 at = farmerSpawn ? farmerSpawn->Position() : transform().Position();
@@ -101,23 +92,7 @@ Farmer* FarmField::CreateFarmer() {
 
 // --- buying -----------------------------------------------------------------------
 
-void FarmField::OnClick_UnlockButton() {
-  if (!_data || _data->isUnlocked) return;
-  GameManager* game = GameManager::Instance();
-  if (!game || !game->HasEnoughMoney(BasePrice())) return;
-  game->DecreaseMoney(BasePrice());
-  // Runs at once up to its first wait: the field is bought from here on.
-  StartRoutine(UnlockRoutine());
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackFieldBought(Index());
-  if (Farm* farm = Farm::Current()) farm->FarmLineUnlocked.Invoke();
-}
-
-engine::Routine FarmField::UnlockRoutine() {
-  _data->isUnlocked = true;
-  unlockButtonShown_ = false;
-  if (ui) ui->UpdateLevel(UpgradeLevel());
-  RefreshUpgradeArrow();
-  co_await StartRoutine(Unlock());
+void FarmField::OnBought() {
   if (!_plots.empty()) _plots.front()->Unlock();
   CreateFarmer();
 }

@@ -49,11 +49,7 @@ class FarmField : public Field, public TapListener::Target {
   void OnAreaTap() override { OnFarmerTap(); }
   // The production rate while automated, else 0.
   double GetOfflineProductionBySecond() const override;
-  // Shows the label's unlock state while the field is not bought.
-  void ShowUnlockButton() override;
-
-  // Bound to the label's buttons.
-  void OnClick_UnlockButton();
+  // Bound to the label's upgrade button: opens the upgrade popup once bought.
   void OnClick_ShowUpgradeButton();
 
   // Adds harvests, each worth the resource price of this moment.
@@ -93,6 +89,10 @@ class FarmField : public Field, public TapListener::Target {
   void OnDestroy() override;
   void InstantUnlock() override;
   void Lock() override;
+  double UnlockPrice() const override { return BasePrice(); }
+  void MarkBought() override { _data->isUnlocked = true; }
+  // The first plot and the first farmer.
+  void OnBought() override;
 
   // The upgrade track's tables: levels add farmers and plots and raise the harvest's price.
   Row UpgradeRow(UpgradeType type) const override;
@@ -102,7 +102,6 @@ class FarmField : public Field, public TapListener::Target {
   std::string UpgradeEventName() const override { return "Upgrade:Field_" + std::to_string(Index()); }
 
  private:
-  engine::Routine UnlockRoutine();
   Farmer* CreateFarmer();
   void RedrawStockPile();
   void OnPlotsTap();

@@ -5,9 +5,6 @@
 #include "engine/nav/nav_surface.h"
 #include "engine/scene/game_object.h"
 #include "engine/time/date_time.h"
-#include "game/analytics/studio_analytics.h"
-#include "game/core/farm.h"
-#include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/oven.h"
@@ -203,30 +200,7 @@ void TimedResourceField::Update() {
 
 // --- buying -------------------------------------------------------------------------
 
-void TimedResourceField::ShowUnlockButton() {
-  if (IsUnlocked()) return;
-  unlockButtonShown_ = true;
-  if (ui) ui->ShowLockState();
-}
-
-void TimedResourceField::OnClick_UnlockButton() {
-  if (!_data || _data->isUnlocked) return;
-  GameManager* game = GameManager::Instance();
-  const double price = UnlockCost();
-  if (!game || !game->HasEnoughMoney(price)) return;
-  game->DecreaseMoney(price);
-  // Runs at once up to its first wait: the building is bought from here on.
-  StartRoutine(UnlockRoutine());
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackFieldBought(Index());
-  if (Farm* farm = Farm::Current()) farm->FarmLineUnlocked.Invoke();
-}
-
-engine::Routine TimedResourceField::UnlockRoutine() {
-  _data->isUnlocked = true;
-  unlockButtonShown_ = false;
-  if (ui) ui->UpdateLevel(UpgradeLevel());
-  RefreshUpgradeArrow();
-  co_await StartRoutine(Unlock());
+void TimedResourceField::OnBought() {
   InitialiseOvens();
   SpawnCook(0);
   if (!ovens.empty() && ovens.front()) ovens.front()->Unlock();

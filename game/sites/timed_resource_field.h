@@ -82,10 +82,6 @@ class TimedResourceField : public Field {
   engine::Event<int> RecipePreparationAction;
 
   // --- site operations --------------------------------------------------------------
-  // Shows the label's unlock button with the price, while not bought.
-  void ShowUnlockButton() override;
-  // Bound to the label's unlock button: buys the building when affordable.
-  void OnClick_UnlockButton();
   // Bound to the label's upgrade button: opens the building's popup once bought.
   void OnClick_ShowUpgradeButton();
   // The building's workers take no taps.
@@ -116,6 +112,10 @@ class TimedResourceField : public Field {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
+  double UnlockPrice() const override { return UnlockCost(); }
+  void MarkBought() override { _data->isUnlocked = true; }
+  // The ovens, the first cook and the first slot.
+  void OnBought() override;
 
   // The upgrade track's tables: levels raise every dish's value; each
   // automation step automates the next slot (one step per oven, three at most).
@@ -130,7 +130,6 @@ class TimedResourceField : public Field {
   }
 
  private:
-  engine::Routine UnlockRoutine();
   void InstantUnlockedState();
   void InitialiseOvens();
   Cook* SpawnCook(int index);

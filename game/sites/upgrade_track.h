@@ -23,6 +23,8 @@ class UpgradeTrack : public IUpgradeable {
   // Level 1 until the site has its record.
   int UpgradeLevel() const final { return level_ ? *level_ : 1; }
   int MaxLevel() const { return maxLevel_; }
+  // The site has its saved record.
+  bool HasRecord() const { return level_ != nullptr; }
   double CurrentUpgradePrice() const { return upgradePrice_; }
   double AutomationUpgradePrice() const { return automationPrice_; }
   // Every automation step is bought.

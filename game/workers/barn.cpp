@@ -7,17 +7,11 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
-#include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "game/animation/pop_in.h"
-#include "game/animation/upgrade_arrow_animation.h"
-#include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
-#include "game/input/world_button.h"
 #include "game/sites/stock.h"
-#include "game/ui/ui_manager.h"
-#include "game/ui/ui_upgrade.h"
 #include "game/workers/truck.h"
 
 namespace {
@@ -48,14 +42,6 @@ int LoadBonus(int level) {
 
 }  // namespace
 
-void Barn::Awake() {
-  if (automationManager) automationManager->SetActive(false);
-}
-
-void Barn::OnDestroy() {
-  StopWatchingMoney();
-  unlockedPartTween_.Kill();
-}
 
 void Barn::LoadData(Data& data) {
   _data = &data;
@@ -101,10 +87,6 @@ void Barn::RefreshLoad() {
   if (stock) stock->UpdateStockMesh(load / (_currentMaxLoad * 3.0));
 }
 
-void Barn::ShowLevel() {
-  if (levelText) levelText->SetText("Level\n" + std::to_string(UpgradeLevel()));
-}
-
 engine::Routine Barn::StartPipe() {
   if (pipeAnimator) pipeAnimator->SetTrigger(startPipeHash_);
   co_await engine::WaitForSeconds(pipeStart.length);
@@ -124,21 +106,6 @@ void Barn::HideTruck() {
   if (!truck) return;
   truck->gameObject().SetActive(false);
   truck->SetIsInteractable(false);
-}
-
-void Barn::ShowUpgradeButton(bool show) {
-  ShowButtonPart(unlockedPart, upgradeButton, show, unlockedPartTween_);
-  RefreshUpgradeArrow();
-}
-
-void Barn::OnClick_ShowUpgradeButton() {
-  if (UIManager* ui = UIManager::Instance(); ui && ui->GetUIUpgrade()) ui->GetUIUpgrade()->Show(this);
-}
-
-void Barn::ShowUpgradeArrow(bool show) {
-  if (!arrow) return;
-  arrow->SetEnabled(show);
-  arrow->gameObject().SetActive(show);
 }
 
 double Barn::CurrentLoad() const { return _data ? _data->load : 0.0; }

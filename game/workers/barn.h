@@ -7,10 +7,8 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/event/event.h"
 #include "engine/routine/routine.h"
-#include "engine/scene/component.h"
-#include "engine/tween/tween.h"
 #include "game/save/save_records.h"
-#include "game/sites/upgrade_track.h"
+#include "game/sites/upgrade_stand.h"
 
 namespace engine {
 class GameObject;
@@ -25,7 +23,7 @@ class WorldButton;
 // The store between the truck and the market. Its level sets the truck's
 // capacity and speed; its automation makes the truck tour on its own. In the
 // upgrade popup it is listed as "Truck".
-class Barn : public engine::Component, public UpgradeTrack {
+class Barn : public UpgradeStand {
  public:
   using Data = SavedBarn;
 
@@ -34,7 +32,7 @@ class Barn : public engine::Component, public UpgradeTrack {
   static constexpr std::array<int, 19> boostsLevel = {15,  40,   80,   150,  300,  450,  600,  750,  900, 1050,
                                                       1200, 1350, 1500, 1650, 1800, 1950, 2100, 2250, 2400};
 
-  Barn() : UpgradeTrack(MaxUpgradeLevel) {}
+  Barn() : UpgradeStand(MaxUpgradeLevel, "Truck") {}
 
   // Called once per farm load, before the market's and before the truck's Initialise.
   void LoadData(Data& data);
@@ -50,15 +48,9 @@ class Barn : public engine::Component, public UpgradeTrack {
   // Used by the tutorial.
   void SpawnTruck();
   void HideTruck();
-  void ShowUpgradeButton(bool show);
-
-  // Bound to the upgrade button: opens the upgrade popup on the barn.
-  void OnClick_ShowUpgradeButton();
 
   // IUpgradeable.
   std::string Name() const override { return "Truck"; }
-  std::string Icon() const override { return icon; }
-  const std::vector<UpgradeInfo>& UpgradeInfos() const override { return upgradesInfo; }
 
   Truck* GetTruck() const { return truck; }
   engine::Transform* StartTruckPath() const { return startTruckPath; }
@@ -73,21 +65,12 @@ class Barn : public engine::Component, public UpgradeTrack {
   Truck* truck = nullptr;
   engine::Transform* startTruckPath = nullptr;          // the truck's barn stop
   engine::Transform* sellerCollectTransform = nullptr;  // where sellers collect
-  std::string icon = "Truck";
-  std::vector<UpgradeInfo> upgradesInfo;
-  engine::GameObject* automationManager = nullptr;  // shown while automated
-  engine::GameObject* unlockedPart = nullptr;       // holds the upgrade button
-  WorldButton* upgradeButton = nullptr;
-  UpgradeArrowAnimation* arrow = nullptr;
-  engine::Text* levelText = nullptr;
   engine::Text* stockText = nullptr;
   engine::Animator* pipeAnimator = nullptr;  // triggers "StartPipe" and "StopPipe"
   engine::AnimatorClip pipeStart{"PipeStart", 0.5f};
   Stock* stock = nullptr;  // full at three truck loads
 
  protected:
-  void Awake() override;
-  void OnDestroy() override;
 
   // The upgrade track's tables: levels raise the truck's capacity and speed;
   // automation sends the truck touring by itself.
@@ -96,12 +79,10 @@ class Barn : public engine::Component, public UpgradeTrack {
   void LevelUp(int level) override;
   void BuyAutomationStep(int step) override;
   std::string UpgradeEventName() const override { return "Upgrade:Truck"; }
-  void ShowUpgradeArrow(bool show) override;
 
  private:
   void Recalculate();
   void RefreshLoad();
-  void ShowLevel();
 
   Data* _data = nullptr;
   double _initialUpgradePrice = 480.0;
@@ -113,5 +94,4 @@ class Barn : public engine::Component, public UpgradeTrack {
   double _nextMaxLoad = 0.0;
   const int startPipeHash_ = engine::Animator::StringToHash("StartPipe");
   const int stopPipeHash_ = engine::Animator::StringToHash("StopPipe");
-  engine::TweenHandle unlockedPartTween_;
 };

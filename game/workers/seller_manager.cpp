@@ -9,14 +9,9 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
-#include "engine/ui/text.h"
-#include "game/animation/upgrade_arrow_animation.h"
 #include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
-#include "game/input/world_button.h"
-#include "game/ui/ui_manager.h"
-#include "game/ui/ui_upgrade.h"
 #include "game/workers/barn.h"
 #include "game/workers/customer.h"
 #include "game/workers/seller.h"
@@ -39,20 +34,19 @@ double R(double value) { return RoundHalfEven(value, 0); }
 
 void SellerManager::Awake() {
   if (sellerTrigger) TapListener::Attach(sellerTrigger->gameObject(), *this, tapArea_);
-  if (automationManager) automationManager->SetActive(false);
+  UpgradeStand::Awake();
 }
 
 void SellerManager::OnDestroy() {
   tapArea_.Reset();
-  StopWatchingMoney();
-  unlockedPartTween_.Kill();
+  UpgradeStand::OnDestroy();
 }
 
 void SellerManager::LoadData(Data& data, Barn* barn) {
   _data = &data;
   SetLevelRecord(&data.upgradeLevel);
   _barn = barn;
-  UpdateLevelText();
+  ShowLevel();
   Recalculate();
   // One seller whatever the level; the others come with later upgrades.
   SpawnSeller();
@@ -123,7 +117,7 @@ void SellerManager::LevelUp(int level) {
   if (static_cast<int>(_sellers.size()) < GetNumberOfSeller(level)) SpawnSeller();
   _currentNumberOfCustomer = GetNumberOfCustomer(level);
   for (Seller* seller : _sellers) seller->SetMaxLoad(_currentSellerMaxLoad);
-  UpdateLevelText();
+  ShowLevel();
 }
 
 void SellerManager::BuyAutomationStep(int) {
@@ -187,28 +181,6 @@ void SellerManager::HideSeller() {
   _canSpawnCustomer = false;
   for (Seller* seller : _sellers) seller->gameObject().SetActive(false);
   _isInteractable = false;
-}
-
-void SellerManager::ShowUpgradeButton(bool show) {
-  ShowButtonPart(unlockedPart, upgradeButton, show, unlockedPartTween_);
-  RefreshUpgradeArrow();
-}
-
-void SellerManager::OnClick_ShowUpgradeButton() {
-  UIManager* manager = UIManager::Instance();
-  if (UIUpgrade* popup = manager ? manager->GetUIUpgrade() : nullptr) popup->Show(this);
-}
-
-// --- upgrade arrow and level label ------------------------------------------------------
-
-void SellerManager::UpdateLevelText() {
-  if (levelText) levelText->SetText("Level\n" + std::to_string(UpgradeLevel()));
-}
-
-void SellerManager::ShowUpgradeArrow(bool show) {
-  if (!arrow) return;
-  arrow->SetEnabled(show);
-  arrow->gameObject().SetActive(show);
 }
 
 // --- customers -------------------------------------------------------------------------

@@ -4,12 +4,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/event/event.h"
-#include "engine/scene/component.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/tween.h"
 #include "game/input/tap_listener.h"
 #include "game/save/save_records.h"
-#include "game/sites/upgrade_track.h"
+#include "game/sites/upgrade_stand.h"
 
 namespace engine {
 class BoxCollider;
@@ -28,7 +26,7 @@ class WorldButton;
 // sets how much a seller carries and how many sellers and customers there are;
 // its automation keeps the sellers shuttling without taps. It also sends out
 // the decorative customers. In the upgrade popup it is listed as "Market".
-class SellerManager : public engine::Component, public UpgradeTrack, public TapListener::Target {
+class SellerManager : public UpgradeStand, public TapListener::Target {
  public:
   using Data = SavedSellerManager;
 
@@ -36,7 +34,7 @@ class SellerManager : public engine::Component, public UpgradeTrack, public TapL
   // At least this long (game seconds) between two customers sent out.
   static constexpr float CustomerSpawnInterval = 2.5f;
 
-  SellerManager() : UpgradeTrack(MaxUpgradeLevel) {}
+  SellerManager() : UpgradeStand(MaxUpgradeLevel, "Market") {}
 
   // Called once per farm load, after the barn's. The record is kept and changed in place.
   void LoadData(Data& data, Barn* barn);
@@ -53,15 +51,9 @@ class SellerManager : public engine::Component, public UpgradeTrack, public TapL
   // Used by the tutorial.
   void SpawnFirstSeller();
   void HideSeller();
-  void ShowUpgradeButton(bool show);
-
-  // Bound to the upgrade button: opens the upgrade popup on the market.
-  void OnClick_ShowUpgradeButton();
 
   // IUpgradeable.
   std::string Name() const override { return "Market"; }
-  std::string Icon() const override { return icon; }
-  const std::vector<UpgradeInfo>& UpgradeInfos() const override { return upgradesInfo; }
 
   bool IsAutomatized() const { return _data && _data->isAutomatized; }
   // There is a seller and the first one is not waiting (read by the tutorial).
@@ -91,19 +83,12 @@ class SellerManager : public engine::Component, public UpgradeTrack, public TapL
   engine::Transform* sellerSpawnTarget = nullptr;  // where sellers appear
   engine::Transform* sellerStockTarget = nullptr;  // the counter sellers walk to
   engine::BoxCollider* sellerTrigger = nullptr;    // the market's tap area
-  std::string icon = "Market";
-  std::vector<UpgradeInfo> upgradesInfo;
-  engine::GameObject* automationManager = nullptr;  // shown while automated
   std::vector<Customer*> customers;                 // the customer pool, in order
   std::vector<engine::Transform*> customersMarketTarget;   // spots customers walk to
   std::vector<engine::Transform*> customerSpawnTransform;  // where customers appear and leave
   bool _canSpawnCustomer = true;                    // customers may appear
   engine::Animator* animator = nullptr;             // trigger "Sell"
   engine::GameObject* moneyFX = nullptr;            // shown at each sale
-  engine::GameObject* unlockedPart = nullptr;       // holds the upgrade button
-  WorldButton* upgradeButton = nullptr;
-  UpgradeArrowAnimation* arrow = nullptr;
-  engine::Text* levelText = nullptr;
 
  protected:
   void Awake() override;
@@ -117,12 +102,10 @@ class SellerManager : public engine::Component, public UpgradeTrack, public TapL
   void LevelUp(int level) override;
   void BuyAutomationStep(int step) override;
   std::string UpgradeEventName() const override { return "Upgrade:Market"; }
-  void ShowUpgradeArrow(bool show) override;
 
  private:
   void Recalculate();
   void SpawnSeller();
-  void UpdateLevelText();
   void SpawnCustomers();
 
   int _currentNumberOfCustomer = 0;
@@ -140,5 +123,4 @@ class SellerManager : public engine::Component, public UpgradeTrack, public TapL
   const int _sellAnimationHash = engine::Animator::StringToHash("Sell");
   bool _isInteractable = true;
   TapLink tapArea_;
-  engine::TweenHandle unlockedPartTween_;
 };
