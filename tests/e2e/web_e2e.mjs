@@ -171,7 +171,8 @@ async function main() {
     await page.waitForFunction(() => JSON.parse(Module.fieldlineState()).sites[0].bought, null, { timeout: 5000 })
       .catch(() => {});
     s = await state(page);
-    check('the tap buys the first field', s.sites[0].bought && s.money === 0, `money ${s.money}, bought ${s.sites[0].bought}`);
+    // The shipped first field costs 4 of the 10 a new game starts with.
+    check('the tap buys the first field', s.sites[0].bought && s.money === 6, `money ${s.money}, bought ${s.sites[0].bought}`);
     await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(shotsDir, 'bought.png') });
 
@@ -179,7 +180,7 @@ async function main() {
     await page.reload();
     await waitForGame(page);
     s = await state(page);
-    check('the bought field survives a reload', s.sites[0].bought && s.money === 0,
+    check('the bought field survives a reload', s.sites[0].bought && s.money === 6,
       `money ${s.money}, bought ${s.sites[0].bought}`);
     await page.screenshot({ path: path.join(shotsDir, 'reloaded.png') });
 
