@@ -534,7 +534,7 @@ TEST_F(MarketTest, TapsWhileWorkingAreIgnoredAndWhileHiddenNotTaken) {
 
   market->SpawnFirstSeller();
   EXPECT_TRUE(market->IsInteractable());
-  EXPECT_TRUE(market->_canSpawnCustomer);
+  EXPECT_TRUE(market->canSpawnCustomer);
   EXPECT_TRUE(seller.gameObject().ActiveSelf());
   // While it drops in a tap is taken by the market and kept: the trip starts
   // as the seller lands, from where it landed.
