@@ -78,11 +78,12 @@ void OnboardingManager::Init(Farm* farm) {
     return;
   }
 
+  // Each part is hidden only while the step that brings it back is still
+  // ahead: a part that step has shown stays shown, or a relaunch after it
+  // would hide it for good (no later step shows it again).
   const int step = CurrentStep();
   if (step < ShowTapTruck) GetBarn()->HideTruck();
   if (step <= ShowTapTruck) GetSellerManager()->HideSeller();
-  // What the end of step 7 shows stays shown once that step is behind: a
-  // relaunch must not hide the second site or the upgrade buttons for good.
   if (step <= ShowAllUpgrades) {
     farm->Fields()[1]->ForceHideUI();
     GetBarn()->ShowUpgradeButton(false);
