@@ -277,8 +277,9 @@ engine::Routine OnboardingManager::ShowTapOnTimedResourceUpgradeButtonCo(bool ca
   // The hand shows the building's unlock button whenever the player can pay
   // it; the building bought, it shows its upgrade button.
   while (!building->IsUnlocked()) {
+    // Not while a popup covers the farm: the tap would land on the popup.
     const bool canBuy = building->UnlockButtonShown() && building->ui && building->ui->gameObject().ActiveInHierarchy() &&
-                        Money() >= building->UnlockCost();
+                        Money() >= building->UnlockCost() && !UpgradePopupOpen() && !TimedResourcePopupOpen();
     if (canBuy && !handShown_) {
       PointHandAt(building->UnlockButtonTransform(), {HandPointing::Kind::SiteUnlock, building->Index()});
     } else if (!canBuy && handShown_) {
