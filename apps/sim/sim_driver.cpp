@@ -438,7 +438,8 @@ bool Sim::RunLine(const std::string& line, std::ostream& out, std::string& error
     case Kind::Tap:
       return Tap(c.target, error);
     case Kind::State:
-      out << State().dump() << '\n';
+      // Flushed at once: a program reading the driver through a pipe sees each line as it comes.
+      out << State().dump() << '\n' << std::flush;
       break;
   }
   return true;

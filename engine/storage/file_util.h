@@ -1,24 +1,89 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine::files {
 
-// Reads a whole file; nullopt when it does not exist or cannot be read.
+// Files the game reads are small: anything larger is not one of ours.
+constexpr std::size_t MaxReadBytes = 4 * 1024 * 1024;
+
+enum class ReadStatus {
+  Ok,
+  Missing,     // no such file
+  Unreadable,  // it exists but cannot be opened or read (permissions, I/O error)
+  NotRegular,  // a folder, FIFO, device …: never read
+  TooLarge,    // more than the cap
+};
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Missing;
+  std::string text;  // the contents when Ok
+  int error = 0;     // errno when Unreadable
+};
+
+// Reads a whole regular file of at most `maxBytes`. The file is opened
+// without blocking and checked before reading, so a FIFO or a link to a
+// device neither hangs nor floods the reader.
+ReadResult ReadRegular(const std::string& path, std::size_t maxBytes = MaxReadBytes);
+// The contents of a readable regular file; nullopt otherwise.
 std::optional<std::string> ReadAll(const std::string& path);
+
+// Every change to the game's files goes through the three calls below
+// (write, rename, remove), so a mirror (below) sees each change under the
+// file's own name (temporary files are the disk's business).
+
 // Writes a whole file so that a crash never leaves it half written: a
-// temporary file beside it is written, flushed to disk and renamed over it.
-// Creates missing parent folders. Returns false (and sets `error`) on failure.
-bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error = nullptr);
-// Renames a file over another one. False when it cannot.
-bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
-bool Exists(const std::string& path);
+// temporary file beside it (TempPathFor) is written and flushed, then
+// renamed over it, and the folder flushed: two fsyncs. With `keepPreviousAs`,
+// the file that was there is first renamed to that name, in the same flush
+// (a backup that is the previous version, without a copy). Creates missing
+// parent folders. False (and `error`) on failure: the previous file is then
+// where it was, or (when only the last rename failed) under its kept name.
+bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error = nullptr,
+                 const std::string& keepPreviousAs = {});
+// Renames `from` over `to`. With `syncFolder`, the folder is flushed after
+// the rename so that the new name survives a power cut (one fsync).
+bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr, bool syncFolder = true);
 bool Remove(const std::string& path);
+
+// A temporary name beside `path` that no other process or call uses:
+// `path.tmp.<pid>.<counter>`.
+std::string TempPathFor(const std::string& path);
+bool SyncFolder(const std::string& folder);
+// fsync calls made by this process so far (files and folders): what a save costs.
+std::uint64_t FsyncCount();
+bool CreateFolders(const std::string& folder, std::string* error = nullptr);
+// True when something (of any kind) is there under that name.
+bool Exists(const std::string& path);
 
 // Where the game keeps its files: $XDG_DATA_HOME/fieldline, else
 // ~/.local/share/fieldline, else a folder in the working directory.
 std::string DefaultDataDir();
+
+// An advisory lock on a data folder (flock on a lock file in it), held for
+// the lifetime of the object: one running game per folder.
+class FolderLock {
+ public:
+  enum class State {
+    Held,         // this process owns the folder
+    Busy,         // another process holds it
+    Unavailable,  // no lock file can be made (read-only or missing folder)
+  };
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  State GetState() const { return state_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  State state_ = State::Unavailable;
+};
 
 // A second home for the files: told of every change that WriteAtomic, Rename
 // and Remove make, so it can keep its own copy in step (the browser build
@@ -47,6 +112,26 @@ class ScopedMirror {
 
  private:
   Mirror* previous_;
+};
+
+// Test seam: while a ScopedFaults lives, the calls above fail as a full,
+// read-only or unreadable disk would make them fail (errno values, 0 = no
+// fault). `readPath`, when set, limits read faults to that one file.
+struct Faults {
+  int write = 0;   // WriteFile, e.g. ENOSPC
+  int rename = 0;  // Rename and Remove, e.g. EROFS
+  int read = 0;    // ReadRegular, e.g. EACCES
+  std::string readPath;
+};
+class ScopedFaults {
+ public:
+  explicit ScopedFaults(Faults faults);
+  ~ScopedFaults();
+  ScopedFaults(const ScopedFaults&) = delete;
+  ScopedFaults& operator=(const ScopedFaults&) = delete;
+
+ private:
+  Faults previous_;
 };
 
 }  // namespace engine::files

@@ -3,22 +3,30 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/log.h"
+#include "engine/storage/bounded_json.h"
 #include "engine/storage/file_util.h"
 
 namespace engine {
 
 Preferences::Preferences(std::string path) : path_(std::move(path)) {
   if (path_.empty()) return;
-  const auto text = files::ReadAll(path_);
-  if (!text) return;
-  const auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object()) {
+  // Only a small regular file is read (a FIFO or a device is never opened
+  // for blocking reads) and only a shallow document parsed.
+  const files::ReadResult read = files::ReadRegular(path_, MaxFileBytes);
+  if (read.status == files::ReadStatus::Missing) return;
+  if (read.status != files::ReadStatus::Ok || !Parse(read.text, values_)) {
+    values_.clear();
     Log::Warning("Preferences file " + path_ + " is damaged; starting with empty preferences");
-    return;
   }
-  for (const auto& [key, value] : doc.items()) {
-    if (value.is_string()) values_[key] = value.get<std::string>();
+}
+
+bool Preferences::Parse(std::string_view text, std::map<std::string, std::string>& values) {
+  const auto doc = ParseBoundedJson(text);
+  if (!doc || !doc->is_object()) return false;
+  for (const auto& [key, value] : doc->items()) {
+    if (value.is_string()) values[key] = value.get<std::string>();
   }
+  return true;
 }
 
 bool Preferences::HasKey(const std::string& key) const { return values_.count(key) != 0; }

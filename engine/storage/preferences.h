@@ -1,21 +1,30 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 // Key-value text preferences. Values live in memory (setting one every frame
 // costs no disk write) and reach the file on Flush, which the engine calls
-// when the application pauses or quits. A damaged file reads as empty.
+// when the application pauses or quits. A damaged file (or one larger than
+// MaxFileBytes, deeper than the JSON limit, or not a regular file) reads as empty.
 class Preferences {
  public:
+  static constexpr std::size_t MaxFileBytes = 1024 * 1024;
+
   explicit Preferences(std::string path);  // no file when the path is empty
 
   bool HasKey(const std::string& key) const;
   std::optional<std::string> GetString(const std::string& key) const;
   void SetString(const std::string& key, std::string value);
   void DeleteKey(const std::string& key);
+  // Reads the text of a preferences file (a shallow JSON object; keys with
+  // a text value are kept); false when it is not one.
+  static bool Parse(std::string_view text, std::map<std::string, std::string>& values);
+
   // Writes the file when something changed since the last flush.
   bool Flush();
 

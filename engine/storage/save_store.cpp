@@ -1,89 +1,297 @@
 #include "engine/storage/save_store.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "engine/app/log.h"
-#include "engine/storage/file_util.h"
+#include "engine/storage/bounded_json.h"
+#include "engine/storage/checksum.h"
 
 namespace engine {
 
-SaveStore::SaveStore(std::string directory)
-    : defaultPath_(directory.empty() ? std::string() : directory + "/save.json") {}
+using nlohmann::ordered_json;
 
-std::optional<nlohmann::json> SaveStore::ReadDocument() const {
-  if (defaultPath_.empty()) return std::nullopt;
-  const auto text = files::ReadAll(defaultPath_);
-  if (!text) return std::nullopt;
-  auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object()) return std::nullopt;
-  return doc;
+namespace {
+// Keys of the document other than the one loaded are kept (and written
+// back) only when they are this small and shallow.
+constexpr std::size_t MaxOtherKeyBytes = 16 * 1024;
+constexpr int MaxOtherKeyDepth = 8;
+
+// The value's text as it is written and checksummed. A value holding text
+// that is not UTF-8 cannot be written: it reads as damaged.
+bool DumpValue(const ordered_json& value, std::string& out) {
+  try {
+    out = value.dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
 }
 
-bool SaveStore::KeyExists(const std::string& key) const {
-  if (defaultPath_.empty() || !files::Exists(defaultPath_)) return false;
-  const auto doc = ReadDocument();
-  // A file that cannot be read may still hold the key: say it exists so the
-  // caller tries to load it and takes its recovery path.
-  if (!doc) return true;
-  return doc->contains(key);
+const char* Describe(files::ReadStatus s) {
+  switch (s) {
+    case files::ReadStatus::NotRegular: return "not a regular file";
+    case files::ReadStatus::TooLarge: return "larger than 4 MB";
+    default: return "unreadable";
+  }
+}
+}  // namespace
+
+SaveStore::SaveStore(std::string directory, Access access)
+    : directory_(std::move(directory)),
+      defaultPath_(directory_.empty() ? std::string() : directory_ + "/save.json") {
+  if (directory_.empty()) return;
+  if (access == Access::ReadOnly) {
+    savingOffReason_ = "the store was opened to read only";
+    return;
+  }
+#ifndef __EMSCRIPTEN__
+  // The browser has one page per origin folder and no file locks (flock
+  // there always succeeds): no lock file is made.
+  lock_ = std::make_unique<files::FolderLock>(directory_);
+#endif
+  if (lock_ && lock_->GetState() == files::FolderLock::State::Busy) {
+    TurnSavingOff("another game is running on the data folder " + directory_ + "; this one plays without saving");
+    return;
+  }
+  if (!lock_ || lock_->GetState() == files::FolderLock::State::Held) RemoveStaleTemporaries();
 }
 
-std::optional<nlohmann::json> SaveStore::Load(const std::string& key) const {
-  const auto doc = ReadDocument();
-  if (!doc) return std::nullopt;
+void SaveStore::RemoveStaleTemporaries() {
+  // Temporary files of a run that was killed mid-save: no other process
+  // writes here while the lock is held.
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (const char* prefix : {"save.json.tmp.", "preferences.json.tmp."}) {
+      if (name.rfind(prefix, 0) == 0) files::Remove(it->path().string());
+    }
+  }
+}
+
+SaveStore::~SaveStore() = default;
+
+void SaveStore::TurnSavingOff(std::string reason) {
+  if (!SavingOff()) Log::Error("Saving is off: " + reason);
+  savingOffReason_ = std::move(reason);
+}
+
+SaveStore::CopyReport SaveStore::ReadDocument(const std::string& text, const std::string& key,
+                                              const Validator& validate, ordered_json* docOut,
+                                              ordered_json* valueOut) {
+  CopyReport r;
+  std::string why;
+  auto doc = ParseBoundedJson(text, &why);
+  if (!doc || !doc->is_object()) {
+    r.state = FileState::Damaged;
+    r.problem = doc ? "not a JSON object" : why;
+    return r;
+  }
+  r.state = FileState::Good;
+  const auto sums = doc->find(ChecksumsKey);
+  if (sums != doc->end() && !sums->is_object()) {
+    r.state = FileState::Damaged;
+    r.problem = "its checksum table is damaged";
+    return r;
+  }
   const auto it = doc->find(key);
-  if (it == doc->end()) return std::nullopt;
-  return *it;
+  if (it != doc->end()) {
+    r.hasKey = true;
+    std::string dumped;
+    if (!DumpValue(*it, dumped)) {
+      r.state = FileState::Damaged;
+      r.problem = "it holds text that is not UTF-8";
+      return r;
+    }
+    const bool hasSum = sums != doc->end() && sums->contains(key);
+    if (hasSum) {
+      const auto& sum = (*sums)[key];
+      if (!sum.is_string() || sum.get<std::string>() != Crc32Hex(dumped)) {
+        r.state = FileState::Damaged;
+        r.problem = "its checksum does not match";
+        return r;
+      }
+    } else {
+      r.checksumMissing = true;
+    }
+    if (validate && !validate(*it, &why)) {
+      r.state = FileState::Damaged;
+      r.problem = why;
+      return r;
+    }
+    if (valueOut) *valueOut = *it;
+  }
+  if (docOut) *docOut = std::move(*doc);
+  return r;
 }
 
-bool SaveStore::Save(const std::string& key, const nlohmann::json& value) {
-  if (defaultPath_.empty()) return false;
-  // Keep the other keys of a readable file; an unreadable one is replaced.
-  nlohmann::json doc = ReadDocument().value_or(nlohmann::json::object());
-  doc[key] = value;
-  return Write(doc);
+SaveStore::CopyReport SaveStore::ReadCopy(const std::string& path, const std::string& key,
+                                          const Validator& validate, ordered_json* doc,
+                                          ordered_json* value) const {
+  files::ReadResult read = files::ReadRegular(path);
+  CopyReport r;
+  switch (read.status) {
+    case files::ReadStatus::Ok:
+      r = ReadDocument(read.text, key, validate, doc, value);
+      break;
+    case files::ReadStatus::Missing:
+      r.state = FileState::Missing;
+      return r;
+    case files::ReadStatus::Unreadable:
+      r.state = FileState::Unreadable;
+      r.problem = std::strerror(read.error);
+      break;
+    case files::ReadStatus::NotRegular:
+    case files::ReadStatus::TooLarge:
+      r.state = FileState::Damaged;
+      r.problem = Describe(read.status);
+      break;
+  }
+  if (r.state != FileState::Good) Log::Warning("Save file " + path + " refused: " + r.problem);
+  return r;
 }
 
-bool SaveStore::Write(const nlohmann::json& doc) {
+SaveStore::LoadResult SaveStore::Load(const std::string& key, const Validator& validate) {
+  LoadResult result;
+  if (defaultPath_.empty()) return result;
+  ordered_json doc;
+  ordered_json defaultDoc;
+  result.defaultCopy = ReadCopy(defaultPath_, key, validate, &defaultDoc, &result.value);
+  defaultState_ = result.defaultCopy.state;
+  if (result.defaultCopy.state == FileState::Good && result.defaultCopy.hasKey) {
+    result.source = Source::Default;
+    result.checksumMissing = result.defaultCopy.checksumMissing;
+    doc = std::move(defaultDoc);
+  } else {
+    result.backupCopy = ReadCopy(BackupFilePath(), key, validate, &doc, &result.value);
+    backupState_ = result.backupCopy.state;
+    if (result.backupCopy.state == FileState::Good && result.backupCopy.hasKey) {
+      result.source = Source::Backup;
+      result.checksumMissing = result.backupCopy.checksumMissing;
+    } else {
+      result.value = nullptr;
+      // Nothing to load: the other keys of a readable default file are kept.
+      doc = result.defaultCopy.state == FileState::Good ? std::move(defaultDoc) : ordered_json::object();
+    }
+  }
+  fromReadableCopy_ = result.source != Source::None;
+  if (result.checksumMissing) {
+    Log::Warning("The saved game has no checksum (edited by hand?); it loads as it is");
+  }
+  KeepSmallKeys(std::move(doc));
+  if (result.source == Source::None &&
+      (result.defaultCopy.state == FileState::Unreadable || result.backupCopy.state == FileState::Unreadable)) {
+    TurnSavingOff("a saved game is there but cannot be read; this run plays without saving so it is not replaced");
+  }
+  return result;
+}
+
+void SaveStore::KeepSmallKeys(ordered_json doc) {
+  doc_ = ordered_json::object();
+  if (!doc.is_object()) return;
+  for (auto& [k, v] : doc.items()) {
+    if (k == ChecksumsKey) continue;
+    std::string text;
+    if (JsonValueDepth(v, MaxOtherKeyDepth + 1) > MaxOtherKeyDepth || !DumpValue(v, text) ||
+        text.size() > MaxOtherKeyBytes) {
+      Log::Warning("Save file key '" + k + "' is too large or too deep to keep; dropped");
+      continue;
+    }
+    doc_[k] = std::move(v);
+  }
+}
+
+std::string SaveStore::Serialize(const ordered_json& doc) {
+  std::string out = "{";
+  ordered_json sums = ordered_json::object();
+  for (const auto& [k, v] : doc.items()) {
+    if (k == ChecksumsKey) continue;
+    std::string text;
+    if (!DumpValue(v, text)) continue;
+    out += ordered_json(k).dump();
+    out += ':';
+    out += text;
+    out += ',';
+    sums[k] = Crc32Hex(text);
+  }
+  out += '"';
+  out += ChecksumsKey;
+  out += "\":";
+  out += sums.dump();
+  out += '}';
+  return out;
+}
+
+bool SaveStore::Save(const std::string& key, const ordered_json& value) {
+  if (defaultPath_.empty() || SavingOff()) return false;
+  doc_[key] = value;
+  return Write();
+}
+
+bool SaveStore::DeleteKey(const std::string& key) {
+  if (defaultPath_.empty() || SavingOff() || !doc_.contains(key)) return false;
+  doc_.erase(key);
+  return Write();
+}
+
+bool SaveStore::MoveAside(const std::string& path) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = path + ".damaged-" + std::to_string(n);
+    if (files::Exists(aside)) continue;
+    std::string error;
+    if (!files::Rename(path, aside, &error, /*syncFolder=*/false)) {
+      Log::Warning("Cannot move the damaged save file aside: " + error);
+      return false;
+    }
+    Log::Warning("Damaged save file " + path + " kept as " + aside);
+    return true;
+  }
+  return false;
+}
+
+bool SaveStore::Write() {
   std::string error;
-  lastWriteOk_ = files::WriteAtomic(defaultPath_, doc.dump(), &error);
-  if (!lastWriteOk_) ReportWriteFailure(error);
-  return lastWriteOk_;
+  if (defaultState_ == FileState::Unknown) {
+    // Never loaded (a tool writing a save): look at what is there first.
+    defaultState_ = ReadCopy(defaultPath_, "", {}, nullptr, nullptr).state;
+  }
+  std::string keepAs;
+  if (defaultState_ == FileState::Good && !keepBackupOnce_) {
+    // The previous good default file becomes the backup. A damaged or
+    // unreadable backup is moved aside first; it is written over only by a
+    // game that came from a readable copy.
+    const bool backupBad = backupState_ == FileState::Damaged || backupState_ == FileState::Unreadable;
+    if (!backupBad || MoveAside(BackupFilePath()) || fromReadableCopy_) keepAs = BackupFilePath();
+  } else if (defaultState_ == FileState::Damaged || defaultState_ == FileState::Unreadable) {
+    if (MoveAside(defaultPath_)) {
+      defaultState_ = FileState::Missing;
+    } else if (!fromReadableCopy_) {
+      ReportWriteFailure("the damaged save file " + defaultPath_ + " cannot be moved aside");
+      return false;
+    }
+  }
+  std::string text = Serialize(doc_);
+  if (!files::WriteAtomic(defaultPath_, text, &error, keepAs)) {
+    // The previous default may have become the backup before the failure.
+    if (!keepAs.empty() && !files::Exists(defaultPath_)) {
+      defaultState_ = FileState::Missing;
+      backupState_ = FileState::Good;
+    }
+    ReportWriteFailure(error);
+    return false;
+  }
+  if (!keepAs.empty()) backupState_ = FileState::Good;
+  defaultState_ = FileState::Good;
+  keepBackupOnce_ = false;
+  lastSavedText_ = std::move(text);
+  return true;
 }
 
 void SaveStore::ReportWriteFailure(const std::string& error) {
   // Once per run: a full or read-only disk would otherwise log on every save.
   if (!warned_) Log::Error("Cannot write the saved game: " + error);
   warned_ = true;
-}
-
-bool SaveStore::CreateBackup() {
-  if (defaultPath_.empty() || !lastWriteOk_) return false;
-  const auto text = files::ReadAll(defaultPath_);
-  if (!text) return false;
-  std::string error;
-  if (!files::WriteAtomic(BackupFilePath(), *text, &error)) {
-    ReportWriteFailure(error);
-    return false;
-  }
-  return true;
-}
-
-bool SaveStore::RestoreBackup(const std::string& path) {
-  if (path.empty()) return false;
-  const auto text = files::ReadAll(path + ".bak");
-  if (!text) return false;
-  std::string error;
-  if (!files::WriteAtomic(path, *text, &error)) {
-    ReportWriteFailure(error);
-    return false;
-  }
-  return true;
-}
-
-bool SaveStore::DeleteKey(const std::string& key) {
-  auto doc = ReadDocument();
-  if (!doc || !doc->contains(key)) return false;
-  doc->erase(key);
-  return Write(*doc);
 }
 
 }  // namespace engine

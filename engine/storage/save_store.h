@@ -1,40 +1,127 @@
 #pragma once
-#include <optional>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/file_util.h"
+
 namespace engine {
 
-// A key-value save-file store: one JSON document of keys in a default file,
-// plus a backup copy of that file. Every write replaces the file atomically,
-// and the backup is refreshed only from a default file that was written whole.
+// A key-value save-file store: one JSON document of keys in a default file
+// (`save.json`), with a backup copy (`save.json.bak`) that is the previous
+// good default file. Beside the keys the document holds a checksum of each
+// key's value, so damage is found on load.
+//
+// Loading reads the newest copy that is whole and valid, in memory, and
+// changes no file. The store remembers what it found: a copy that could not
+// be read or was damaged is never written over by a game that did not come
+// from a readable copy, and a damaged file is moved aside (`.damaged-N`)
+// rather than lost. Saving writes the default file once (a unique temporary
+// file, flushed, renamed into place) after renaming the previous good
+// default file to the backup: two fsyncs, no copy, nothing re-read.
+//
+// One process saves in a data folder at a time (an advisory lock); a second
+// one reads but never writes.
 class SaveStore {
  public:
-  explicit SaveStore(std::string directory);  // no files at all when empty
+  enum class Access {
+    ReadWrite,  // takes the folder's lock; saves
+    ReadOnly,   // no lock, never writes (a tool reading a save)
+  };
+  explicit SaveStore(std::string directory, Access access = Access::ReadWrite);  // no files at all when empty
+  ~SaveStore();
+  SaveStore(const SaveStore&) = delete;
+  SaveStore& operator=(const SaveStore&) = delete;
 
   const std::string& DefaultFilePath() const { return defaultPath_; }
   std::string BackupFilePath() const { return defaultPath_ + ".bak"; }
 
-  bool KeyExists(const std::string& key) const;
-  // The value stored under `key`; nullopt when the file or the key cannot be read.
-  std::optional<nlohmann::json> Load(const std::string& key) const;
-  // Stores a value under `key` and writes the default file. False on failure.
-  bool Save(const std::string& key, const nlohmann::json& value);
-  // Copies the default file over the backup copy. False when there is nothing
-  // whole to copy or the copy cannot be written.
-  bool CreateBackup();
-  // Replaces the default file at `path` by its backup copy; true when a backup existed.
-  bool RestoreBackup(const std::string& path);
+  // What one file turned out to be.
+  enum class FileState {
+    Unknown,     // not looked at
+    Missing,     // no file
+    Good,        // a whole document with a matching checksum
+    Damaged,     // not a regular file, too large, too deep, not JSON, checksum wrong, value refused
+    Unreadable,  // there, but it cannot be read (permissions, I/O error)
+  };
+  enum class Source { None, Default, Backup };
+
+  struct CopyReport {
+    FileState state = FileState::Unknown;
+    bool hasKey = false;           // the document holds the key
+    bool checksumMissing = false;  // the key's value has no checksum beside it
+    std::string problem;           // why the copy was refused
+  };
+
+  // Checks a stored value; false, with the reason, when it is not acceptable.
+  using Validator = std::function<bool(const nlohmann::ordered_json& value, std::string* why)>;
+
+  struct LoadResult {
+    Source source = Source::None;
+    nlohmann::ordered_json value;  // the key's value in the source
+    CopyReport defaultCopy;
+    CopyReport backupCopy;
+    bool checksumMissing = false;  // of the source
+  };
+
+  // Loads `key` from the default file, else from the backup, taking the
+  // first copy that reads, whose checksum matches (or that has none) and
+  // that `validate` accepts. Writes nothing; remembers what it found for
+  // the saves that follow (and drops saving altogether when a copy exists
+  // that cannot be read and nothing was loaded).
+  LoadResult Load(const std::string& key, const Validator& validate = {});
+
+  // Stores a value under `key` and writes the default file. False when
+  // nothing was written (saving is off, or the disk refused).
+  bool Save(const std::string& key, const nlohmann::ordered_json& value);
   bool DeleteKey(const std::string& key);
 
+  // Saving is off for this run (another process holds the folder, or a
+  // save is there that cannot be read); the reason says which.
+  bool SavingOff() const { return !savingOffReason_.empty(); }
+  const std::string& SavingOffReason() const { return savingOffReason_; }
+  void TurnSavingOff(std::string reason);
+
+  // The next save replaces the default file without refreshing the backup
+  // (after an import, so the game played before it stays the backup while
+  // the front end's own save on the way out writes the imported game again).
+  void KeepBackupOnNextSave() { keepBackupOnce_ = true; }
+
+  FileState DefaultState() const { return defaultState_; }
+  FileState BackupState() const { return backupState_; }
+  // The document text of the last successful save.
+  const std::string& LastSavedText() const { return lastSavedText_; }
+
+  // The name of the checksum table beside the keys in the document.
+  static constexpr const char* ChecksumsKey = "checksums";
+  // Document text for `doc` with the checksum table (its own copy in
+  // `doc` is ignored). Keys keep their order.
+  static std::string Serialize(const nlohmann::ordered_json& doc);
+  // Reads a document text as Load reads a copy; the value of `key` in `value`.
+  static CopyReport ReadDocument(const std::string& text, const std::string& key, const Validator& validate,
+                                 nlohmann::ordered_json* doc, nlohmann::ordered_json* value);
+
  private:
-  std::optional<nlohmann::json> ReadDocument() const;
-  bool Write(const nlohmann::json& doc);
+  CopyReport ReadCopy(const std::string& path, const std::string& key, const Validator& validate,
+                      nlohmann::ordered_json* doc, nlohmann::ordered_json* value) const;
+  bool Write();
+  void RemoveStaleTemporaries();
+  bool MoveAside(const std::string& path);
+  void KeepSmallKeys(nlohmann::ordered_json doc);
   void ReportWriteFailure(const std::string& error);
 
+  std::string directory_;
   std::string defaultPath_;
-  bool lastWriteOk_ = false;
+  std::unique_ptr<files::FolderLock> lock_;
+  nlohmann::ordered_json doc_ = nlohmann::ordered_json::object();
+  std::string lastSavedText_;
+  FileState defaultState_ = FileState::Unknown;
+  FileState backupState_ = FileState::Unknown;
+  bool fromReadableCopy_ = false;  // the game in memory came from a good copy
+  bool keepBackupOnce_ = false;
+  std::string savingOffReason_;
   bool warned_ = false;
 };
 

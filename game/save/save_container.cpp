@@ -1,6 +1,9 @@
 #include "game/save/save_container.h"
 
+#include <cmath>
+
 #include "engine/time/date_time.h"
+#include "game/save/save_schema.h"
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -27,39 +30,48 @@ void Read(const json& obj, const char* name, bool& out) {
   }
 }
 
-void Read(const json& obj, const char* name, int& out) {
+void ReadInt(const json& obj, const char* name, std::int64_t& out, save_schema::IntRange range) {
   if (const json* v = Field(obj, name)) {
     if (!v->is_number_integer()) Bad(name, "an integer");
+    if (v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+      Bad(name, "in range");
+    }
     const auto n = v->get<std::int64_t>();
-    if (n < INT32_MIN || n > INT32_MAX) Bad(name, "a 32-bit integer");
-    out = static_cast<int>(n);
+    if (n < range.min || n > range.max) {
+      throw SaveFormatError(std::string("field '") + name + "' is " + std::to_string(n) + ", outside " +
+                            std::to_string(range.min) + " to " + std::to_string(range.max));
+    }
+    out = n;
   }
 }
 
-void Read(const json& obj, const char* name, std::int64_t& out) {
-  if (const json* v = Field(obj, name)) {
-    if (!v->is_number_integer()) Bad(name, "an integer");
-    out = v->get<std::int64_t>();
-  }
+void Read(const json& obj, const char* name, int& out, save_schema::IntRange range) {
+  std::int64_t n = out;
+  ReadInt(obj, name, n, range);
+  out = static_cast<int>(n);
 }
 
-void Read(const json& obj, const char* name, double& out) {
+// A money value or a load: finite and not negative.
+void ReadAmount(const json& obj, const char* name, double& out) {
   if (const json* v = Field(obj, name)) {
     if (!v->is_number()) Bad(name, "a number");
-    out = v->get<double>();
+    const double d = v->get<double>();
+    if (!std::isfinite(d) || d < save_schema::MinAmount) Bad(name, "a finite amount of at least 0");
+    out = d;
   }
 }
 
 void Read(const json& obj, const char* name, std::string& out) {
   if (const json* v = Field(obj, name)) {
     if (!v->is_string()) Bad(name, "a string");
+    if (v->get_ref<const std::string&>().size() > save_schema::MaxVersionLength) Bad(name, "a short string");
     out = v->get<std::string>();
   }
 }
 
 void Read(const json& obj, const char* name, engine::DateTime& out) {
   std::int64_t ticks = out.ticks;
-  Read(obj, name, ticks);
+  ReadInt(obj, name, ticks, save_schema::DateTicks);
   out = engine::DateTime::FromTicks(ticks);
 }
 
@@ -92,9 +104,9 @@ SavedFarmField ReadFarmField(const json& j) {
   SavedFarmField d;
   Read(j, "isUnlocked", d.isUnlocked);
   Read(j, "isAutomatized", d.isAutomatized);
-  Read(j, "upgradeLevel", d.upgradeLevel);
-  Read(j, "currentStock", d.currentStock);
-  Read(j, "numberOfPlotUnlocked", d.numberOfPlotUnlocked);
+  Read(j, "upgradeLevel", d.upgradeLevel, save_schema::SiteLevel);
+  ReadAmount(j, "currentStock", d.currentStock);
+  Read(j, "numberOfPlotUnlocked", d.numberOfPlotUnlocked, save_schema::PlotsUnlocked);
   return d;
 }
 
@@ -102,15 +114,15 @@ SavedTimedResourceField ReadTimedField(const json& j) {
   Require(j, "timedResourceFieldsData[]");
   SavedTimedResourceField d;
   Read(j, "isUnlocked", d.isUnlocked);
-  Read(j, "numberOfRecipeAutomatized", d.numberOfRecipeAutomatized);
+  Read(j, "numberOfRecipeAutomatized", d.numberOfRecipeAutomatized, save_schema::RecipesAutomatized);
   if (const json* slots = Array(j, "recipesInPreparationData")) {
     if (slots->size() > d.recipesInPreparationData.size()) Bad("recipesInPreparationData", "three slots");
     for (std::size_t i = 0; i < slots->size(); ++i) {
       if (!(*slots)[i].is_null()) d.recipesInPreparationData[i] = ReadSlot((*slots)[i]);
     }
   }
-  Read(j, "upgradeLevel", d.upgradeLevel);
-  Read(j, "currentStock", d.currentStock);
+  Read(j, "upgradeLevel", d.upgradeLevel, save_schema::SiteLevel);
+  ReadAmount(j, "currentStock", d.currentStock);
   return d;
 }
 
@@ -118,18 +130,20 @@ SavedFarm ReadFarm(const json& j) {
   Require(j, "farmsData[]");
   SavedFarm f;
   if (const json* b = Object(j, "barnData")) {
-    Read(*b, "upgradeLevel", f.barnData.upgradeLevel);
+    Read(*b, "upgradeLevel", f.barnData.upgradeLevel, save_schema::BarnLevel);
     Read(*b, "isAutomatized", f.barnData.isAutomatized);
-    Read(*b, "load", f.barnData.load);
+    ReadAmount(*b, "load", f.barnData.load);
   }
   if (const json* s = Object(j, "sellersData")) {
-    Read(*s, "upgradeLevel", f.sellersData.upgradeLevel);
+    Read(*s, "upgradeLevel", f.sellersData.upgradeLevel, save_schema::MarketLevel);
     Read(*s, "isAutomatized", f.sellersData.isAutomatized);
   }
   if (const json* list = Array(j, "farmFieldsData")) {
+    if (list->size() > save_schema::MaxSitesPerFarm) Bad("farmFieldsData", "a list of the farm's sites");
     for (const auto& e : *list) f.farmFieldsData.push_back(ReadFarmField(e));
   }
   if (const json* list = Array(j, "timedResourceFieldsData")) {
+    if (list->size() > save_schema::MaxSitesPerFarm) Bad("timedResourceFieldsData", "a list of the farm's sites");
     for (const auto& e : *list) f.timedResourceFieldsData.push_back(ReadTimedField(e));
   }
   return f;
@@ -203,14 +217,16 @@ SaveContainer SaveContainerFromJson(const json& j) {
   }
   if (const json* p = Object(j, "progression")) {
     auto& pr = c.progression;
-    Read(*p, "money", pr.money);
-    Read(*p, "currentFarmIndex", pr.currentFarmIndex);
-    Read(*p, "onBoardingStep", pr.onBoardingStep);
+    ReadAmount(*p, "money", pr.money);
+    Read(*p, "currentFarmIndex", pr.currentFarmIndex, save_schema::FarmIndex);
+    Read(*p, "onBoardingStep", pr.onBoardingStep, save_schema::OnBoardingStep);
     Read(*p, "surveyShown", pr.surveyShown);
     Read(*p, "savedDateTime", pr.savedDateTime);
     if (const json* list = Array(*p, "farmsData")) {
+      if (list->size() > save_schema::MaxFarms) Bad("farmsData", "a list of farms");
       for (const auto& e : *list) pr.farmsData.push_back(ReadFarm(e));
     }
+
   }
   return c;
 }
@@ -220,6 +236,6 @@ ordered_json ToJson(const SerializableDateTime& date) { return {{"longTimeTicks"
 SerializableDateTime SerializableDateTimeFromJson(const json& j) {
   Require(j, "SerializableDateTime");
   SerializableDateTime d;
-  Read(j, "longTimeTicks", d.longTimeTicks);
+  ReadInt(j, "longTimeTicks", d.longTimeTicks, save_schema::DateTicks);
   return d;
 }

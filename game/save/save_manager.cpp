@@ -1,22 +1,77 @@
 #include "game/save/save_manager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
 #include "engine/app/log.h"
 #include "engine/storage/save_store.h"
 #include "engine/time/time.h"
 #include "game/analytics/studio_analytics.h"
+#include "game/save/save_transfer.h"
 
+using engine::SaveStore;
 using KT::Studio::Analytics::StudioAnalytics;
 
 namespace {
-engine::SaveStore& Store() { return engine::Engine::Current().Saves(); }
+SaveStore& Store() { return engine::Engine::Current().Saves(); }
 
 void ReportLoadError(const char* line, const char* event) {
   engine::Log::Error(line);
   if (StudioAnalytics* analytics = StudioAnalytics::Instance()) analytics->TrackDesignEvent(event, 0.0f);
 }
+
+bool Failed(const SaveStore::CopyReport& copy) {
+  return copy.state == SaveStore::FileState::Damaged || copy.state == SaveStore::FileState::Unreadable;
+}
 }  // namespace
+
+std::unique_ptr<SaveContainer> SaveManager::LoadFromStore(SaveStore& store) {
+  std::unique_ptr<::SaveContainer> loaded;
+  const auto validate = [&loaded](const nlohmann::ordered_json& value, std::string* why) {
+    try {
+      loaded = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value)));
+      return true;
+    } catch (const std::exception& e) {
+      loaded.reset();
+      if (why) *why = e.what();
+      return false;
+    }
+  };
+  const SaveStore::LoadResult result = store.Load(Key, validate);
+  const auto& first = result.defaultCopy;
+  const auto& backup = result.backupCopy;
+  using S = SaveStore::FileState;
+  switch (result.source) {
+    case SaveStore::Source::Default:
+      return loaded;
+    case SaveStore::Source::Backup:
+      if (Failed(first)) {
+        ReportLoadError("Error while loading save data: backup save loaded", "Error:Save:BackupLoadSuccess");
+      } else {
+        ReportLoadError("Error while loading save data: no save found, backup loaded",
+                        "Error:Save:SaveMissingBackupLoaded");
+      }
+      return loaded;
+    case SaveStore::Source::None:
+      break;
+  }
+  if (first.state == S::Unreadable || backup.state == S::Unreadable) {
+    ReportLoadError("Error while loading save data: save cannot be read, playing without saving",
+                    "Error:Save:SaveUnreadable");
+  } else if (backup.state == S::Damaged) {
+    ReportLoadError("Error while loading save data: backup tried to load but failed", "Error:Save:BackupLoadFailed");
+  } else if (Failed(first)) {
+    ReportLoadError("Error while loading save data: no save & no backup found",
+                    "Error:Save:SaveLoadFailAndBackupMissing");
+  }
+  return nullptr;
+}
+
+bool SaveManager::WriteToStore(SaveStore& store, const ::SaveContainer& container) {
+  return store.Save(Key, ToJson(container));
+}
 
 void SaveManager::Awake() {
   // A new run: nothing pending from an earlier one.
@@ -26,37 +81,12 @@ void SaveManager::Awake() {
   lastPurchaseSave_.reset();
   saveContainer_.reset();
 
-  engine::SaveStore& store = Store();
-  if (!store.KeyExists(Key)) {
-    NewContainer();
+  if (auto loaded = LoadFromStore(Store())) {
+    Patch(*loaded);
+    saveContainer_ = std::move(loaded);
     return;
   }
-  if (TryLoad()) return;
-  if (store.RestoreBackup(store.DefaultFilePath())) {
-    if (TryLoad()) {
-      ReportLoadError("Error while loading save data: backup save loaded", "Error:Save:BackupLoadSuccess");
-      return;
-    }
-    ReportLoadError("Error while loading save data: backup tried to load but failed", "Error:Save:BackupLoadFailed");
-  } else {
-    ReportLoadError("Error while loading save data: no save & no backup found",
-                    "Error:Save:SaveLoadFailAndBackupMissing");
-  }
   NewContainer();
-}
-
-bool SaveManager::TryLoad() {
-  const auto stored = Store().Load(Key);
-  if (!stored) return false;
-  try {
-    auto container = std::make_unique<::SaveContainer>(SaveContainerFromJson(*stored));
-    Patch(*container);
-    saveContainer_ = std::move(container);
-    return true;
-  } catch (const std::exception& e) {
-    engine::Log::Warning(std::string("Stored game unreadable: ") + e.what());
-    return false;
-  }
 }
 
 void SaveManager::Patch(::SaveContainer& container) {
@@ -72,11 +102,38 @@ void SaveManager::NewContainer() {
 
 void SaveManager::ForceSave() {
   if (!saveContainer_) return;
-  saveContainer_->progression.savedDateTime = engine::Clock::Now();
-  engine::SaveStore& store = Store();
-  // The backup copy is refreshed only from a default file written whole, so a
-  // failed write never spoils the last good backup.
-  if (store.Save(Key, ToJson(*saveContainer_))) store.CreateBackup();
+  // The stamp never moves backwards: a clock set back and then corrected
+  // must not pay the time in between twice as offline time.
+  const std::int64_t now = engine::Clock::Now().ticks;
+  std::int64_t& stamp = saveContainer_->progression.savedDateTime.ticks;
+  stamp = std::max(stamp, now);
+  WriteToStore(Store(), *saveContainer_);
+}
+
+bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
+  std::string why;
+  auto imported = DecodeSaveText(text, &why);
+  if (!imported) {
+    if (message) *message = why;
+    return false;
+  }
+  SaveStore& store = Store();
+  if (store.SavingOff()) {
+    if (message) *message = "The saved game cannot be replaced: " + store.SavingOffReason();
+    return false;
+  }
+  // The game being played is saved first, so it becomes the backup.
+  if (saveContainer_) ForceSave();
+  if (!WriteToStore(store, *imported)) {
+    if (message) *message = "The imported game could not be written; the saved game is unchanged";
+    return false;
+  }
+  store.KeepBackupOnNextSave();
+  replaced_ = std::move(saveContainer_);
+  Patch(*imported);
+  saveContainer_ = std::make_unique<::SaveContainer>(std::move(*imported));
+  if (message) *message = "Saved game imported";
+  return true;
 }
 
 void SaveManager::RequestSave() {

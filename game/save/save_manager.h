@@ -1,15 +1,23 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/scene/component.h"
 #include "game/save/save_container.h"
 
-// Loads the saved game once when it is created (recovering from the backup
-// copy when it must), keeps it for the whole run, and writes it back whole.
+namespace engine {
+class SaveStore;
+}
+
+// Loads the saved game once when it is created (from the newest stored copy
+// that is whole and valid), keeps it for the whole run, and writes it back
+// whole.
 class SaveManager : public engine::Component {
  public:
   static constexpr int MinSecondBetweenSave = 60;
+  static constexpr const char* Key = "studioSave";
 
   // The loaded container; null until a save manager has been created.
   static ::SaveContainer* SaveContainer() { return saveContainer_.get(); }
@@ -17,6 +25,13 @@ class SaveManager : public engine::Component {
   static void ForceSave();
   static void RequestSave();
   static void Clear();
+
+  // Replaces the saved game by the one in an exported text (see
+  // save_transfer.h): the current game is saved and becomes the backup, the
+  // imported one is written as the saved game and becomes the container.
+  // The front end then reloads the game; the save it makes on the way out
+  // keeps that backup. On failure nothing changes and `message` says why.
+  static bool ImportSaveText(std::string_view text, std::string* message);
 
   // A purchase asks for a save at the end of its frame, so a killed game
   // keeps what was bought. Coalesced: at most one such save per second of
@@ -28,6 +43,12 @@ class SaveManager : public engine::Component {
   static bool SaveCallRegistered() { return saveCallRegistered_; }
   static bool PurchaseSavePending() { return purchaseSavePending_; }
 
+  // Loads the newest valid copy from `store` (logging and reporting what
+  // recovery found); nullptr when there is none and a new game must start.
+  static std::unique_ptr<::SaveContainer> LoadFromStore(engine::SaveStore& store);
+  // Stores `container` under the key; false when nothing was written.
+  static bool WriteToStore(engine::SaveStore& store, const ::SaveContainer& container);
+
  protected:
   void Awake() override;
   void LateUpdate() override;
@@ -35,10 +56,11 @@ class SaveManager : public engine::Component {
  private:
   static void NewContainer();
   static void Patch(::SaveContainer& container);
-  static bool TryLoad();
 
-  static constexpr const char* Key = "studioSave";
   static inline std::unique_ptr<::SaveContainer> saveContainer_;
+  // The container an import replaced: the scene still holds references into
+  // it until the front end reloads the game.
+  static inline std::unique_ptr<::SaveContainer> replaced_;
   static inline bool saveCallRegistered_ = false;
   static inline float timeCallRegistred_ = 0.0f;
   static inline bool purchaseSavePending_ = false;

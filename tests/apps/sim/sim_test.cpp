@@ -53,9 +53,9 @@ TEST(SimDriver, NewGameThenReopenKeepsProgress) {
   }
   const auto stored = nlohmann::json::parse(*engine::files::ReadAll(dir.File("save.json")));
   EXPECT_TRUE(stored.contains("studioSave"));
-  EXPECT_TRUE(std::filesystem::exists(dir.File("save.json.bak")));
 
   const SimRun second = RunSim(args, "wait 1\nstate\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("save.json.bak"))) << "the first run's save, kept as the backup";
   const auto again = LastState(second.out);
   EXPECT_EQ(again["isFirstLaunch"], false);
   EXPECT_EQ(again["money"], s["money"]);

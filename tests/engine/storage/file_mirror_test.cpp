@@ -98,17 +98,18 @@ TEST_F(FileMirror, AFullMirrorFailsTheSaveOnceLoggedAndKeepsTheStoredGame) {
   SaveStore store(dir.string());
   files::ScopedMirror installed(mirror);
   ASSERT_TRUE(store.Save("k", 1));
-  ASSERT_TRUE(store.CreateBackup());
+  ASSERT_TRUE(store.Save("k", 1));  // and the backup
   mirror.full = true;
   Log::Capture capture;
   EXPECT_FALSE(store.Save("k", 2));
   EXPECT_FALSE(store.Save("k", 3));
-  EXPECT_FALSE(store.CreateBackup());
   EXPECT_EQ(capture.Count(LogLevel::Error), 1u);
-  EXPECT_EQ(store.Load("k"), 1);
+  auto stored = [&] { return SaveStore(dir.string(), SaveStore::Access::ReadOnly).Load("k").value; };
+  EXPECT_EQ(stored(), 1);
+  EXPECT_TRUE(fs::exists(File("save.json.bak")));
   mirror.full = false;
   EXPECT_TRUE(store.Save("k", 4)) << "room again: saving goes on";
-  EXPECT_EQ(store.Load("k"), 4);
+  EXPECT_EQ(stored(), 4);
 }
 
 TEST_F(FileMirror, TheGuardPutsThePreviousMirrorBack) {

@@ -1,67 +1,235 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/app/log.h"
+#include "engine/storage/bounded_json.h"
+#include "engine/storage/checksum.h"
 #include "engine/storage/file_util.h"
 #include "engine/storage/preferences.h"
 #include "engine/storage/save_store.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
+using nlohmann::ordered_json;
 
 namespace {
+void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+// A stored document as a previous run leaves it.
+std::string Stored(int a) { return SaveStore::Serialize(ordered_json{{"k", {{"a", a}}}}); }
+
 class StorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("fieldline-storage-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
+    fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+  static std::string Read(const fs::path& p) { return files::ReadAll(p.string()).value_or("<unreadable>"); }
+  std::string File(const char* name) const { return (dir / name).string(); }
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().filename().string().find(".tmp.") != std::string::npos) names.push_back(e.path().string());
+    }
+    return names;
+  }
   fs::path dir;
 };
 }  // namespace
 
-TEST_F(StorageTest, SaveLoadAndBackupRoundTrip) {
-  SaveStore store(dir.string());
-  EXPECT_FALSE(store.KeyExists("k"));
-  ASSERT_TRUE(store.Save("k", nlohmann::json{{"a", 1}}));
-  ASSERT_TRUE(store.Save("other", 5));
-  EXPECT_TRUE(store.CreateBackup());
-  EXPECT_TRUE(store.KeyExists("k"));
-  EXPECT_EQ((*store.Load("k"))["a"], 1);
-  EXPECT_FALSE(fs::exists(store.DefaultFilePath() + ".tmp"));
-
-  Write(store.DefaultFilePath(), "{ half a fi");
-  EXPECT_TRUE(store.KeyExists("k")) << "an unreadable file may hold the key";
-  EXPECT_FALSE(store.Load("k"));
-  EXPECT_TRUE(store.RestoreBackup(store.DefaultFilePath()));
-  EXPECT_EQ((*store.Load("k"))["a"], 1);
-
-  EXPECT_TRUE(store.DeleteKey("k"));
-  EXPECT_FALSE(store.KeyExists("k"));
-  EXPECT_EQ(*store.Load("other"), 5);
+TEST_F(StorageTest, SavesRotateThePreviousGoodFileIntoTheBackupWithTwoFsyncs) {
+  {
+    SaveStore store(dir.string());
+    EXPECT_EQ(store.Load("k").source, SaveStore::Source::None);
+    ASSERT_TRUE(store.Save("k", ordered_json{{"a", 1}}));
+    EXPECT_FALSE(fs::exists(store.BackupFilePath())) << "no previous good file yet";
+    const std::string first = Read(store.DefaultFilePath());
+    const auto before = files::FsyncCount();
+    ASSERT_TRUE(store.Save("k", ordered_json{{"a", 2}}));
+    EXPECT_EQ(files::FsyncCount() - before, 2u) << "the file and the folder";
+    EXPECT_EQ(Read(store.BackupFilePath()), first);
+    EXPECT_EQ(Read(store.DefaultFilePath()), store.LastSavedText());
+    EXPECT_TRUE(Temporaries().empty());
+  }
+  SaveStore again(dir.string());
+  const auto loaded = again.Load("k");
+  EXPECT_EQ(loaded.source, SaveStore::Source::Default);
+  EXPECT_EQ(loaded.value["a"], 2);
+  EXPECT_FALSE(loaded.checksumMissing);
 }
 
-TEST_F(StorageTest, NoBackupMeansNothingRestored) {
+TEST_F(StorageTest, TemporaryNamesAreUniqueAndStaleOnesGoAtStart) {
+  EXPECT_NE(files::TempPathFor("x"), files::TempPathFor("x"));
+  EXPECT_NE(files::TempPathFor("x").find(std::to_string(::getpid())), std::string::npos);
+  Write(dir / "save.json.tmp.99999.3", "half");
+  Write(dir / "preferences.json.tmp.1.1", "half");
+  Write(dir / "notes.tmp.1.1", "not ours");
   SaveStore store(dir.string());
-  EXPECT_FALSE(store.RestoreBackup(store.DefaultFilePath()));
-  EXPECT_FALSE(store.CreateBackup()) << "no default file written yet";
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{File("notes.tmp.1.1")});
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;  // makes the damaged default file
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreDamage : public StorageTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// Each damaged default file is refused without a hang or a crash, the backup
+// loads, and the first save keeps the damaged file aside and the backup whole.
+TEST_P(StoreDamage, LoadsTheBackupAndKeepsTheDamagedFileAside) {
+  const fs::path save = dir / "save.json";
+  Write(dir / "save.json.bak", Stored(7));
+  GetParam().make(save);
+  SaveStore store(dir.string());
+  Log::Capture log;
+  const auto loaded = store.Load("k");
+  ASSERT_EQ(loaded.source, SaveStore::Source::Backup);
+  EXPECT_EQ(loaded.value["a"], 7);
+  EXPECT_EQ(loaded.defaultCopy.state, SaveStore::FileState::Damaged);
+  EXPECT_TRUE(log.ContainsPart(save.string()));
+
+  ASSERT_TRUE(store.Save("k", ordered_json{{"a", 8}}));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "save.json.damaged-1"))) << "kept";
+  EXPECT_TRUE(log.ContainsPart("save.json.damaged-1"));
+  EXPECT_EQ(Read(dir / "save.json.bak"), Stored(7)) << "the good backup is not replaced by a damaged file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreDamage,
+    ::testing::Values(
+        DamageCase{"Truncated", [](const fs::path& p) { Write(p, Stored(9).substr(0, 12)); }},
+        DamageCase{"ChecksumDoesNotMatch",
+                   [](const fs::path& p) {
+                     std::string t = Stored(9);
+                     t[t.find('9')] = '5';
+                     Write(p, t);
+                   }},
+        DamageCase{"ChecksumTableDamaged",
+                   [](const fs::path& p) { Write(p, R"({"k":{"a":9},"checksums":[1]})"); }},
+        DamageCase{"NestedDeeperThanTheLimit",
+                   [](const fs::path& p) {
+                     Write(p, "{\"k\":{\"a\":9},\"x\":" + std::string(100000, '[') +
+                                               std::string(100000, ']') + "}");
+                   }},
+        DamageCase{"LargerThanFourMegabytes",
+                   [](const fs::path& p) {
+                     Write(p, "{\"k\":{\"a\":9},\"x\":\"" + std::string(5 << 20, 'x') + "\"}");
+                   }},
+        DamageCase{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        DamageCase{"LinkToAnEndlessDevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        DamageCase{"Folder", [](const fs::path& p) { fs::create_directory(p); }},
+        DamageCase{"NotUtf8", [](const fs::path& p) { Write(p, "{\"k\":{\"a\":\"\xff\xfe\"}}"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StorageTest, AFileWithoutChecksumLoadsWithAWarning) {
+  Write(dir / "save.json", R"({"k":{"a":3}})");
+  SaveStore store(dir.string());
+  Log::Capture log;
+  const auto loaded = store.Load("k");
+  EXPECT_EQ(loaded.source, SaveStore::Source::Default);
+  EXPECT_TRUE(loaded.checksumMissing);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  ASSERT_TRUE(store.Save("k", loaded.value));
+  EXPECT_FALSE(SaveStore(dir.string(), SaveStore::Access::ReadOnly).Load("k").checksumMissing) << "written with one";
+}
+
+TEST_F(StorageTest, OtherKeysAreKeptOnlyWhenSmallAndShallow) {
+  const std::string deep = std::string(20, '[') + std::string(20, ']');
+  Write(dir / "save.json",
+        R"({"k":{"a":1},"small":{"b":[1,2]},"deep":)" + deep + R"(,"big":")" + std::string(20000, 'x') + "\"}");
+  SaveStore store(dir.string());
+  Log::Capture log;
+  ASSERT_EQ(store.Load("k").source, SaveStore::Source::Default);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 3u) << "no checksum; two keys dropped";
+  ASSERT_TRUE(store.Save("k", ordered_json{{"a", 2}}));
+  const auto doc = ordered_json::parse(Read(dir / "save.json"));
+  EXPECT_EQ(doc["small"], ordered_json::parse(R"({"b":[1,2]})"));
+  EXPECT_FALSE(doc.contains("deep"));
+  EXPECT_FALSE(doc.contains("big"));
+}
+
+TEST_F(StorageTest, ASecondStoreOnTheFolderNeverWrites) {
+  SaveStore first(dir.string());
+  ASSERT_TRUE(first.Save("k", ordered_json{{"a", 1}}));
+  const std::string text = Read(dir / "save.json");
+  {
+    Log::Capture log;
+    SaveStore second(dir.string());
+    EXPECT_TRUE(second.SavingOff());
+    EXPECT_TRUE(log.ContainsPart("another game is running"));
+    EXPECT_EQ(second.Load("k").value["a"], 1) << "it still reads";
+    EXPECT_FALSE(second.Save("k", ordered_json{{"a", 2}}));
+  }
+  EXPECT_EQ(Read(dir / "save.json"), text);
+  EXPECT_FALSE(fs::exists(dir / "save.json.bak"));
+}
+
+TEST_F(StorageTest, AFullOrReadOnlyDiskLeavesBothCopiesAsTheyWere) {
+  for (const int err : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(err);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Write(dir / "save.json", Stored(2));
+    Write(dir / "save.json.bak", Stored(1));
+    SaveStore store(dir.string());
+    ASSERT_EQ(store.Load("k").source, SaveStore::Source::Default);
+    Log::Capture log;
+    {
+      files::ScopedFaults faults({.write = err, .rename = err, .read = 0, .readPath = {}});
+      EXPECT_FALSE(store.Save("k", ordered_json{{"a", 3}}));
+      EXPECT_FALSE(store.Save("k", ordered_json{{"a", 4}}));
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "reported once";
+    EXPECT_EQ(Read(dir / "save.json"), Stored(2));
+    EXPECT_EQ(Read(dir / "save.json.bak"), Stored(1));
+    ASSERT_TRUE(store.Save("k", ordered_json{{"a", 5}})) << "the disk has room again";
+    EXPECT_EQ(Read(dir / "save.json.bak"), Stored(2));
+  }
+}
+
+TEST_F(StorageTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  Write(dir / "save.json", Stored(4));
+  SaveStore store(dir.string());
+  {
+    files::ScopedFaults faults({.write = 0, .rename = 0, .read = EACCES, .readPath = File("save.json")});
+    Log::Capture log;
+    const auto loaded = store.Load("k");
+    EXPECT_EQ(loaded.source, SaveStore::Source::None);
+    EXPECT_EQ(loaded.defaultCopy.state, SaveStore::FileState::Unreadable);
+    EXPECT_TRUE(store.SavingOff());
+    EXPECT_FALSE(store.Save("k", ordered_json{{"a", 0}}));
+  }
+  EXPECT_FALSE(fs::exists(dir / "save.json.damaged-1"));
+  EXPECT_EQ(Read(dir / "save.json"), Stored(4));
 }
 
 TEST_F(StorageTest, UnwritableFolderFailsAndLogsOnceNamingThePath) {
-  fs::create_directories(dir);
   Write(dir / "blocker", "a file where a folder should be");
   SaveStore store((dir / "blocker" / "sub").string());
   Log::Capture capture;
   EXPECT_FALSE(store.Save("k", 1));
   EXPECT_FALSE(store.Save("k", 2));
-  EXPECT_FALSE(store.CreateBackup());
   EXPECT_EQ(capture.Count(LogLevel::Error), 1u);
   EXPECT_TRUE(capture.ContainsPart((dir / "blocker" / "sub").string()));
+}
+
+TEST(BoundedJson, DepthIsCountedOutsideStringsAndCapped) {
+  EXPECT_EQ(JsonNestingDepth(R"({"a":[1,{"b":"[[[{"}]})"), 3);
+  EXPECT_EQ(JsonNestingDepth(R"(["\"[[["])"), 1);
+  EXPECT_EQ(JsonNestingDepth(std::string(64, '[') + std::string(64, ']')), 64);
+  EXPECT_TRUE(ParseBoundedJson(std::string(64, '[') + std::string(64, ']')));
+  EXPECT_FALSE(ParseBoundedJson(std::string(65, '[') + std::string(65, ']')));
+  EXPECT_FALSE(ParseBoundedJson(std::string(100000, '[')));
+  EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);  // the standard check value
 }
 
 TEST_F(StorageTest, PreferencesStayInMemoryUntilFlushAndSurviveDamage) {
@@ -79,4 +247,23 @@ TEST_F(StorageTest, PreferencesStayInMemoryUntilFlushAndSurviveDamage) {
   Preferences damaged(path);
   EXPECT_FALSE(damaged.HasKey("a"));
   EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
+}
+
+TEST_F(StorageTest, PreferencesFileThatIsNotASmallShallowRegularFileReadsAsEmpty) {
+  const fs::path path = dir / "prefs.json";
+  const std::vector<std::function<void()>> makes = {
+      [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+      [&] { fs::create_symlink("/dev/zero", path); },
+      [&] { Write(path, "{\"a\":\"" + std::string(2 << 20, 'x') + "\"}"); },
+      [&] { Write(path, "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"); },
+  };
+  for (std::size_t i = 0; i < makes.size(); ++i) {
+    SCOPED_TRACE(i);
+    fs::remove(path);
+    makes[i]();
+    Log::Capture capture;
+    Preferences prefs(path.string());
+    EXPECT_FALSE(prefs.HasKey("a"));
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
+  }
 }

@@ -125,7 +125,9 @@ TEST_F(GameManagerTest, PauseSavesAndTheNextRunKeepsEveryValue) {
     SaveManager::SaveContainer()->progression.farmsData[0].farmFieldsData[1].upgradeLevel = 9;
     world.Sim().Pause();
     ASSERT_TRUE(std::filesystem::exists(dir.File("save.json")));
-    ASSERT_TRUE(std::filesystem::exists(dir.File("save.json.bak")));
+    world.Sim().Resume();
+    world.Sim().Pause();
+    ASSERT_TRUE(std::filesystem::exists(dir.File("save.json.bak"))) << "the previous save";
   }
   TestWorld world(dir.Path());
   world.Wait(1);

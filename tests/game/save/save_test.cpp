@@ -3,9 +3,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cerrno>
+#include <cmath>
+
 #include "engine/app/log.h"
 #include "engine/storage/file_util.h"
+#include "engine/storage/save_store.h"
+#include "fixtures/saves.h"
 #include "fixtures/test_world.h"
+#include "game/save/save_schema.h"
+#include "game/sites/farm_field.h"
+#include "game/sites/timed_resource_field.h"
+#include "game/workers/barn.h"
+#include "game/workers/seller_manager.h"
 #include "game/analytics/studio_analytics.h"
 #include "game/save/save_container.h"
 #include "game/save/save_manager.h"
@@ -152,7 +162,20 @@ TEST_P(SaveRecovery, FollowsTheRecoveryTable) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SaveRecovery,
     ::testing::Values(
-        RecoveryCase{"NoFile", nullptr, "good", nullptr, nullptr, 10.0},
+        RecoveryCase{"NothingStored", nullptr, nullptr, nullptr, nullptr, 10.0},
+        RecoveryCase{"NoFileButABackup", nullptr, "good", "Error while loading save data: no save found, backup loaded",
+                     "Error:Save:SaveMissingBackupLoaded", 77.0},
+        RecoveryCase{"OtherKeysOnlyButABackup", R"({"other":1})", "good",
+                     "Error while loading save data: no save found, backup loaded",
+                     "Error:Save:SaveMissingBackupLoaded", 77.0},
+        RecoveryCase{"OutOfRangeWithGoodBackup", R"({"studioSave":{"progression":{"money":-5}}})", "good",
+                     "Error while loading save data: backup save loaded", "Error:Save:BackupLoadSuccess", 77.0},
+        RecoveryCase{"ChecksumWrongWithGoodBackup",
+                     R"({"studioSave":{"progression":{"money":78}},"checksums":{"studioSave":"00000000"}})", "good",
+                     "Error while loading save data: backup save loaded", "Error:Save:BackupLoadSuccess", 77.0},
+        RecoveryCase{"NoFileAndADamagedBackup", nullptr, "{\"studioSave\": [",
+                     "Error while loading save data: backup tried to load but failed", "Error:Save:BackupLoadFailed",
+                     10.0},
         RecoveryCase{"OtherKeysOnly", R"({"other":1})", nullptr, nullptr, nullptr, 10.0},
         RecoveryCase{"Readable", "good", nullptr, nullptr, nullptr, 77.0},
         RecoveryCase{"DamagedWithGoodBackup", "{\"studioSave\": {\"progr", "good",
@@ -167,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error:Save:SaveLoadFailAndBackupMissing", 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SaveManager, ForceSaveStampsTheTimeAndRefreshesTheBackup) {
+TEST(SaveManager, ForceSaveStampsTheTimeAndKeepsThePreviousSaveAsTheBackup) {
   TempDir dir;
   TestWorld world(dir.Path());
   world.Sim().AdvanceClock(3600);
@@ -175,7 +198,35 @@ TEST(SaveManager, ForceSaveStampsTheTimeAndRefreshesTheBackup) {
   const json stored = ReadFile(dir.File("save.json"));
   const auto stamp = stored["studioSave"]["progression"]["savedDateTime"].get<std::int64_t>();
   EXPECT_EQ(stamp, TestWorld::StartDate().AddSeconds(3600).ticks);
-  EXPECT_EQ(ReadFile(dir.File("save.json.bak")), stored);
+
+  // The next save neither reads the file back (it cannot be read here) nor
+  // copies it: the previous file is renamed to the backup, the new one
+  // written once, and the file and the folder flushed.
+  const std::string first = *engine::files::ReadAll(dir.File("save.json"));
+  SaveManager::SaveContainer()->progression.money = 55;
+  const auto fsyncs = engine::files::FsyncCount();
+  {
+    engine::files::ScopedFaults unreadable({.write = 0, .rename = 0, .read = EIO, .readPath = {}});
+    SaveManager::ForceSave();
+  }
+  EXPECT_EQ(engine::files::FsyncCount() - fsyncs, 2u);
+  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), first);
+  EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["money"], 55.0);
+}
+
+TEST(SaveManager, TheSavedDateNeverMovesBackwards) {
+  TempDir dir;
+  TestWorld world(dir.Path());
+  world.Sim().AdvanceClock(3600);
+  SaveManager::ForceSave();
+  const engine::DateTime later = SaveManager::SaveContainer()->progression.savedDateTime;
+  world.Sim().AdvanceClock(-40.0 * 365 * 86400);  // the clock set back to the seventies
+  SaveManager::ForceSave();
+  EXPECT_EQ(SaveManager::SaveContainer()->progression.savedDateTime, later);
+  EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["savedDateTime"], later.ticks);
+  world.Sim().AdvanceClock(40.0 * 365 * 86400 + 60);  // and corrected
+  SaveManager::ForceSave();
+  EXPECT_NEAR(SaveManager::SaveContainer()->progression.savedDateTime.SecondsSince(later), 60.0, 1.0);
 }
 
 TEST(SaveManager, RequestSaveWritesOnceSixtySecondsAfterTheFirstRequest) {
@@ -215,4 +266,212 @@ TEST(SaveManager, UnwritableFolderIsReportedOnceAndTheGameGoesOn) {
   }
   EXPECT_EQ(saveErrors, 1);
   EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 10.0);
+}
+
+// The schema's ranges are the ones the game's classes use.
+static_assert(save_schema::SiteLevel.max == FarmField::MaxUpgradeLevel);
+static_assert(save_schema::SiteLevel.max == TimedResourceField::MaxUpgradeLevel);
+static_assert(save_schema::BarnLevel.max == Barn::MaxUpgradeLevel);
+static_assert(save_schema::MarketLevel.max == SellerManager::MaxUpgradeLevel);
+
+TEST(SaveContainer, ValuesOutsideTheirRangeMakeTheCopyInvalid) {
+  const std::string farm = R"({"progression":{"farmsData":[)";
+  const std::string field = farm + R"({"farmFieldsData":[)";
+  const std::string timed = farm + R"({"timedResourceFieldsData":[)";
+  const std::string close2 = "]}]}}";
+  for (const std::string& bad : {
+           field + R"({"upgradeLevel":2147483648})" + close2,
+           field + R"({"upgradeLevel":-2147483648})" + close2,
+           field + R"({"upgradeLevel":0})" + close2,
+           field + R"({"upgradeLevel":801})" + close2,
+           field + R"({"currentStock":-0.5})" + close2,
+           field + R"({"numberOfPlotUnlocked":-1})" + close2,
+           timed + R"({"numberOfRecipeAutomatized":-1})" + close2,
+           timed + R"({"numberOfRecipeAutomatized":4})" + close2,
+           timed + R"({"upgradeLevel":801})" + close2,
+           timed + R"({"recipesInPreparationData":[{"startDate":-9223372036854775808}]})" + close2,
+           timed + R"({"recipesInPreparationData":[{"startDate":3155378976000000000}]})" + close2,
+           farm + R"({"barnData":{"upgradeLevel":2401}}]}})",
+           farm + R"({"barnData":{"load":-1}}]}})",
+           farm + R"({"sellersData":{"upgradeLevel":-2147483648}}]}})",
+           std::string(R"({"progression":{"money":-1}})"),
+           std::string(R"({"progression":{"money":-1e-300}})"),
+           std::string(R"({"progression":{"currentFarmIndex":-1}})"),
+           std::string(R"({"progression":{"onBoardingStep":-1}})"),
+           std::string(R"({"progression":{"savedDateTime":-9223372036854775808}})"),
+           std::string(R"({"progression":{"savedDateTime":18446744073709551615}})"),
+           std::string(R"({"appVersion":")") + std::string(100, 'v') + "\"}",
+       }) {
+    EXPECT_THROW(SaveContainerFromJson(json::parse(bad)), SaveFormatError) << bad;
+  }
+  // The ends of each range are accepted.
+  const SaveContainer late = fixtures::LateGameSave();
+  auto edge = json::parse(ToJson(late).dump());
+  edge["progression"]["money"] = 0.0;
+  edge["progression"]["savedDateTime"] = save_schema::DateTicks.max;
+  edge["progression"]["farmsData"][0]["timedResourceFieldsData"][0]["numberOfRecipeAutomatized"] = 3;
+  edge["progression"]["farmsData"][0]["farmFieldsData"][2]["upgradeLevel"] = 1;
+  EXPECT_NO_THROW(SaveContainerFromJson(edge));
+}
+
+// Every one-byte change of a real save file is either refused or loads the
+// very same farm: a damaged key name (isAutomapized, farmsDita) never reads
+// as a missing field of another farm.
+TEST(SaveContainer, NoOneByteDamageLoadsAsADifferentFarm) {
+  const SaveContainer late = fixtures::LateGameSave();
+  const std::string file = fixtures::SaveFileText(late);
+  const std::string expected = ToJson(late).dump();
+  const engine::SaveStore::Validator validate = [](const nlohmann::ordered_json& v, std::string* why) {
+    try {
+      SaveContainerFromJson(json(v));
+      return true;
+    } catch (const std::exception& e) {
+      *why = e.what();
+      return false;
+    }
+  };
+  int refused = 0;
+  int same = 0;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    for (const unsigned char flip : {0x01, 0x20, 0x80}) {
+      std::string damaged = file;
+      damaged[i] = static_cast<char>(damaged[i] ^ flip);
+      nlohmann::ordered_json value;
+      const auto copy = engine::SaveStore::ReadDocument(damaged, "studioSave", validate, nullptr, &value);
+      if (copy.state != engine::SaveStore::FileState::Good || !copy.hasKey) {
+        ++refused;
+        continue;
+      }
+      ASSERT_EQ(ToJson(SaveContainerFromJson(json(value))).dump(), expected)
+          << "byte " << i << " ^ " << int(flip) << " loads another farm: " << damaged;
+      ++same;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  // The named cases of the damage report, in a file written by this version.
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"isAutomatized", "isAutomapized"}, {"farmsData", "farmsDita"}}) {
+    std::string damaged = file;
+    damaged.replace(damaged.find(from), from.size(), to);
+    const auto copy = engine::SaveStore::ReadDocument(damaged, "studioSave", validate, nullptr, nullptr);
+    EXPECT_EQ(copy.state, engine::SaveStore::FileState::Damaged) << to;
+  }
+}
+
+TEST(SaveContainer, AnOldSaveWithoutChecksumStillLoadsWithAWarning) {
+  TempDir dir;
+  WriteFile(dir.File("save.json"), fixtures::OldSaveFileText(fixtures::LateGameSave()));
+  engine::Log::Capture log;
+  TestWorld world(dir.Path());
+  EXPECT_EQ(SaveManager::SaveContainer()->progression.money, fixtures::LateGameSave().progression.money);
+  EXPECT_TRUE(log.ContainsPart("no checksum"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+}
+
+// A damaged default file with a good backup, on a disk that refuses every
+// write: the backup loads at every start and both files stay as they are;
+// once the disk takes writes again the damaged file is kept aside.
+TEST(SaveManager, TheBackupIsKeptAndLoadedUnderAFullOrReadOnlyDisk) {
+  for (const int err : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(err);
+    TempDir dir;
+    const std::string damaged = "{\"studioSave\": {\"progr";
+    const std::string backup = fixtures::SaveFileText(fixtures::LateGameSave(77));
+    WriteFile(dir.File("save.json"), damaged);
+    WriteFile(dir.File("save.json.bak"), backup);
+    {
+      engine::files::ScopedFaults full({.write = err, .rename = err, .read = 0, .readPath = {}});
+      for (int run = 0; run < 2; ++run) {
+        engine::Log::Capture log;
+        TestWorld world(dir.Path());
+        EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 77.0);
+        EXPECT_TRUE(log.Contains("Error while loading save data: backup save loaded"));
+        world.Wait(1);
+        world.Sim().Pause();
+        world.Sim().Quit();
+      }
+    }
+    EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json")), damaged);
+    EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), backup);
+    {
+      engine::Log::Capture log;
+      TestWorld world(dir.Path());
+      world.Wait(1);
+      world.Sim().Pause();
+      EXPECT_TRUE(log.ContainsPart("kept as " + dir.File("save.json.damaged-1")));
+    }
+    EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.damaged-1")), damaged);
+    EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), backup) << "the good backup stays";
+    TestWorld world(dir.Path());
+    EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 77.0);
+    EXPECT_EQ(SaveManager::SaveContainer()->progression.farmsData.at(0).barnData.upgradeLevel, 2400);
+  }
+}
+
+TEST(SaveManager, AMissingDefaultFileLoadsTheBackupWhichTheNextSaveKeeps) {
+  TempDir dir;
+  const std::string backup = fixtures::SaveFileText(fixtures::LateGameSave(77));
+  WriteFile(dir.File("save.json.bak"), backup);
+  TestWorld world(dir.Path());
+  EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 77.0);
+  world.Wait(1);
+  world.Sim().Pause();
+  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), backup) << "nothing good to rotate in yet";
+  EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["money"], 77.0);
+}
+
+// A save that is there but cannot be read (permissions) is never replaced
+// by a new game: the run plays without saving and says so.
+TEST(SaveManager, AnUnreadableSaveIsNeverOverwritten) {
+  TempDir dir;
+  const std::string stored = fixtures::SaveFileText(fixtures::LateGameSave());
+  WriteFile(dir.File("save.json"), stored);
+  {
+    engine::files::ScopedFaults denied({.write = 0, .rename = 0, .read = EACCES, .readPath = dir.File("save.json")});
+    engine::Log::Capture log;
+    TestWorld world(dir.Path());
+    EXPECT_TRUE(log.Contains("Error while loading save data: save cannot be read, playing without saving"));
+    EXPECT_TRUE(HasBacklogEvent("Error:Save:SaveUnreadable"));
+    EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 10.0);
+    world.Wait(1);
+    world.Sim().Pause();
+    world.Sim().Resume();
+    world.Sim().Quit();
+  }
+  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json")), stored);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("save.json.bak")));
+  TestWorld world(dir.Path());
+  EXPECT_EQ(SaveManager::SaveContainer()->progression.money, fixtures::LateGameSave().progression.money);
+}
+
+TEST(SaveManager, ASecondGameOnTheFolderPlaysWithoutSaving) {
+  TempDir dir;
+  const std::string stored = fixtures::SaveFileText(fixtures::LateGameSave());
+  WriteFile(dir.File("save.json"), stored);
+  engine::files::FolderLock otherGame(dir.Path());
+  ASSERT_EQ(otherGame.GetState(), engine::files::FolderLock::State::Held);
+  engine::Log::Capture log;
+  TestWorld world(dir.Path());
+  EXPECT_TRUE(log.ContainsPart("another game is running on the data folder " + dir.Path()));
+  EXPECT_EQ(SaveManager::SaveContainer()->progression.money, fixtures::LateGameSave().progression.money);
+  world.Wait(1);
+  world.Sim().Pause();
+  world.Sim().Quit();
+  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json")), stored);
+}
+
+TEST(SaveManager, AnUnknownKeyNestedFarTooDeepNeitherLoadsNorCrashesASave) {
+  TempDir dir;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  std::string text = fixtures::OldSaveFileText(fixtures::LateGameSave(5));
+  text.insert(text.find("\"progression\""), "\"extra\":" + deep + ",");
+  WriteFile(dir.File("save.json"), text);
+  WriteFile(dir.File("save.json.bak"), fixtures::SaveFileText(fixtures::LateGameSave(77)));
+  TestWorld world(dir.Path());
+  EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 77.0);
+  world.Wait(1);
+  world.Sim().Pause();
+  world.Sim().Resume();
+  world.Sim().Pause();
+  EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["money"], 77.0);
 }
