@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "apps/sim/bots/bot.h"
 #include "apps/sim/sim_targets.h"
 #include "engine/app/application.h"
 #include "engine/audio/sounds.h"
@@ -21,6 +22,8 @@
 #include "engine/ui/text.h"
 #include "game/core/farm.h"
 #include "game/input/camera_controller.h"
+#include "game/input/world_button.h"
+#include "game/ui/ui_farm_field.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
 #include "game/core/game_manager.h"
@@ -319,7 +322,9 @@ nlohmann::ordered_json Sim::State() const {
       site["automated"] = f->IsAutomatized();
       site["level"] = f->UpgradeLevel();
       site["stock"] = f->CurrentStockValue();
-      site["unlockShown"] = f->UnlockButtonShown();
+      // What a tap can reach: the tutorial may hide the whole label.
+      site["unlockShown"] = f->UnlockButtonShown() && f->ui && f->ui->unlockButton &&
+                            f->ui->unlockButton->gameObject().ActiveInHierarchy();
       if (const auto* crop = dynamic_cast<const FarmField*>(f)) {
         site["plotsOpen"] = crop->PlotsUnlocked();
         site["upgradePrice"] = crop->GetUpgradePrice();
@@ -464,6 +469,7 @@ const char* kUsage =
 }
 
 int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (bots::IsBotCommand(argc, argv)) return bots::BotMain(argc, argv, out, err);
   SimOptions o;
   std::string script;
   for (int i = 1; i < argc; ++i) {

@@ -14,6 +14,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
 #include "game/ui/ui_timed_resource_slot.h"
+#include "game/ui/ui_transition.h"
 #include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/workers/barn.h"
@@ -111,6 +112,14 @@ std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, st
     for (const auto& w : words) s += (s.empty() ? "" : " ") + w;
     return s;
   }();
+  // Under the loading cover nothing can be seen, so nothing is there to tap.
+  if (UIManager* ui = UIManager::Instance()) {
+    if (const UITransition* cover = ui->GetUITransition();
+        cover && cover->BlocksTaps()) {
+      error = what + " is not shown: the screen is covered while the farm loads";
+      return std::nullopt;
+    }
+  }
   // The screen interface first: it needs no farm.
   if (words.size() == 2 && words[0] == "popup" &&
       (words[1] == "upgrade" || words[1] == "automation" || words[1] == "close")) {

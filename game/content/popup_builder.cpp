@@ -255,6 +255,7 @@ UITimedResourceSlot* RecipeCard(GameObject& cards, int index) {
 void BuildUpgradePopup(GameObject& uiRoot, UIManager& ui) {
   RectTransform* root = Backdrop(uiRoot, "UpgradePopup");
   UIUpgrade* popup = root->gameObject().AddComponent<UIUpgrade>();
+  root->gameObject().AddComponent<engine::CanvasGroup>();  // lets taps through while it closes
   // The hand points at the upgrade button.
   UpgradeParts(*popup, *Panel(root->gameObject(), {0.0f, 0.0f}, {960.0f, 1440.0f}),
                {kInk, 230.0f, kUpgradeRows, {0.0f, 0.0f}, {180.0f, -150.0f}});
@@ -267,6 +268,7 @@ void BuildUpgradePopup(GameObject& uiRoot, UIManager& ui) {
 void BuildTimedResourcesPopup(GameObject& uiRoot, UIManager& ui) {
   RectTransform* root = Backdrop(uiRoot, "TimedResourcesPopup");
   UIUpgradeTimedResources* popup = root->gameObject().AddComponent<UIUpgradeTimedResources>();
+  root->gameObject().AddComponent<engine::CanvasGroup>();  // lets taps through while it closes
   RectTransform* panel = Panel(root->gameObject(), {0.0f, -40.0f}, {960.0f, 1700.0f});
   GameObject& body = panel->gameObject();
 

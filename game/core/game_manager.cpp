@@ -111,6 +111,9 @@ engine::Routine GameManager::FirstLoad(int index) {
   FarmBegin.Invoke(Farm::Current());
   co_await engine::WaitForSeconds(0.5f);
   if (currentState_ != GameState::Gameplay) SetCurrentState(GameState::Gameplay);
+  // The farm plays from here: a tap (on what the tutorial's hand shows, say)
+  // reaches it through the cover's last moments and its fade.
+  if (transition) transition->LetTapsThrough();
   co_await engine::WaitForSeconds(0.35f);
   if (transition) transition->Hide();
   if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();

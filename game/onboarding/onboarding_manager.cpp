@@ -11,6 +11,7 @@
 #include "game/sites/field.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_farm_field.h"
 #include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/workers/barn.h"
@@ -253,10 +254,15 @@ engine::Routine OnboardingManager::ShowAllUpgradesCo(bool calledOnStart) {
   co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   FarmField* field = FirstFarmField();
+  // The hand leads to each upgrade the player can pay: the field's upgrade
+  // button, then the popup's upgrade button while the popup is open on it.
   while (field->UpgradeLevel() < 5) {
+    GuideUpgrade(*field);
     co_await engine::NextFrame();
     if (FarmGone()) co_return;
   }
+  if (UIUpgrade* popup = UpgradePopup()) popup->ShowOnBoardingHand(false);
+  HideHand();
   Report("FiveFieldUpgradeBought", ShowAllUpgrades, calledOnStart);
   GetBarn()->ShowUpgradeButton(true);
   GetSellerManager()->ShowUpgradeButton(true);
@@ -268,11 +274,21 @@ engine::Routine OnboardingManager::ShowTapOnTimedResourceUpgradeButtonCo(bool ca
   co_await StepDelay(calledOnStart);
   if (FarmGone()) co_return;
   TimedResourceField* building = FirstTimedResourceField();
-  // The player buys the building unguided; the hand comes once it stands.
+  // The hand shows the building's unlock button whenever the player can pay
+  // it; the building bought, it shows its upgrade button.
   while (!building->IsUnlocked()) {
+    // Not while a popup covers the farm: the tap would land on the popup.
+    const bool canBuy = building->UnlockButtonShown() && building->ui && building->ui->gameObject().ActiveInHierarchy() &&
+                        Money() >= building->UnlockCost() && !UpgradePopupOpen() && !TimedResourcePopupOpen();
+    if (canBuy && !handShown_) {
+      PointHandAt(building->UnlockButtonTransform(), {HandPointing::Kind::SiteUnlock, building->Index()});
+    } else if (!canBuy && handShown_) {
+      HideHand();
+    }
     co_await engine::NextFrame();
     if (FarmGone()) co_return;
   }
+  HideHand();
   PointHandAt(building->UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, building->Index()});
   while (!TimedResourcePopupOpen()) {
     co_await engine::NextFrame();
@@ -301,6 +317,24 @@ engine::Routine OnboardingManager::ShowTapOnTimedResourceRecipeCo(bool calledOnS
   Report("TapOnFirstRecipe", ShowTapOnTimedResourceRecipe, calledOnStart);
   if (UIUpgradeTimedResources* popup = TimedResourcePopup()) popup->ShowOnBoardingHand(false);
   FinishOnBoarding(calledOnStart);
+}
+
+void OnboardingManager::GuideUpgrade(FarmField& field) {
+  UIUpgrade* popup = UpgradePopup();
+  const bool affordable = field.CanUpgrade();
+  if (UpgradePopupOpen()) {
+    if (handShown_) HideHand();
+    const bool onField = popup->Current() == &field;
+    if (popup->onBoardingHand && popup->onBoardingHand->ActiveSelf() != (onField && affordable)) {
+      popup->ShowOnBoardingHand(onField && affordable);
+    }
+    return;
+  }
+  if (affordable && !handShown_) {
+    PointHandAt(field.UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, field.Index()});
+  } else if (!affordable && handShown_) {
+    HideHand();
+  }
 }
 
 void OnboardingManager::FinishOnBoarding(bool /*calledOnStart*/) {

@@ -92,6 +92,8 @@ class OnboardingManager : public engine::Component {
   engine::Routine ShowTapOnTimedResourceUpgradeButtonCo(bool calledOnStart);
   engine::Routine ShowTapOnTimedResourceRecipeCo(bool calledOnStart);
   void FinishOnBoarding(bool calledOnStart);
+  // Step 7: points at the next upgrade of the field the player can pay.
+  void GuideUpgrade(FarmField& field);
 
   // The farm this tutorial runs on is no longer the loaded one: its routine
   // must stop before it touches the farm's (freed) objects.

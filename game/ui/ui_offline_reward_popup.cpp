@@ -40,6 +40,7 @@ void UIOfflineRewardPopup::Show() {
   Root().SetActive(true);
 
   if (engine::CanvasGroup* group = canvasGroup) {
+    group->SetBlocksRaycasts(true);
     group->SetAlpha(0.0f);
     fade_ = engine::tween::To([group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); }, 1.0f,
                               FadeDuration)
@@ -101,6 +102,7 @@ void UIOfflineRewardPopup::Close(float delay) {
   _isCompletelyDisplayed = false;
 
   if (engine::CanvasGroup* group = canvasGroup) {
+    group->SetBlocksRaycasts(false);  // fading away, it lets taps through to the farm
     engine::tween::KillTarget(group, false);
     fade_ = engine::tween::To([group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); }, 0.0f,
                               FadeDuration)

@@ -5,10 +5,21 @@
 
 float UITransition::Alpha() const { return group ? group->Alpha() : 0.0f; }
 
+bool UITransition::BlocksTaps() const {
+  return gameObject().ActiveInHierarchy() && (!group || group->BlocksRaycasts());
+}
+
+void UITransition::LetTapsThrough() {
+  if (group) group->SetBlocksRaycasts(false);
+}
+
 void UITransition::InstantShow() {
   fade_.Kill(false);
   fadingOut_ = false;
-  if (group) group->SetAlpha(1.0f);
+  if (group) {
+    group->SetAlpha(1.0f);
+    group->SetBlocksRaycasts(true);
+  }
   gameObject().SetActive(true);
 }
 
@@ -16,6 +27,9 @@ void UITransition::StartFade(float from, float to, bool deactivateAtEnd) {
   fade_.Kill(false);
   fadingOut_ = deactivateAtEnd;
   engine::CanvasGroup* g = group;
+  // Uncovering, the farm shows through and takes the taps at once; covering,
+  // the cover takes them from the start.
+  if (g) g->SetBlocksRaycasts(!deactivateAtEnd);
   engine::GameObject* obj = &gameObject();
   fade_ = engine::tween::Float(from, to, FadeDuration,
                                [g](float a) {

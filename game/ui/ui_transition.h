@@ -15,6 +15,10 @@ class UITransition : public engine::Component {
   void Hide();
   float Alpha() const;
   bool IsFadingOut() const { return fadingOut_ && fade_.IsActive(); }
+  // Whether the cover takes the taps: from the moment it shows until the
+  // farm under it plays (its last moments and its fade let them through).
+  bool BlocksTaps() const;
+  void LetTapsThrough();
 
   engine::CanvasGroup* group = nullptr;  // design data
 

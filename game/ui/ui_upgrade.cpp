@@ -4,6 +4,7 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -25,6 +26,7 @@ void UIUpgrade::Show(IUpgradeable* upgradeable) {
   if (_isDisplayed || !upgradeable) return;
 
   SetEnabled(true);
+  if (auto* group = gameObject().GetComponent<engine::CanvasGroup>()) group->SetBlocksRaycasts(true);
   currentUpgradeable_ = upgradeable;
   const auto* component = dynamic_cast<const engine::Component*>(upgradeable);
   currentObject_ = component ? &component->gameObject() : nullptr;
@@ -78,6 +80,8 @@ void UIUpgrade::Hide() {
   SetEnabled(false);
   _isDisplayed = false;
   _isClosing = true;
+  // While it shrinks away the farm behind it takes the taps again.
+  if (auto* group = gameObject().GetComponent<engine::CanvasGroup>()) group->SetBlocksRaycasts(false);
 
   layoutTween_.Kill(false);
   if (layout) {

@@ -28,11 +28,24 @@ void Seller::SetCurrentStock(double value) {
 }
 
 void Seller::OnTap() {
-  // A seller still dropping in (its agent stays off until the drop ends) or
-  // hidden takes no tap: the drop's spawn would cancel the walk and leave it
-  // walking while waiting.
-  if (!gameObject().ActiveInHierarchy() || (Agent() && !Agent()->Enabled())) return;
+  // A hidden seller takes no tap. One still dropping in (its agent stays off
+  // until the drop ends) keeps the tap for when it lands: walking now would
+  // be cancelled by the drop's spawn.
+  if (!gameObject().ActiveInHierarchy()) return;
+  if (Agent() && !Agent()->Enabled()) {
+    tapWhileDropping_ = true;
+    return;
+  }
   if (!Automatized() && WorkerBehaviour() == WorkerBehaviourType::Waiting) GoCollect();
+}
+
+void Seller::Wait() {
+  Worker::Wait();
+  // Landed from a drop with a tap kept: the trip it asked for starts now.
+  if (tapWhileDropping_ && Agent() && Agent()->Enabled()) {
+    tapWhileDropping_ = false;
+    if (!Automatized()) GoCollect();
+  }
 }
 
 void Seller::OnAutomatize() {

@@ -39,6 +39,7 @@ class Seller : public Worker {
   // Stores the load and shows it above the seller while there is any.
   void SetCurrentStock(double value) override;
 
+  void Wait() override;
   void GoCollect() override;
   void GoStock() override;
   void OnCollect() override;
@@ -55,4 +56,5 @@ class Seller : public Worker {
   SellerManager* _sellerManager = nullptr;
   double _currentStock = 0.0;
   double _maxLoad = 0.0;
+  bool tapWhileDropping_ = false;  // a market tap came during the drop-in
 };

@@ -309,11 +309,12 @@ async function main() {
     await tap(page, 'site 0 unlock');
     await until(page, 'the field is bought', () => JSON.parse(Module.fieldlineState()).sites[0].bought);
     s = await state(page);
-    check('a touch buys the first field', s.sites[0].bought && s.money === 0, `money ${s.money}`);
+    // The shipped first field costs 4 of the 10 a new game starts with.
+    check('a touch buys the first field', s.sites[0].bought && s.money === 6, `money ${s.money}`);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('fieldline:save.json')));
     check('the purchase is in the page storage at once',
       stored && stored.studioSave.progression.farmsData[0].farmFieldsData[0].isUnlocked === true &&
-      stored.studioSave.progression.money === 0);
+      stored.studioSave.progression.money === 6);
     // Each next touch is the one the tutorial's hand points at, once it does.
     // What it points at may still be dropping in: a second of game time more.
     const handOn = async (target) => {
@@ -330,9 +331,9 @@ async function main() {
     await until(page, 'the barn has a load', () => JSON.parse(Module.fieldlineState()).barn.load > 0);
     await handOn('market');
     await tap(page, 'market');
-    await until(page, 'the market sells', () => JSON.parse(Module.fieldlineState()).money > 0);
+    await until(page, 'the market sells', () => JSON.parse(Module.fieldlineState()).money > 6);
     s = await state(page);
-    check('the farmers, the truck and the market earn the first money', s.money > 0, `money ${s.money}`);
+    check('the farmers, the truck and the market earn the first money', s.money > 6, `money ${s.money}`);
     await page.screenshot({ path: path.join(shotsDir, 'first-loop.png') });
 
     // The state the page had when it left, noted by a handler that runs after the game's own.
@@ -348,9 +349,9 @@ async function main() {
       `${kept(left)} -> ${kept(s)}`);
 
     // ---- leaving at random moments after a purchase: nothing is lost ----
-    // Each trial is a new player who buys the first field (10 money: all of
-    // it), waits 0-2 s and leaves; the game must come back with the field and
-    // 0 money. Three phones (contexts, each its own storage) share the trials.
+    // Each trial is a new player who buys the first field (4 of its 10 money),
+    // waits 0-2 s and leaves; the game must come back with the field and
+    // 6 money. Three phones (contexts, each its own storage) share the trials.
     const plan = [];
     for (let i = 0; i < TRIALS; i++) plan.push({ how: 'reload', delay: Math.round(random() * 2000) });
     for (const how of ['close', 'close', 'away', 'away', 'kill', 'kill', 'kill']) {
@@ -375,7 +376,7 @@ async function main() {
         p.page = await LEAVES[how](p.page, p.context, url);
         await waitForStart(p.page);
         const back = await state(p.page);
-        const ok = back.sites[0].bought === true && back.money === bought.money && back.money === 0;
+        const ok = back.sites[0].bought === true && back.money === bought.money && back.money === 6;
         if (process.env.VERBOSE) console.log(`  ${how} ${delay} ms after the purchase: ${ok ? 'kept' : 'LOST'}`);
         if (!ok) lostDetails.push(`${how} ${delay} ms: money ${back.money}, bought ${back.sites[0].bought}`);
       }

@@ -85,8 +85,8 @@ TEST_F(PopupFlow, UpgradeAndAutomationAreBoughtThroughTheFieldsPopup) {
   Tap("popup upgrade");
   s = State();
   EXPECT_EQ(s["sites"][0]["level"], 2);
-  EXPECT_DOUBLE_EQ(Money(), before - 11.6);
-  EXPECT_EQ(s["popup"]["upgrade"]["text"].get<std::string>().find("13.5") != std::string::npos, true)
+  EXPECT_DOUBLE_EQ(Money(), before - 4.6);
+  EXPECT_EQ(s["popup"]["upgrade"]["text"].get<std::string>().find("5.4") != std::string::npos, true)
       << "the popup shows the next price: " << s["popup"]["upgrade"]["text"];
 
   Tap("popup automation");
@@ -122,20 +122,20 @@ TEST_F(PopupFlow, UpgradeAndAutomationAreBoughtThroughTheFieldsPopup) {
 TEST_F(PopupFlow, ARecipeCooksOnTheWallClockAndItsDishReachesTheStock) {
   Open();
   Give(1e6);
-  for (const char* site : {"site 0 unlock", "site 1 unlock", "site 2 unlock", "site 3 unlock"}) Tap(site);
+  for (const char* site : {"site 0 unlock", "site 1 unlock"}) Tap(site);  // the bakery is second in the line
   sim->Wait(1.0);
   auto* bakery = Farm::Current()->TimedResourceFields().front();
   ASSERT_TRUE(bakery->IsUnlocked());
   const double dish = bakery->CurrentRecipePrices()[0];
 
-  Tap("site 3 upgrade");
+  Tap("site 1 upgrade");
   json s = State();
   ASSERT_EQ(s["popup"]["kind"], "timed");
   EXPECT_EQ(s["popup"]["cards"][0]["look"], "Idle");
   EXPECT_EQ(s["popup"]["cards"][1]["look"], "Locked");
   Tap("recipe 0");
   s = State();
-  EXPECT_EQ(s["sites"][3]["slots"][0]["preparing"], true);
+  EXPECT_EQ(s["sites"][1]["slots"][0]["preparing"], true);
   EXPECT_EQ(s["popup"]["cards"][0]["look"], "Cooking");
   Tap("popup close");
 
@@ -209,9 +209,9 @@ namespace {
 TEST_F(PopupFlow, AnAutomatedSlotClosedForAnHourCompletesOnceAndRestarts) {
   Open();
   Give(1e6);
-  for (const char* site : {"site 0 unlock", "site 1 unlock", "site 2 unlock", "site 3 unlock"}) Tap(site);
+  for (const char* site : {"site 0 unlock", "site 1 unlock"}) Tap(site);  // the bakery is second in the line
   sim->Wait(1.0);
-  Tap("site 3 upgrade");
+  Tap("site 1 upgrade");
   Tap("popup automation");
   Tap("popup close");
   auto* bakery = Farm::Current()->TimedResourceFields().front();
@@ -226,7 +226,7 @@ TEST_F(PopupFlow, AnAutomatedSlotClosedForAnHourCompletesOnceAndRestarts) {
   EXPECT_EQ(bakery->CurrentStockValue(), dish) << "one dish for the hour away, not eighty";
   EXPECT_TRUE(bakery->IsRecipePreparing(0)) << "and cooking again";
   const json s = State();
-  EXPECT_GT(s["sites"][3]["slots"][0]["remaining"].get<double>(), 20.0);
+  EXPECT_GT(s["sites"][1]["slots"][0]["remaining"].get<double>(), 20.0);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(TutorialPlay, FollowingTheHandFinishesTheTutorialAndReportsEveryStepOnce)
       if (popupButton && !s["popup"]["upgrade"]["interactable"].get<bool>()) {
         Tap("popup close");  // not affordable yet: earn first, the hand comes back
       } else if (step == 5 && money < 15.0) {
-        PlayLoop(s);  // the upgrade costs 11.6: earn it before opening the popup
+        PlayLoop(s);  // earn the upgrade (4.6) before opening the popup
       } else {
         ASSERT_TRUE(Tap(target)) << target;
       }

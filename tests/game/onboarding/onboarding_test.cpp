@@ -423,7 +423,41 @@ TEST_F(OnboardingTest, FifthLevelBringsBackTheHiddenButtonsAndTheNextSite) {
   EXPECT_TRUE(Reported().empty()) << "a resumed step completes silently";
 }
 
-// The building is bought unguided; then the hand leads to its popup, whose
+// Step 7 leads to each upgrade the player can pay and step 8 to the
+// building once it is next in line and paid for; the hand never waits on
+// what the money does not cover.
+TEST_F(OnboardingTest, TheHandLeadsToLevelFiveAndToTheBuildingWhenThePlayerCanPay) {
+  Start({.step = 7, .money = 0.0, .firstFieldBought = true, .firstFieldLevel = 2});
+  FarmField* field = FirstField();
+  world->Wait(1.0);
+  EXPECT_EQ(Points(), Pointing{}) << "nothing to pay with";
+  Game().IncreaseMoney(1000.0);
+  world->Frames(1);
+  EXPECT_EQ(Points(), (Pointing{Kind::SiteUpgrade, 0}));
+  field->OnClick_ShowUpgradeButton();
+  world->Frames(1);
+  EXPECT_EQ(Points(), (Pointing{Kind::PopupUpgrade, 0})) << "inside the popup, on its upgrade button";
+  while (field->UpgradeLevel() < 5) field->Upgrade();
+  world->Frames(1);
+  ASSERT_EQ(Step(), OnboardingManager::ShowTapOnTimedResourceUpgradeButton);
+  EXPECT_FALSE(Popup()->onBoardingHand->ActiveSelf());
+  Popup()->Hide();
+  world->Wait(1.0);
+  EXPECT_EQ(Points(), Pointing{}) << "the building is not next in line yet";
+
+  farm->FarmFields()[1]->OnClick_UnlockButton();  // now it is
+  Game().DecreaseMoney(Game().Money());
+  world->Frames(1);
+  EXPECT_EQ(Points(), Pointing{}) << "not while it cannot be paid";
+  Game().IncreaseMoney(Bakery()->UnlockCost());
+  world->Frames(1);
+  EXPECT_EQ(Points(), (Pointing{Kind::SiteUnlock, kBakery}));
+  Bakery()->OnClick_UnlockButton();
+  world->Frames(2);
+  EXPECT_EQ(Points(), (Pointing{Kind::SiteUpgrade, kBakery}));
+}
+
+// The building bought, the hand leads to its popup, whose
 // closing before a recipe starts goes back one step, and the first recipe
 // ends the tutorial.
 TEST_F(OnboardingTest, TimedResourceStepsEndTheTutorial) {

@@ -536,20 +536,19 @@ TEST_F(MarketTest, TapsWhileWorkingAreIgnoredAndWhileHiddenNotTaken) {
   EXPECT_TRUE(market->IsInteractable());
   EXPECT_TRUE(market->canSpawnCustomer);
   EXPECT_TRUE(seller.gameObject().ActiveSelf());
-  // While it drops in a tap is taken by the market but starts nothing.
+  // While it drops in a tap is taken by the market and kept: the trip starts
+  // as the seller lands, from where it landed.
   scene.Frames(20);
   ASSERT_TRUE(Press());
   Tap();
   EXPECT_EQ(seller.WorkerBehaviour(), State::Waiting);
   EXPECT_FALSE(market->IsCollecting());
   ASSERT_TRUE(scene.RunUntil([&] { return seller.Agent()->Enabled(); }));
-  scene.Frames(60);
-  EXPECT_EQ(seller.WorkerBehaviour(), State::Waiting);
-  EXPECT_LT(glm::distance(seller.transform().Position(), kSellerSpawn), 1e-3f);
-  ASSERT_TRUE(Press());
-  Tap();
   EXPECT_EQ(seller.WorkerBehaviour(), State::Moving);
   ASSERT_TRUE(scene.RunUntil([&] { return scene.Money() == 1200.0; }));
+  // One tap, one trip: back at the counter it waits for the next.
+  scene.Frames(60);
+  EXPECT_EQ(seller.WorkerBehaviour(), State::Waiting);
 }
 
 TEST_F(MarketTest, SellOfNothingDoesNothing) {

@@ -1,0 +1,62 @@
+#pragma once
+// What a bot run leaves for a designer: a row per minute, the milestones and
+// a chart.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/sim/bots/farm_view.h"
+
+namespace bots {
+
+// One row of run.csv: the farm at a whole minute of the run.
+struct MinuteRow {
+  int minute = 0;
+  double gameSeconds = 0.0;
+  double money = 0.0;
+  double earned = 0.0;           // everything earned so far
+  double incomePerMinute = 0.0;  // earned during this minute
+  int step = 0;
+  std::vector<int> levels;  // per site; 0 while not bought
+  std::vector<int> automated;  // per site: 1 automated (buildings: slots automated)
+  int barnLevel = 1;
+  bool barnAutomated = false;
+  int marketLevel = 1;
+  bool marketAutomated = false;
+  double truckBacklog = 0.0;  // field stock in truck loads
+  std::vector<std::string> purchases;
+};
+
+struct Milestone {
+  std::string name;
+  double seconds;  // of the run's wall clock
+};
+
+struct Summary {
+  std::string bot;
+  std::uint64_t seed = 1;
+  double hours = 0.0;
+  double dt = 0.0;
+  std::optional<double> tutorialDone, firstUpgrade, barnAutomated, marketAutomated;
+  std::vector<std::optional<double>> siteBought;  // per site of the line
+  std::vector<std::string> siteNames;
+  double longestNothingAffordable = 0.0;
+  double longestNothingAffordableAt = 0.0;
+  double longestHandNotActionable = 0.0;
+  int lostTaps = 0;
+  double worstTruckBacklog = 0.0;  // truck loads left on the fields over 5 minutes, after 20
+  double activeIncome = 0.0;
+  double offlineIncome = 0.0;
+  double finalMoney = 0.0;
+  int taps = 0;
+  std::string error;
+
+  std::optional<double> BarnAndMarketAutomated() const;
+  std::vector<Milestone> Milestones() const;
+};
+
+void WriteCsv(const std::string& path, const std::vector<MinuteRow>& rows, const std::vector<std::string>& siteNames);
+void WriteSummary(const std::string& path, const Summary& summary);
+void WriteSvg(const std::string& path, const std::vector<MinuteRow>& rows, const Summary& summary);
+
+}  // namespace bots
