@@ -76,13 +76,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Quat rot = Rotation();
   const Vec3 scale = LossyScale();
 
-  Scene& scene = owner_.GetScene();
-  auto& from = scene.SiblingsOf(oldParent);
-  auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == &owner_; });
-  std::unique_ptr<GameObject> self = std::move(*it);
-  from.erase(it);
-  scene.SiblingsOf(newParent).push_back(std::move(self));
-  owner_.parent_ = newParent;
+  owner_.GetScene().Reparent(owner_, newParent);
 
   if (worldPositionStays) {
     SetPosition(pos);
