@@ -227,3 +227,30 @@ TEST_F(SceneTest, ComponentsThatStopTickingSkipFramesAndResumeInTheirPlace) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"p", "r", "p'", "r'"}));
 }
 
+
+TEST_F(SceneTest, CachedWorldValuesFollowEveryChangeAboveThem) {
+  GameObject* a = scene.CreateObject("A");
+  GameObject* b = a->CreateChild("B");
+  GameObject* c = b->CreateChild("C");
+  c->transform().SetLocalPosition({1, 0, 0});
+  EXPECT_NEAR(c->transform().Position().x, 1.0f, 1e-6);  // read once: cached now
+  a->transform().SetLocalPosition({10, 0, 0});
+  EXPECT_NEAR(c->transform().Position().x, 11.0f, 1e-5);
+  b->transform().SetLocalEulerAngles({0, 90, 0});
+  EXPECT_NEAR(c->transform().Position().z, -1.0f, 1e-5);
+  EXPECT_NEAR(c->transform().Forward().x, 1.0f, 1e-5);
+  a->transform().SetLocalScale({2, 2, 2});
+  EXPECT_NEAR(c->transform().Position().z, -2.0f, 1e-5);
+  EXPECT_NEAR(c->transform().LossyScale().y, 2.0f, 1e-6);
+  c->transform().SetPosition({0, 0, 0});
+  EXPECT_NEAR(glm::length(c->transform().Position()), 0.0f, 1e-5);
+  EXPECT_NEAR(c->transform().InverseTransformPoint(a->transform().Position()).x, 0.0f, 1e-5);
+
+  // A new parent moves the cached world values with it.
+  GameObject* d = scene.CreateObject("D");
+  d->transform().SetPosition({0, 5, 0});
+  c->transform().SetParent(&d->transform(), false);
+  EXPECT_NEAR(c->transform().Position().y, 5.0f, 1e-5);
+  d->transform().SetPosition({0, 7, 0});
+  EXPECT_NEAR(c->transform().TransformPoint({0, 1, 0}).y, 8.0f, 1e-5);
+}
