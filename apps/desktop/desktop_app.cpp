@@ -133,7 +133,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     so.screenHeight = window.FramebufferHeight();
     sim::Sim game(so, content::ShippedSetup());
     engine::Engine& engine = game.GetEngine();
-    const engine::render::LookCatalog looks = content::LoadShippedLooks();
+    const engine::LookCatalog looks = content::LoadShippedLooks();
     engine::render::Renderer renderer(looks);
 
     if (!options.script.empty()) {

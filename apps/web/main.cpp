@@ -74,7 +74,7 @@ class WebGame {
     so.screenWidth = width_;
     so.screenHeight = height_;
     game_ = std::make_unique<sim::Sim>(so, content::ShippedSetup());
-    looks_ = std::make_unique<engine::render::LookCatalog>(content::LoadShippedLooks());
+    looks_ = std::make_unique<engine::LookCatalog>(content::LoadShippedLooks());
     renderer_ = std::make_unique<engine::render::Renderer>(*looks_);
     for (std::size_t i = 0; i < kSavedFiles.size(); ++i) stamps_[i] = Stamp(kSavedFiles[i]);
 
@@ -265,7 +265,7 @@ class WebGame {
 
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   std::unique_ptr<sim::Sim> game_;
-  std::unique_ptr<engine::render::LookCatalog> looks_;
+  std::unique_ptr<engine::LookCatalog> looks_;
   std::unique_ptr<engine::render::Renderer> renderer_;
   int width_ = 0;
   int height_ = 0;

@@ -15,8 +15,6 @@
 namespace engine {
 
 namespace {
-constexpr int kIgnoreRaycastLayer = 2;
-
 enum class CanvasState { None, Screen, Off };
 
 bool Holds(const std::vector<GameObject*>& list, const GameObject* obj) {
@@ -249,7 +247,7 @@ void EventSystem::Walk(GameObject& obj, const Vec2& point, const Ray* ray, float
       break;
     }
   }
-  if (ray && LayerMask::Contains(cullingMask, obj.Layer()) && obj.Layer() != kIgnoreRaycastLayer) {
+  if (ray && LayerMask::Contains(cullingMask, obj.Layer()) && obj.Layer() != LayerMask::kIgnoreRaycast) {
     float best = -1.0f;
     for (const auto& c : obj.Components()) {
       auto* box = dynamic_cast<BoxCollider*>(c.get());

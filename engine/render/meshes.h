@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/look_catalog.h"
+#include "engine/scene/look_catalog.h"
 #include "engine/scene/math.h"
 
 namespace engine::render {

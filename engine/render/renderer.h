@@ -12,7 +12,7 @@
 
 #include "engine/render/font.h"
 #include "engine/render/lighting.h"
-#include "engine/render/look_catalog.h"
+#include "engine/scene/look_catalog.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/color.h"
 

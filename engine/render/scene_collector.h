@@ -10,7 +10,7 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
-#include "engine/render/look_catalog.h"
+#include "engine/scene/look_catalog.h"
 #include "engine/scene/scene.h"
 
 namespace engine {

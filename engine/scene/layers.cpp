@@ -1,42 +1,45 @@
 #include "engine/scene/layers.h"
 
 #include <array>
+#include <string>
 
 namespace engine {
 
 namespace {
-struct NamedLayer {
-  std::string_view name;
-  int index;
-};
-constexpr std::array<NamedLayer, 12> kLayers{{
-    {"Default", 0},
-    {"TransparentFX", 1},
-    {"Ignore Raycast", 2},
-    {"Water", 4},
-    {"UI", 5},
-    {"Ground", 8},
-    {"GridObject", 9},
-    {"Drag", 10},
-    {"Unit", 11},
-    {"ItemObject", 12},
-    {"Inventory", 13},
-    {"Tile", 14},
-}};
+
+std::array<std::string, LayerMask::kLayerCount>& Names() {
+  static std::array<std::string, LayerMask::kLayerCount> names = [] {
+    std::array<std::string, LayerMask::kLayerCount> n;
+    n[LayerMask::kDefault] = "Default";
+    n[LayerMask::kIgnoreRaycast] = "Ignore Raycast";
+    return n;
+  }();
+  return names;
+}
+
 }  // namespace
 
+bool LayerMask::SetName(int layer, std::string_view name) {
+  if (layer < 0 || layer >= kLayerCount || name.empty()) return false;
+  std::string& slot = Names()[static_cast<std::size_t>(layer)];
+  if (slot == name) return true;
+  if (!slot.empty() || NameToLayer(name) >= 0) return false;
+  slot = name;
+  return true;
+}
+
 int LayerMask::NameToLayer(std::string_view name) {
-  for (const auto& l : kLayers) {
-    if (l.name == name) return l.index;
+  if (name.empty()) return -1;
+  const auto& names = Names();
+  for (int i = 0; i < kLayerCount; ++i) {
+    if (names[static_cast<std::size_t>(i)] == name) return i;
   }
   return -1;
 }
 
 std::string_view LayerMask::LayerToName(int layer) {
-  for (const auto& l : kLayers) {
-    if (l.index == layer) return l.name;
-  }
-  return {};
+  if (layer < 0 || layer >= kLayerCount) return {};
+  return Names()[static_cast<std::size_t>(layer)];
 }
 
 int LayerMask::GetMask(std::string_view name) {

@@ -5,7 +5,6 @@
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_rig.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/layers.h"
 #include "engine/scene/mesh_holder.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -18,6 +17,7 @@
 #include "game/core/game_resources.h"
 #include "game/input/camera_controller.h"
 #include "game/input/input_manager.h"
+#include "game/input/layer.h"
 #include "game/onboarding/onboarding_hand.h"
 #include "game/onboarding/onboarding_manager.h"
 #include "game/save/save_manager.h"
@@ -32,18 +32,16 @@ namespace content {
 
 namespace {
 
-const int kUiLayer = engine::LayerMask::NameToLayer("UI");
-
 engine::RectTransform* UiObject(engine::GameObject& parent, const std::string& name) {
   engine::GameObject* obj = parent.CreateChild(name);
-  obj->SetLayer(kUiLayer);
+  obj->SetLayer(Layer::UI);
   return obj->AddComponent<engine::RectTransform>();
 }
 
 // The screen interface on a portrait reference canvas.
 void BuildInterface(engine::GameObject& root) {
   engine::GameObject* ui = root.CreateChild("UI");
-  ui->SetLayer(kUiLayer);
+  ui->SetLayer(Layer::UI);
   ui->AddComponent<engine::RectTransform>();
   ui->AddComponent<engine::Canvas>();
   UIManager* uiManager = ui->AddComponent<UIManager>();
@@ -159,6 +157,7 @@ GameSetup ShippedSetup() {
 }
 
 engine::GameObject* CreateGame(engine::Scene& scene, const GameSetup& setup) {
+  Layer::RegisterNames();
   engine::Template game("Game", [&setup](engine::GameObject& root) {
     root.CreateChild("Analytics")->AddComponent<KT::Studio::Analytics::StudioAnalytics>()->publisherInitDelaySeconds =
         setup.analyticsInitDelay;

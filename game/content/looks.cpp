@@ -13,9 +13,9 @@ namespace content {
 namespace {
 
 using nlohmann::json;
-using engine::render::Look;
-using engine::render::LookCatalog;
-using engine::render::LookPart;
+using engine::Look;
+using engine::LookCatalog;
+using engine::LookPart;
 
 [[noreturn]] void Fail(const std::string& file, const std::string& what) {
   throw DesignDataError("design data " + file + ": " + what);
@@ -76,7 +76,7 @@ class Reader {
     LookPart p;
     const auto shape = part.find("shape");
     if (shape == part.end() || !shape->is_string()) Fail(file_, where + ": a part needs a 'shape'");
-    if (!engine::render::PrimitiveFromName(shape->get<std::string>(), p.primitive)) {
+    if (!engine::PrimitiveFromName(shape->get<std::string>(), p.primitive)) {
       Fail(file_, where + ": unknown shape '" + shape->get<std::string>() +
                       "' (box, cylinder, cone, sphere, capsule or quad)");
     }
@@ -92,9 +92,9 @@ class Reader {
   void Sprite(LookCatalog& catalog, const std::string& name, const json& value) const {
     const std::string where = "sprite '" + name + "'";
     if (!value.is_object()) Fail(file_, where + " must be an object");
-    engine::render::SpriteLook look;
+    engine::SpriteLook look;
     if (const auto shape = value.find("shape"); shape != value.end()) {
-      if (!shape->is_string() || !engine::render::SpriteShapeFromName(shape->get<std::string>(), look.shape)) {
+      if (!shape->is_string() || !engine::SpriteShapeFromName(shape->get<std::string>(), look.shape)) {
         Fail(file_, where + ": 'shape' must be box, rounded, circle or coin");
       }
     }

@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render/look_catalog.h"
+#include "engine/scene/look_catalog.h"
 
 namespace content {
 
 // Reads a catalogue from its JSON text; `file` names it in errors, which are
 // thrown as DesignDataError.
-engine::render::LookCatalog ParseLooks(std::string_view json, const std::string& file);
+engine::LookCatalog ParseLooks(std::string_view json, const std::string& file);
 
 // The shipped catalogue, from the embedded design data.
-engine::render::LookCatalog LoadShippedLooks();
+engine::LookCatalog LoadShippedLooks();
 
 }  // namespace content

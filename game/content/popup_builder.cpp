@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/scene/game_object.h"
-#include "engine/scene/layers.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/color.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/content/timed_builder.h"
+#include "game/input/layer.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
@@ -53,7 +53,7 @@ constexpr Vec2 kCentre{0.5f, 0.5f};
 
 RectTransform* UiObject(GameObject& parent, const std::string& name) {
   GameObject* obj = parent.CreateChild(name);
-  obj->SetLayer(engine::LayerMask::NameToLayer("UI"));
+  obj->SetLayer(Layer::UI);
   return obj->AddComponent<RectTransform>();
 }
 

@@ -16,10 +16,15 @@ class UtilityValueToText {
   static constexpr std::array<std::string_view, 5> Units{"", "K", "M", "B", "T"};
   static constexpr int CharA = 97;
 
+  // The inline coin that stands before every amount of money ("<sprite name=\"Money\">1.2K").
+  static constexpr const char* MoneySprite = "<sprite name=\"Money\">";
+
   // Short amount: 1234 -> "1.2K", 2.5e15 -> "2.5aa". Cut to two decimals, then shown with at
   // most one (rounded), so 999.95 or more of a unit reads as 1000 of that unit.
   // Anything below 1 (negatives and NaN included) reads "0"; +infinity reads "inf".
   static std::string FormatNumber(double value);
+  // The coin and the short amount: MoneySprite + FormatNumber(value).
+  static std::string FormatMoney(double value) { return MoneySprite + FormatNumber(value); }
 
   // Duration in seconds, truncated to whole seconds: "45s", "2min 5s", "1h 2min", "1d 1h".
   // The short form shows the two largest units and drops the second when it is 0 unless

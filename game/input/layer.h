@@ -1,31 +1,22 @@
 #pragma once
-#include "engine/scene/layers.h"
 
 namespace engine {
 class GameObject;
 }
 
-// The named layers the game uses, looked up by name once, at start-up.
-// Indices are for GameObject::SetLayer and raycast results; masks are
-// one-bit masks for cameras' culling masks and raycasts.
+// The game's own layers. Everything of the screen interface is on UI: a
+// touch that starts over a UI-layer element is the interface's, not a tap on
+// the world (InputManager::CanTouchObject). The rest of the scene stays on
+// the engine's Default layer.
 class Layer {
  public:
   Layer() = delete;
 
-  static inline const int GridObject = engine::LayerMask::NameToLayer("GridObject");
-  static inline const int Drag = engine::LayerMask::NameToLayer("Drag");
-  static inline const int UI = engine::LayerMask::NameToLayer("UI");
-  static inline const int Unit = engine::LayerMask::NameToLayer("Unit");
-  static inline const int ItemObject = engine::LayerMask::NameToLayer("ItemObject");
+  static constexpr int UI = 5;
 
-  static inline const int DefaultMask = engine::LayerMask::GetMask("Default");
-  static inline const int UIMask = engine::LayerMask::GetMask("UI");
-  static inline const int GroundMask = engine::LayerMask::GetMask("Ground");
-  static inline const int InventoryMask = engine::LayerMask::GetMask("Inventory");
-  static inline const int TileMask = engine::LayerMask::GetMask("Tile");
-  static inline const int UnitMask = engine::LayerMask::GetMask("Unit");
-  static inline const int GridObjectMask = engine::LayerMask::GetMask("GridObject");
-  static inline const int DragMask = engine::LayerMask::GetMask("Drag");
+  // Gives the game's layers their names in the engine's table ("UI"); the
+  // game scene calls it when it is built. Safe to call again.
+  static void RegisterNames();
 
   // Puts `obj` and everything below it on `layer`, depth first.
   static void SetLayerRecursively(engine::GameObject& obj, int layer);

@@ -1,6 +1,7 @@
 #include "game/input/world_button.h"
 
 #include "engine/scene/game_object.h"
+#include "game/animation/pop_in.h"
 
 void WorldButton::ScaleTo(float scale) {
   // One scale tween at a time, so a release never fights a shrink still running.
@@ -26,4 +27,20 @@ void WorldButton::OnPointerUp(const engine::PointerEventData&) {
 void WorldButton::OnPointerExit(const engine::PointerEventData&) {
   _isTouching = false;
   ScaleTo(1.0f);
+}
+
+void ShowButtonPart(engine::GameObject* part, WorldButton* button, bool show, engine::TweenHandle& popIn) {
+  popIn.Kill();
+  if (!show) {
+    if (part) part->SetActive(false);
+    if (button) button->Interactable(false);
+    return;
+  }
+  if (part && button) {
+    popIn = PopIn(*part, 0.2f, button->gameObject(), [button] { button->Interactable(true); });
+  } else if (part) {
+    popIn = PopIn(*part, 0.2f);
+  } else if (button) {
+    button->Interactable(true);
+  }
 }

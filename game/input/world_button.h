@@ -36,3 +36,10 @@ class WorldButton : public engine::Component,
   bool _isInteractable = true;
   engine::TweenHandle scaleTween_;
 };
+
+// Shows or hides the part of a site that holds its upgrade button. Shown, the
+// part pops in (0.2 s) and the button takes presses once it is full size;
+// hidden, the part goes and the button refuses presses at once. `popIn` keeps
+// the running pop-in, which the next call drops; it is linked to the button's
+// object, the one it changes.
+void ShowButtonPart(engine::GameObject* part, WorldButton* button, bool show, engine::TweenHandle& popIn);

@@ -5,9 +5,6 @@
 #include "engine/input/box_collider.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/scene/game_object.h"
-#include "game/analytics/studio_analytics.h"
-#include "game/core/farm.h"
-#include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/plot.h"
@@ -19,31 +16,9 @@
 
 namespace {
 
-constexpr const char* MoneySprite = "<sprite name=\"Money\">";
 constexpr double RateBySecondFactor = 0.125;
 
-void TrackDesignEvent(const std::string& name) {
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackDesignEvent(name, 0.0f);
-}
-
 }  // namespace
-
-// --- the farmers' tap area -------------------------------------------------------
-
-void FarmField::FarmerColliderListener::OnPointerDown(const engine::PointerEventData&) {
-  InputManager* input = InputManager::Instance();
-  if (field_ && input && input->CanTouchObject()) input->SetCurrentTouchedObject(this);
-}
-
-void FarmField::FarmerColliderListener::OnTap() {
-  if (field_) field_->OnFarmerTap();
-}
-
-void FarmField::FarmerColliderListener::OnDestroy() {
-  // Whichever of the two goes first unhooks the other.
-  if (field_ && field_->listener_ == this) field_->listener_ = nullptr;
-  field_ = nullptr;
-}
 
 // --- creation and loading ----------------------------------------------------------
 
@@ -51,21 +26,18 @@ void FarmField::Awake() {
   Field::Awake();
   if (navSurface && !navSurface->HasData()) navSurface->Build();
   _plots = gameObject().GetComponentsInChildren<Plot>(true);
-  if (farmersCollider) {
-    listener_ = farmersCollider->gameObject().AddComponent<FarmerColliderListener>();
-    listener_->SetField(this);
-  }
+  if (farmersCollider) TapListener::Attach(farmersCollider->gameObject(), *this, tapArea_);
   if (automationManager) automationManager->SetActive(false);
 }
 
 void FarmField::OnDestroy() {
-  if (listener_) listener_->SetField(nullptr);
-  listener_ = nullptr;
-  moneyChanged_.Reset();
+  tapArea_.Reset();
+  StopWatchingMoney();
 }
 
 void FarmField::LoadData(Data& data) {
   _data = &data;
+  SetLevelRecord(&data.upgradeLevel);
   const int level = data.upgradeLevel;
   _currentPlotsUnlocked = FarmFieldData::GetNumberOfPlot(level);
   _currentFarmers = FarmFieldData::GetNumberOfFarmer(level);
@@ -81,15 +53,12 @@ void FarmField::LoadData(Data& data) {
   SetMaxStockValue(ResourcePriceAt(level));
   RedrawStockPile();
 
-  _automationUpgradePrice = farmFieldData ? farmFieldData->AutomationUpgradePrice() : 0.0;
-  _currentUpgradePrice = UpgradePriceAt(level + 1);
+  SetAutomationUpgradePrice(farmFieldData ? farmFieldData->AutomationUpgradePrice() : 0.0);
+  SetUpgradePrice(UpgradePriceAt(level + 1));
   _currentResourcePrice = ResourcePriceAt(level);
   _nextResourcePrice = ResourcePriceAt(level + 1);
 
-  if (GameManager* game = GameManager::Instance()) {
-    moneyChanged_ = game->MoneyChanged.Subscribe([this] { OnMoneyChanged(); });
-  }
-  RefreshUpgradeArrow();
+  WatchMoney();
 }
 
 void FarmField::InstantUnlock() {
@@ -105,12 +74,6 @@ void FarmField::InstantUnlock() {
 void FarmField::Lock() {
   Field::Lock();
   if (ui) ui->UpdateCost(BasePrice());
-}
-
-void FarmField::ShowUnlockButton() {
-  if (IsUnlocked()) return;
-  unlockButtonShown_ = true;
-  if (ui) ui->ShowLockState();
 }
 
 Farmer* FarmField::CreateFarmer() {
@@ -129,23 +92,7 @@ Farmer* FarmField::CreateFarmer() {
 
 // --- buying -----------------------------------------------------------------------
 
-void FarmField::OnClick_UnlockButton() {
-  if (!_data || _data->isUnlocked) return;
-  GameManager* game = GameManager::Instance();
-  if (!game || !game->HasEnoughMoney(BasePrice())) return;
-  game->DecreaseMoney(BasePrice());
-  // Runs at once up to its first wait: the field is bought from here on.
-  StartRoutine(UnlockRoutine());
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackFieldBought(Index());
-  if (Farm* farm = Farm::Current()) farm->FarmLineUnlocked.Invoke();
-}
-
-engine::Routine FarmField::UnlockRoutine() {
-  _data->isUnlocked = true;
-  unlockButtonShown_ = false;
-  if (ui) ui->UpdateLevel(UpgradeLevel());
-  RefreshUpgradeArrow();
-  co_await StartRoutine(Unlock());
+void FarmField::OnBought() {
   if (!_plots.empty()) _plots.front()->Unlock();
   CreateFarmer();
 }
@@ -156,29 +103,10 @@ void FarmField::OnClick_ShowUpgradeButton() {
   if (UIUpgrade* popup = manager ? manager->GetUIUpgrade() : nullptr) popup->Show(this);
 }
 
-void FarmField::OnMoneyChanged() { RefreshUpgradeArrow(); }
-
-void FarmField::RefreshUpgradeArrow() {
-  if (ui) ui->ShowUpgradeArrow(CanUpgrade() || CanUpgradeAutomation());
-}
-
 // --- upgrades ---------------------------------------------------------------------
 
-bool FarmField::CanUpgrade() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_currentUpgradePrice) && _data->upgradeLevel < MaxUpgradeLevel;
-}
-
-bool FarmField::CanUpgradeAutomation() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_automationUpgradePrice) && !_data->isAutomatized;
-}
-
-void FarmField::Upgrade() {
-  if (!CanUpgrade()) return;
-  const double price = _currentUpgradePrice;
-  const int level = ++_data->upgradeLevel;
-  _currentUpgradePrice = UpgradePriceAt(level + 1);
+void FarmField::LevelUp(int level) {
+  SetUpgradePrice(UpgradePriceAt(level + 1));
   _currentResourcePrice = ResourcePriceAt(level);
   _nextResourcePrice = ResourcePriceAt(level + 1);
   if (ui) ui->UpdateLevel(level);
@@ -201,28 +129,15 @@ void FarmField::Upgrade() {
 
   SetMaxStockValue(_currentResourcePrice);
   RedrawStockPile();
-  if (level <= 10 || level % 10 == 0) {
-    TrackDesignEvent("Upgrade:Field_" + std::to_string(Index()) + ":" + std::to_string(level));
-  }
-  GameManager::Instance()->DecreaseMoney(price);
 }
 
-void FarmField::UpgradeAutomation() {
-  if (!CanUpgradeAutomation()) return;
+void FarmField::BuyAutomationStep(int) {
   _data->isAutomatized = true;
   if (automationManager) automationManager->SetActive(true);
   for (Farmer* farmer : _farmers) {
     farmer->SetAutomatized(true);
     farmer->OnAutomatize();
   }
-  TrackDesignEvent("Upgrade:Field_" + std::to_string(Index()) + ":Automationbought");
-  GameManager::Instance()->DecreaseMoney(_automationUpgradePrice);
-}
-
-std::string FarmField::GetUpgradePrice() const { return UtilityValueToText::FormatNumber(_currentUpgradePrice); }
-
-std::string FarmField::GetAutomationUpgradePrice() const {
-  return IsAutomatized() ? "Max" : UtilityValueToText::FormatNumber(_automationUpgradePrice);
 }
 
 double FarmField::ProductionRate() const {
@@ -231,45 +146,26 @@ double FarmField::ProductionRate() const {
 
 double FarmField::GetOfflineProductionBySecond() const { return IsAutomatized() ? ProductionRate() : 0.0; }
 
-std::string FarmField::GetUpgradeCurrentValueByType(UpgradeType type) const {
+UpgradeTrack::Row FarmField::UpgradeRow(UpgradeType type) const {
   const int level = UpgradeLevel();
   switch (type) {
     case UpgradeType::FarmerSpeed:
-      return "2";
+      return {"2", "+0"};
     case UpgradeType::NumberOfFarmer:
-      return std::to_string(FarmFieldData::GetNumberOfFarmer(level));
+      return {std::to_string(FarmFieldData::GetNumberOfFarmer(level)),
+              "+" + std::to_string(FarmFieldData::GetNumberOfFarmer(level + 1) - FarmFieldData::GetNumberOfFarmer(level))};
     case UpgradeType::GrowingTime:
-      return "5s";
-    case UpgradeType::TotalHarvest:
-      return MoneySprite + UtilityValueToText::FormatNumber(ProductionRate()) + "s";
-    case UpgradeType::ResourcePrice:
-      return MoneySprite + UtilityValueToText::FormatNumber(_currentResourcePrice);
-    case UpgradeType::NumberOfPlot:
-      return std::to_string(FarmFieldData::GetNumberOfPlot(level));
-    default:
-      return {};
-  }
-}
-
-std::string FarmField::GetUpgradeAddedValueByType(UpgradeType type) const {
-  const int level = UpgradeLevel();
-  switch (type) {
-    case UpgradeType::FarmerSpeed:
-      return "+0";
-    case UpgradeType::NumberOfFarmer:
-      return "+" +
-             std::to_string(FarmFieldData::GetNumberOfFarmer(level + 1) - FarmFieldData::GetNumberOfFarmer(level));
-    case UpgradeType::GrowingTime:
-      return "-0s";
+      return {"5s", "-0s"};
     case UpgradeType::TotalHarvest: {
       const double next = _nextResourcePrice * _nextPlotsUnlocked * _nextFarmersCount;
       const double current = _currentResourcePrice * _currentFarmers * _currentPlotsUnlocked;
-      return "+" + UtilityValueToText::FormatNumber(RoundHalfEven((next - current) * RateBySecondFactor, 2)) + "/s";
+      return {MoneyValue(ProductionRate(), "s"), Gain(RoundHalfEven((next - current) * RateBySecondFactor, 2), "/s")};
     }
     case UpgradeType::ResourcePrice:
-      return "+" + UtilityValueToText::FormatNumber(_nextResourcePrice - _currentResourcePrice);
+      return {MoneyValue(_currentResourcePrice), Gain(_nextResourcePrice - _currentResourcePrice)};
     case UpgradeType::NumberOfPlot:
-      return "+" + std::to_string(FarmFieldData::GetNumberOfPlot(level + 1) - FarmFieldData::GetNumberOfPlot(level));
+      return {std::to_string(FarmFieldData::GetNumberOfPlot(level)),
+              "+" + std::to_string(FarmFieldData::GetNumberOfPlot(level + 1) - FarmFieldData::GetNumberOfPlot(level))};
     default:
       return {};
   }

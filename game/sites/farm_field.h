@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "engine/event/event.h"
-#include "engine/input/pointer_events.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene.h"
-#include "game/input/input_manager.h"
+#include "game/input/tap_listener.h"
 #include "game/save/save_records.h"
 #include "game/sites/farm_field_data.h"
 #include "game/sites/field.h"
@@ -24,27 +23,13 @@ class Plot;
 // level by level (a harvest is worth 10 % more each level, and some levels
 // open a plot or add a farmer); once automated its farmers work without taps
 // and the field earns while the game is closed.
-class FarmField : public Field {
+class FarmField : public Field, public TapListener::Target {
  public:
   using Data = SavedFarmField;
 
-  // Takes the taps on the farmers' area and passes them to its field.
-  class FarmerColliderListener : public engine::Component, public ITapHandler, public engine::IPointerDownHandler {
-   public:
-    FarmField* Field() const { return field_; }
-    void SetField(FarmField* field) { field_ = field; }
-
-    void OnPointerDown(const engine::PointerEventData& eventData) override;
-    void OnTap() override;
-
-   protected:
-    void OnDestroy() override;
-
-   private:
-    FarmField* field_ = nullptr;
-  };
-
   static constexpr int MaxUpgradeLevel = 800;
+
+  FarmField() : Field(MaxUpgradeLevel) {}
 
   // Hands the field its saved record (kept by reference, changed in place).
   void LoadData(Data& data);
@@ -52,7 +37,6 @@ class FarmField : public Field {
 
   std::string Name() const override;
   std::string Icon() const override;
-  int UpgradeLevel() const override { return _data ? _data->upgradeLevel : 1; }
   double CurrentStockValue() const override { return _data ? _data->currentStock : 0.0; }
   void SetCurrentStockValue(double value) override {
     if (_data) _data->currentStock = value;
@@ -61,23 +45,12 @@ class FarmField : public Field {
   bool IsAutomatized() const override { return _data && _data->isAutomatized; }
   // Each farmer in turn takes the nearest free ripe plot (bought fields only).
   void OnFarmerTap() override;
+  // A tap on the farmers' area.
+  void OnAreaTap() override { OnFarmerTap(); }
   // The production rate while automated, else 0.
   double GetOfflineProductionBySecond() const override;
-  // Shows the label's unlock state while the field is not bought.
-  void ShowUnlockButton() override;
-
-  // Bound to the label's buttons.
-  void OnClick_UnlockButton();
+  // Bound to the label's upgrade button: opens the upgrade popup once bought.
   void OnClick_ShowUpgradeButton();
-
-  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
-  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
-  std::string GetUpgradePrice() const override;
-  std::string GetAutomationUpgradePrice() const override;
-  bool CanUpgrade() const override;
-  bool CanUpgradeAutomation() const override;
-  void Upgrade() override;
-  void UpgradeAutomation() override;
 
   // Adds harvests, each worth the resource price of this moment.
   void AddResources(int numberOfResources) override;
@@ -94,7 +67,6 @@ class FarmField : public Field {
   double ProductionRate() const;
 
   double CurrentResourcePrice() const { return _currentResourcePrice; }
-  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
   // The field has a farmer and its first farmer is not waiting.
   bool Collecting() const;
   const std::vector<Farmer*>& Farmers() const { return _farmers; }
@@ -117,12 +89,20 @@ class FarmField : public Field {
   void OnDestroy() override;
   void InstantUnlock() override;
   void Lock() override;
+  double UnlockPrice() const override { return BasePrice(); }
+  void MarkBought() override { _data->isUnlocked = true; }
+  // The first plot and the first farmer.
+  void OnBought() override;
+
+  // The upgrade track's tables: levels add farmers and plots and raise the harvest's price.
+  Row UpgradeRow(UpgradeType type) const override;
+  int AutomationStepsBought() const override { return IsAutomatized() ? 1 : 0; }
+  void LevelUp(int level) override;
+  void BuyAutomationStep(int step) override;
+  std::string UpgradeEventName() const override { return "Upgrade:Field_" + std::to_string(Index()); }
 
  private:
-  engine::Routine UnlockRoutine();
   Farmer* CreateFarmer();
-  void OnMoneyChanged();
-  void RefreshUpgradeArrow();
   void RedrawStockPile();
   void OnPlotsTap();
   double BasePrice() const { return farmFieldData ? farmFieldData->BasePrice() : 0.0; }
@@ -136,12 +116,9 @@ class FarmField : public Field {
   Data* _data = nullptr;
   double _currentResourcePrice = 0.0;
   double _nextResourcePrice = 0.0;
-  double _currentUpgradePrice = 0.0;
-  double _automationUpgradePrice = 0.0;
   int _currentFarmers = 0;
   int _currentPlotsUnlocked = 0;
   int _nextFarmersCount = 0;
   int _nextPlotsUnlocked = 0;
-  FarmerColliderListener* listener_ = nullptr;
-  engine::Subscription moneyChanged_;
+  TapLink tapArea_;
 };

@@ -2,7 +2,10 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/mesh_holder.h"
+#include "game/analytics/studio_analytics.h"
 #include "game/animation/prop_animation.h"
+#include "game/core/farm.h"
+#include "game/core/game_manager.h"
 #include "game/sites/stock.h"
 #include "game/ui/ui_farm_field.h"
 
@@ -17,6 +20,33 @@ void Field::Initialise(int index) {
   if (ui) ui->Init(index + 1, stockSprite);
 }
 
+void Field::ShowUnlockButton() {
+  if (IsUnlocked()) return;
+  unlockButtonShown_ = true;
+  if (ui) ui->ShowLockState();
+}
+
+void Field::OnClick_UnlockButton() {
+  if (!HasRecord() || IsUnlocked()) return;
+  GameManager* game = GameManager::Instance();
+  const double price = UnlockPrice();
+  if (!game || !game->HasEnoughMoney(price)) return;
+  game->DecreaseMoney(price);
+  // Runs at once up to its first wait: the site is bought from here on.
+  StartRoutine(BuyRoutine());
+  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackFieldBought(Index());
+  if (Farm* farm = Farm::Current()) farm->FarmLineUnlocked.Invoke();
+}
+
+engine::Routine Field::BuyRoutine() {
+  MarkBought();
+  unlockButtonShown_ = false;
+  if (ui) ui->UpdateLevel(UpgradeLevel());
+  RefreshUpgradeArrow();
+  co_await StartRoutine(Unlock());
+  OnBought();
+}
+
 void Field::ForceHideUI() {
   if (ui) ui->gameObject().SetActive(false);
 }
@@ -28,6 +58,10 @@ void Field::ForceShowUI() {
 void Field::RefreshStock() {
   if (ui) ui->UpdateStockCount(CurrentStockValue());
   if (stock) stock->UpdateStockMesh(CurrentStockValue() / (MaxStockValue() * StockMultiplier));
+}
+
+void Field::ShowUpgradeArrow(bool show) {
+  if (ui) ui->ShowUpgradeArrow(show);
 }
 
 void Field::AddResources(int) { RefreshStock(); }

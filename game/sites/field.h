@@ -4,7 +4,7 @@
 
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
-#include "game/sites/upgrade.h"
+#include "game/sites/upgrade_track.h"
 
 namespace engine {
 class MeshHolder;
@@ -15,8 +15,10 @@ class UIFarmField;
 
 // A production site of the farm line: a crop field or a timed-resource
 // building. It knows its place in the line, its stock and its upgrades.
-class Field : public engine::Component, public IUpgradeable {
+class Field : public engine::Component, public UpgradeTrack {
  public:
+  explicit Field(int maxUpgradeLevel) : UpgradeTrack(maxUpgradeLevel) {}
+
   // Called by the farm for every site, in line order, before its record.
   void Initialise(int index);
   int Index() const { return Index_; }
@@ -43,8 +45,12 @@ class Field : public engine::Component, public IUpgradeable {
   virtual void OnFarmerTap() = 0;
   // Money per second earned while the game is closed; 0 unless automated.
   virtual double GetOfflineProductionBySecond() const = 0;
-  // Shows the label's unlock state when the site is not bought.
-  virtual void ShowUnlockButton() = 0;
+  // Shows the label's unlock state while the site is not bought.
+  virtual void ShowUnlockButton();
+  // Bound to the label's unlock button: buys the site when the money covers
+  // its price. The site is bought at once; its bought look plays (0.45 s),
+  // then the kind brings its first workers (OnBought).
+  void OnClick_UnlockButton();
   bool UnlockButtonShown() const { return unlockButtonShown_; }
 
   // Design data.
@@ -65,11 +71,19 @@ class Field : public engine::Component, public IUpgradeable {
  protected:
   // The creation step: finds the props under toHide and toShow.
   void Awake() override;
+  // What each kind gives to be bought: its price, the mark in its record,
+  // and what comes once the bought look has played.
+  virtual double UnlockPrice() const = 0;
+  virtual void MarkBought() = 0;
+  virtual void OnBought() = 0;
   // The bought look, played: label, props out, props in (0.45 s).
   engine::Routine Unlock();
   virtual void InstantUnlock();
   virtual void Lock();
   void RefreshStock();
+  engine::Routine BuyRoutine();
+  // The label's arrow.
+  void ShowUpgradeArrow(bool show) override;
 
   std::vector<PropAnimation*> propsToHide_;
   std::vector<PropAnimation*> propsToShow_;

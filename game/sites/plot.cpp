@@ -4,6 +4,7 @@
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "game/animation/base_step_animator.h"
+#include "game/animation/pop_in.h"
 
 namespace {
 constexpr float UnlockPopTime = 0.25f;
@@ -39,11 +40,7 @@ void Plot::Initialise(bool unlocked, bool /*nextToBeUnlocked*/) {
 void Plot::Unlock() {
   _isUnlocked = true;
   if (lockGo) lockGo->SetActive(false);
-  if (unlockGo) {
-    unlockGo->transform().SetLocalScale(engine::Vec3(0.0f));
-    unlockGo->SetActive(true);
-    engine::tween::Scale(unlockGo->transform(), 1.0f, UnlockPopTime).SetEase(engine::Ease::OutBack);
-  }
+  if (unlockGo) PopIn(*unlockGo, UnlockPopTime);
   ForceLastStep();
 }
 

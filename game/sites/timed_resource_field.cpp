@@ -5,9 +5,6 @@
 #include "engine/nav/nav_surface.h"
 #include "engine/scene/game_object.h"
 #include "engine/time/date_time.h"
-#include "game/analytics/studio_analytics.h"
-#include "game/core/farm.h"
-#include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/oven.h"
@@ -18,8 +15,6 @@
 #include "game/workers/cook.h"
 
 namespace {
-
-const std::string MoneySprite = "<sprite name=\"Money\">";
 
 bool InRange(int index) { return index >= 0 && index < TimedResourceField::SlotCount; }
 
@@ -35,7 +30,7 @@ void TimedResourceField::Awake() {
 }
 
 void TimedResourceField::OnDestroy() {
-  moneyChanged_.Reset();
+  StopWatchingMoney();
   // An open popup would keep asking a building that is gone: close it.
   UIManager* manager = UIManager::Instance();
   UIUpgradeTimedResources* popup = manager ? manager->GetUIUpgradeTimedResource() : nullptr;
@@ -44,6 +39,7 @@ void TimedResourceField::OnDestroy() {
 
 void TimedResourceField::LoadData(Data& data) {
   _data = &data;
+  SetLevelRecord(&data.upgradeLevel);
   // A record whose slots are empty gets fresh ones; filled slots are kept.
   for (auto& slot : data.recipesInPreparationData) {
     if (!slot) slot = RecipeInPreparationData{};
@@ -69,10 +65,7 @@ void TimedResourceField::LoadData(Data& data) {
     if (ui) ui->UpdateCost(UnlockCost());
   }
   UpdateAllValue();
-  if (GameManager* game = GameManager::Instance()) {
-    moneyChanged_ = game->MoneyChanged.Subscribe([this] { RefreshUpgradeArrow(); });
-  }
-  RefreshUpgradeArrow();
+  WatchMoney();
   _isInitialised = true;
 }
 
@@ -105,9 +98,9 @@ void TimedResourceField::UpdateAllValue() {
   const int level = UpgradeLevel();
   const int n = NumberOfRecipeAutomatized();
   if (fieldData && n >= 0 && n < static_cast<int>(fieldData->automationUpgradeCosts.size())) {
-    _automationUpgradePrice = fieldData->automationUpgradeCosts[At(n)];
+    SetAutomationUpgradePrice(fieldData->automationUpgradeCosts[At(n)]);
   }
-  _currentUpgradePrice = UpgradePriceAt(level + 1);
+  SetUpgradePrice(UpgradePriceAt(level + 1));
   UpdateRecipePrices(level);
 }
 
@@ -123,14 +116,6 @@ void TimedResourceField::UpdateRecipePrices(int level) {
 
 void TimedResourceField::RedrawStockPile() {
   if (stock) stock->UpdateStockMesh(CurrentStockValue() / (MaxStockValue() * StockMultiplier));
-}
-
-void TimedResourceField::RefreshUpgradeArrow() {
-  if (ui) ui->ShowUpgradeArrow(CanUpgrade() || CanUpgradeAutomation());
-}
-
-void TimedResourceField::TrackDesignEvent(const std::string& name) const {
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackDesignEvent(name, 0.0f);
 }
 
 // --- what the building shows --------------------------------------------------
@@ -215,30 +200,7 @@ void TimedResourceField::Update() {
 
 // --- buying -------------------------------------------------------------------------
 
-void TimedResourceField::ShowUnlockButton() {
-  if (IsUnlocked()) return;
-  unlockButtonShown_ = true;
-  if (ui) ui->ShowLockState();
-}
-
-void TimedResourceField::OnClick_UnlockButton() {
-  if (!_data || _data->isUnlocked) return;
-  GameManager* game = GameManager::Instance();
-  const double price = UnlockCost();
-  if (!game || !game->HasEnoughMoney(price)) return;
-  game->DecreaseMoney(price);
-  // Runs at once up to its first wait: the building is bought from here on.
-  StartRoutine(UnlockRoutine());
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackFieldBought(Index());
-  if (Farm* farm = Farm::Current()) farm->FarmLineUnlocked.Invoke();
-}
-
-engine::Routine TimedResourceField::UnlockRoutine() {
-  _data->isUnlocked = true;
-  unlockButtonShown_ = false;
-  if (ui) ui->UpdateLevel(UpgradeLevel());
-  RefreshUpgradeArrow();
-  co_await StartRoutine(Unlock());
+void TimedResourceField::OnBought() {
   InitialiseOvens();
   SpawnCook(0);
   if (!ovens.empty() && ovens.front()) ovens.front()->Unlock();
@@ -255,51 +217,23 @@ void TimedResourceField::OnClick_ShowUpgradeButton() {
 
 // --- upgrades -------------------------------------------------------------------------
 
-bool TimedResourceField::CanUpgrade() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_currentUpgradePrice) && _data->upgradeLevel < MaxUpgradeLevel;
-}
-
-bool TimedResourceField::CanUpgradeAutomation() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_automationUpgradePrice) &&
-         _data->numberOfRecipeAutomatized < AutomationSteps();
-}
-
-void TimedResourceField::Upgrade() {
-  if (!CanUpgrade()) return;
-  const double price = _currentUpgradePrice;
-  const int level = ++_data->upgradeLevel;
-  _currentUpgradePrice = UpgradePriceAt(level + 1);
+void TimedResourceField::LevelUp(int level) {
+  SetUpgradePrice(UpgradePriceAt(level + 1));
   UpdateRecipePrices(level);
-  if (level <= 10 || level % 10 == 0) TrackDesignEvent("Upgrade:Building_" + Name() + ":" + std::to_string(level));
   if (ui) ui->UpdateLevel(level);
-  GameManager::Instance()->DecreaseMoney(price);
 }
 
-void TimedResourceField::UpgradeAutomation() {
-  if (!CanUpgradeAutomation()) return;
-  const double price = _automationUpgradePrice;
-  const int i = _data->numberOfRecipeAutomatized;
-  if (Oven* oven = ovens[At(i)]) oven->Automatize();
-  AddNewRecipeInPreparation(i);
-  if (i + 1 < OvenCount()) {
-    SpawnCook(i + 1);
-    if (Oven* next = ovens[At(i + 1)]) next->Unlock();
+void TimedResourceField::BuyAutomationStep(int step) {
+  if (Oven* oven = ovens[At(step)]) oven->Automatize();
+  AddNewRecipeInPreparation(step);
+  if (step + 1 < OvenCount()) {
+    SpawnCook(step + 1);
+    if (Oven* next = ovens[At(step + 1)]) next->Unlock();
   }
   const int n = ++_data->numberOfRecipeAutomatized;
   if (fieldData && n < static_cast<int>(fieldData->automationUpgradeCosts.size())) {
-    _automationUpgradePrice = fieldData->automationUpgradeCosts[At(n)];
+    SetAutomationUpgradePrice(fieldData->automationUpgradeCosts[At(n)]);
   }
-  TrackDesignEvent("Upgrade:Building_" + Name() + ":Automation:" + std::to_string(n));
-  GameManager::Instance()->DecreaseMoney(price);
-}
-
-std::string TimedResourceField::GetUpgradePrice() const { return UtilityValueToText::FormatNumber(_currentUpgradePrice); }
-
-std::string TimedResourceField::GetAutomationUpgradePrice() const {
-  return NumberOfRecipeAutomatized() < AutomationSteps() ? UtilityValueToText::FormatNumber(_automationUpgradePrice)
-                                                          : "Max";
 }
 
 // --- production ------------------------------------------------------------------------
@@ -334,32 +268,17 @@ double TimedResourceField::GetOfflineProductionBySecond() const {
   return ProductionOf(_currentRecipePrices, RecipesData(), n - 1);
 }
 
-std::string TimedResourceField::GetUpgradeCurrentValueByType(UpgradeType type) const {
+UpgradeTrack::Row TimedResourceField::UpgradeRow(UpgradeType type) const {
   switch (type) {
     case UpgradeType::TotalHarvest:
-      return MoneySprite + UtilityValueToText::FormatNumber(RoundHalfEven(CurrentTotalProduction(), 0)) + "/s";
+      return {MoneyValue(RoundHalfEven(CurrentTotalProduction(), 0), "/s"),
+              Gain(RoundHalfEven(NextTotalProduction() - CurrentTotalProduction(), 0), "/s")};
     case UpgradeType::FirstRecipePrice:
-      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[0]);
+      return {MoneyValue(_currentRecipePrices[0]), Gain(_nextRecipePrices[0] - _currentRecipePrices[0])};
     case UpgradeType::SecondRecipePrice:
-      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[1]);
+      return {MoneyValue(_currentRecipePrices[1]), Gain(_nextRecipePrices[1] - _currentRecipePrices[1])};
     case UpgradeType::ThirdRecipePrice:
-      return MoneySprite + UtilityValueToText::FormatNumber(_currentRecipePrices[2]);
-    default:
-      return {};
-  }
-}
-
-std::string TimedResourceField::GetUpgradeAddedValueByType(UpgradeType type) const {
-  switch (type) {
-    case UpgradeType::TotalHarvest:
-      return "+" + UtilityValueToText::FormatNumber(RoundHalfEven(NextTotalProduction() - CurrentTotalProduction(), 0)) +
-             "/s";
-    case UpgradeType::FirstRecipePrice:
-      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[0] - _currentRecipePrices[0]);
-    case UpgradeType::SecondRecipePrice:
-      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[1] - _currentRecipePrices[1]);
-    case UpgradeType::ThirdRecipePrice:
-      return "+" + UtilityValueToText::FormatNumber(_nextRecipePrices[2] - _currentRecipePrices[2]);
+      return {MoneyValue(_currentRecipePrices[2]), Gain(_nextRecipePrices[2] - _currentRecipePrices[2])};
     default:
       return {};
   }

@@ -34,6 +34,8 @@ class TimedResourceField : public Field {
   static constexpr int MaxNumberOfAutomation = 3;
   static constexpr int SlotCount = Data::SlotCount;
 
+  TimedResourceField() : Field(MaxUpgradeLevel) {}
+
   // Hands the building its saved record (kept by reference, changed in place).
   void LoadData(Data& data);
   Data* GetData() const { return _data; }
@@ -42,13 +44,10 @@ class TimedResourceField : public Field {
   std::string Name() const override;
   std::string Icon() const override;
   std::string TopBackground() const;
-  int UpgradeLevel() const override { return _data ? _data->upgradeLevel : 1; }
   const std::vector<RecipeData>& RecipesData() const;
   // Value of one dish of each slot at the current level.
   const std::array<double, SlotCount>& CurrentRecipePrices() const { return _currentRecipePrices; }
   const std::array<double, SlotCount>& NextRecipePrices() const { return _nextRecipePrices; }
-  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
-  double AutomationUpgradePriceValue() const { return _automationUpgradePrice; }
   double UnlockCost() const;
   double CurrentStockValue() const override { return _data ? _data->currentStock : 0.0; }
   void SetCurrentStockValue(double value) override {
@@ -83,25 +82,12 @@ class TimedResourceField : public Field {
   engine::Event<int> RecipePreparationAction;
 
   // --- site operations --------------------------------------------------------------
-  // Shows the label's unlock button with the price, while not bought.
-  void ShowUnlockButton() override;
-  // Bound to the label's unlock button: buys the building when affordable.
-  void OnClick_UnlockButton();
   // Bound to the label's upgrade button: opens the building's popup once bought.
   void OnClick_ShowUpgradeButton();
   // The building's workers take no taps.
   void OnFarmerTap() override {}
   // The dish value per second of every automated slot but the last one.
   double GetOfflineProductionBySecond() const override;
-
-  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
-  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
-  std::string GetUpgradePrice() const override;
-  std::string GetAutomationUpgradePrice() const override;
-  bool CanUpgrade() const override;
-  bool CanUpgradeAutomation() const override;
-  void Upgrade() override;
-  void UpgradeAutomation() override;
 
   // The argument is a slot index: adds one dish of that slot at the current
   // level. A cook calls it when its dish lands on the pile.
@@ -126,30 +112,38 @@ class TimedResourceField : public Field {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
+  double UnlockPrice() const override { return UnlockCost(); }
+  void MarkBought() override { _data->isUnlocked = true; }
+  // The ovens, the first cook and the first slot.
+  void OnBought() override;
+
+  // The upgrade track's tables: levels raise every dish's value; each
+  // automation step automates the next slot (one step per oven, three at most).
+  Row UpgradeRow(UpgradeType type) const override;
+  int AutomationStepsBought() const override { return NumberOfRecipeAutomatized(); }
+  int AutomationStepCount() const override { return std::min(OvenCount(), MaxNumberOfAutomation); }
+  void LevelUp(int level) override;
+  void BuyAutomationStep(int step) override;
+  std::string UpgradeEventName() const override { return "Upgrade:Building_" + Name(); }
+  std::string AutomationEventName(int stepsBought) const override {
+    return UpgradeEventName() + ":Automation:" + std::to_string(stepsBought);
+  }
 
  private:
-  engine::Routine UnlockRoutine();
   void InstantUnlockedState();
   void InitialiseOvens();
   Cook* SpawnCook(int index);
   void UpdateAllValue();
   void UpdateRecipePrices(int level);
   void RedrawStockPile();
-  void RefreshUpgradeArrow();
-  void TrackDesignEvent(const std::string& name) const;
   const RecipeData& RecipeAt(int index) const;
   int OvenCount() const { return static_cast<int>(ovens.size()); }
-  // One automation step per oven, three at most.
-  int AutomationSteps() const { return std::min(OvenCount(), MaxNumberOfAutomation); }
   double RecipePrice(int index, int level) const { return fieldData ? fieldData->GetRecipePrice(index, level) : 0.0; }
   double UpgradePriceAt(int level) const { return fieldData ? fieldData->GetCurrentUpgradePrice(level) : 0.0; }
 
   std::vector<Cook*> _farmers;
-  double _currentUpgradePrice = 0.0;
-  double _automationUpgradePrice = 0.0;
   std::array<double, SlotCount> _currentRecipePrices{};
   std::array<double, SlotCount> _nextRecipePrices{};
   bool _isInitialised = false;
   Data* _data = nullptr;
-  engine::Subscription moneyChanged_;
 };

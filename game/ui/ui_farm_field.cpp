@@ -1,11 +1,22 @@
 #include "game/ui/ui_farm_field.h"
 
 #include "engine/scene/game_object.h"
-#include "engine/tween/tween.h"
 #include "engine/ui/text.h"
+#include "game/animation/pop_in.h"
 #include "game/animation/upgrade_arrow_animation.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/world_button.h"
+
+namespace {
+
+constexpr float PopInTime = 0.25f;
+
+// The button takes presses once it is full size.
+void PopInButton(WorldButton& button) {
+  PopIn(button.gameObject(), PopInTime, button.gameObject(), [&button] { button.Interactable(true); });
+}
+
+}  // namespace
 
 void UIFarmField::Awake() {
   if (lockedCanvas) lockedCanvas->SetActive(false);
@@ -17,19 +28,9 @@ void UIFarmField::Init(int i, const std::string& resourceSprite) {
   stockResource_ = resourceSprite;
 }
 
-void UIFarmField::PopIn(engine::GameObject& obj, WorldButton* makeInteractable) {
-  // A pop-in still running would read its start scale late and finish early:
-  // a new one starts over from nothing.
-  engine::tween::Kill(obj);
-  obj.transform().SetLocalScale(engine::Vec3(0.0f));
-  obj.SetActive(true);
-  auto t = engine::tween::Scale(obj.transform(), 1.0f, 0.25f).SetEase(engine::Ease::OutBack);
-  // The tween dies with the button's object, so the callback never outlives it.
-  if (makeInteractable) t.OnComplete([makeInteractable] { makeInteractable->Interactable(true); });
-}
 
 void UIFarmField::ShowLockState() {
-  if (unlockButton) PopIn(unlockButton->gameObject(), unlockButton);
+  if (unlockButton) PopInButton(*unlockButton);
   if (lockedCanvas) lockedCanvas->SetActive(true);
 }
 
@@ -38,8 +39,8 @@ void UIFarmField::HideUnlockButton() {
 }
 
 void UIFarmField::ShowUnlockedState() {
-  if (upgradeButton) PopIn(upgradeButton->gameObject(), upgradeButton);
-  if (stockValueGo) PopIn(*stockValueGo, nullptr);
+  if (upgradeButton) PopInButton(*upgradeButton);
+  if (stockValueGo) PopIn(*stockValueGo, PopInTime);
   if (unlockedCanvas) unlockedCanvas->SetActive(true);
 }
 
@@ -50,7 +51,7 @@ void UIFarmField::ShowUpgradeArrow(bool show) {
 }
 
 void UIFarmField::UpdateStockCount(double value) {
-  if (stockText) stockText->SetText("<sprite name=\"Money\"> " + UtilityValueToText::FormatNumber(value));
+  if (stockText) stockText->SetText(std::string(UtilityValueToText::MoneySprite) + " " + UtilityValueToText::FormatNumber(value));
 }
 
 void UIFarmField::UpdateLevel(int value) {
@@ -58,7 +59,7 @@ void UIFarmField::UpdateLevel(int value) {
 }
 
 void UIFarmField::UpdateCost(double value) {
-  if (costText) costText->SetText("Unlock\n<sprite name=\"Money\"> " + UtilityValueToText::FormatNumber(value));
+  if (costText) costText->SetText("Unlock\n" + std::string(UtilityValueToText::MoneySprite) + " " + UtilityValueToText::FormatNumber(value));
 }
 
 engine::Transform* UIFarmField::UpgradeButtonTransform() const {

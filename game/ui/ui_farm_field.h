@@ -41,6 +41,5 @@ class UIFarmField : public engine::Component {
   void Awake() override;
 
  private:
-  static void PopIn(engine::GameObject& obj, WorldButton* makeInteractable);
   std::string stockResource_;
 };

@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "game/animation/pop_in.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/timed_resource_field.h"
 
@@ -70,12 +71,7 @@ void UITimedResourceSlot::InstantUnlockState() {
 
 void UITimedResourceSlot::UnlockState() {
   if (_isUnlocked) return;
-  if (unlockedGo) {
-    engine::Transform& t = unlockedGo->transform();
-    t.SetLocalScale(engine::Vec3(0.0f));
-    unlockedGo->SetActive(true);
-    engine::tween::Scale(t, 1.0f, 0.15f).SetEase(engine::Ease::OutBack);
-  }
+  if (unlockedGo) PopIn(*unlockedGo, 0.15f);
   ShowUnlocked();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "game/analytics/studio_analytics.h"
 #include "game/core/game_manager.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/sites/upgrade.h"
 #include "game/ui/ui_upgrade_item.h"
 
@@ -112,10 +113,10 @@ void UIUpgrade::Refresh() {
     if (row) row->Refresh();
   }
   if (upgradeButton) upgradeButton->SetInteractable(currentUpgradeable_->CanUpgrade());
-  if (upgradeText) upgradeText->SetText(MoneySprite + currentUpgradeable_->GetUpgradePrice());
+  if (upgradeText) upgradeText->SetText(UtilityValueToText::MoneySprite + currentUpgradeable_->GetUpgradePrice());
   if (automationUpgradeButton) automationUpgradeButton->SetInteractable(currentUpgradeable_->CanUpgradeAutomation());
   if (automationUpgradeText) {
-    automationUpgradeText->SetText(MoneySprite + currentUpgradeable_->GetAutomationUpgradePrice());
+    automationUpgradeText->SetText(UtilityValueToText::MoneySprite + currentUpgradeable_->GetAutomationUpgradePrice());
   }
 }
 

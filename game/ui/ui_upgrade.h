@@ -28,8 +28,6 @@ class UIUpgradeItem;
 class UIUpgrade : public engine::Component {
  public:
   static constexpr float AnimationDuration = 0.4f;
-  // Inline coin drawn before every price.
-  static constexpr const char* MoneySprite = "<sprite name=\"Money\">";
 
   // Opens the popup on `upgradeable`; does nothing while it is open.
   virtual void Show(IUpgradeable* upgradeable);

@@ -7,9 +7,8 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/event/event.h"
 #include "engine/routine/routine.h"
-#include "engine/scene/component.h"
 #include "game/save/save_records.h"
-#include "game/sites/upgrade.h"
+#include "game/sites/upgrade_stand.h"
 
 namespace engine {
 class GameObject;
@@ -24,7 +23,7 @@ class WorldButton;
 // The store between the truck and the market. Its level sets the truck's
 // capacity and speed; its automation makes the truck tour on its own. In the
 // upgrade popup it is listed as "Truck".
-class Barn : public engine::Component, public IUpgradeable {
+class Barn : public UpgradeStand {
  public:
   using Data = SavedBarn;
 
@@ -32,6 +31,8 @@ class Barn : public engine::Component, public IUpgradeable {
   // The truck's capacity doubles one level after each of these.
   static constexpr std::array<int, 19> boostsLevel = {15,  40,   80,   150,  300,  450,  600,  750,  900, 1050,
                                                       1200, 1350, 1500, 1650, 1800, 1950, 2100, 2250, 2400};
+
+  Barn() : UpgradeStand(MaxUpgradeLevel, "Truck") {}
 
   // Called once per farm load, before the market's and before the truck's Initialise.
   void LoadData(Data& data);
@@ -47,73 +48,50 @@ class Barn : public engine::Component, public IUpgradeable {
   // Used by the tutorial.
   void SpawnTruck();
   void HideTruck();
-  void ShowUpgradeButton(bool show);
-
-  // Bound to the upgrade button: opens the upgrade popup on the barn.
-  void OnClick_ShowUpgradeButton();
 
   // IUpgradeable.
   std::string Name() const override { return "Truck"; }
-  std::string Icon() const override { return icon; }
-  const std::vector<UpgradeInfo>& UpgradeInfos() const override { return upgradesInfo; }
-  int UpgradeLevel() const override;
-  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
-  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
-  std::string GetUpgradePrice() const override;
-  std::string GetAutomationUpgradePrice() const override;
-  bool CanUpgrade() const override;
-  bool CanUpgradeAutomation() const override;
-  void Upgrade() override;
-  void UpgradeAutomation() override;
 
   Truck* GetTruck() const { return truck; }
   engine::Transform* StartTruckPath() const { return startTruckPath; }
   engine::Transform* SellerCollectTransform() const { return sellerCollectTransform; }
   double CurrentLoad() const;
   bool IsAutomatized() const;
-  // The truck's numbers at the current and next level, and the next level's price.
+  // The truck's capacity at the current and next level.
   double CurrentMaxLoad() const { return _currentMaxLoad; }
   double NextMaxLoad() const { return _nextMaxLoad; }
-  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
-  double AutomationUpgradePrice() const { return _automationUpgradePrice; }
 
   // Design data.
   Truck* truck = nullptr;
   engine::Transform* startTruckPath = nullptr;          // the truck's barn stop
   engine::Transform* sellerCollectTransform = nullptr;  // where sellers collect
-  std::string icon = "Truck";
-  std::vector<UpgradeInfo> upgradesInfo;
-  engine::GameObject* automationManager = nullptr;  // shown while automated
-  engine::GameObject* unlockedPart = nullptr;       // holds the upgrade button
-  WorldButton* upgradeButton = nullptr;
-  UpgradeArrowAnimation* arrow = nullptr;
-  engine::Text* levelText = nullptr;
   engine::Text* stockText = nullptr;
   engine::Animator* pipeAnimator = nullptr;  // triggers "StartPipe" and "StopPipe"
   engine::AnimatorClip pipeStart{"PipeStart", 0.5f};
   Stock* stock = nullptr;  // full at three truck loads
 
  protected:
-  void Awake() override;
+
+  // The upgrade track's tables: levels raise the truck's capacity and speed;
+  // automation sends the truck touring by itself.
+  Row UpgradeRow(UpgradeType type) const override;
+  int AutomationStepsBought() const override { return IsAutomatized() ? 1 : 0; }
+  void LevelUp(int level) override;
+  void BuyAutomationStep(int step) override;
+  std::string UpgradeEventName() const override { return "Upgrade:Truck"; }
 
  private:
   void Recalculate();
-  void ShowUpgradeArrow(bool show);
-  // The money handler: the arrow shows while an upgrade or the automation is affordable.
-  void MoneyChanged();
   void RefreshLoad();
-  void ShowLevel();
 
   Data* _data = nullptr;
   double _initialUpgradePrice = 480.0;
   double _initialLoadValue = 600.0;
   float _upgradePriceMutliplicator = 1.2f;
   float _loadValueMutliplicator = 1.2f;
-  double _currentUpgradePrice = 0.0;
   double _automationUpgradePrice = 500.0;
   double _currentMaxLoad = 0.0;
   double _nextMaxLoad = 0.0;
   const int startPipeHash_ = engine::Animator::StringToHash("StartPipe");
   const int stopPipeHash_ = engine::Animator::StringToHash("StopPipe");
-  engine::Subscription moneyChanged_;
 };

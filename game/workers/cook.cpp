@@ -30,7 +30,7 @@ void Cook::OnRecipeCompleted(int index) {
 void Cook::SetCurrentStock(double value) {
   _currentStock = value;
   if (!loadText) return;
-  loadText->SetText("<sprite name=\"Money\">" + UtilityValueToText::FormatNumber(value));
+  loadText->SetText(UtilityValueToText::FormatMoney(value));
   loadText->gameObject().SetActive(value > 0.0);
 }
 

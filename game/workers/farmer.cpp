@@ -12,7 +12,7 @@
 void Farmer::SetCurrentStock(double value) {
   _currentStock = value;
   if (loadText) {
-    loadText->SetText("<sprite name=\"Money\">" + UtilityValueToText::FormatNumber(value));
+    loadText->SetText(UtilityValueToText::FormatMoney(value));
     loadText->gameObject().SetActive(value > 0.0);
   }
 }

@@ -14,12 +14,6 @@
 #include "game/workers/item_object.h"
 #include "game/workers/seller_manager.h"
 
-namespace {
-
-const std::string MoneySprite = "<sprite name=\"Money\">";
-
-}  // namespace
-
 void Seller::Initialise(Barn* barn, SellerManager* sellerManager) {
   _barn = barn;
   _sellerManager = sellerManager;
@@ -28,7 +22,7 @@ void Seller::Initialise(Barn* barn, SellerManager* sellerManager) {
 void Seller::SetCurrentStock(double value) {
   _currentStock = value;
   if (loadText) {
-    loadText->SetText(MoneySprite + UtilityValueToText::FormatNumber(value));
+    loadText->SetText(UtilityValueToText::FormatMoney(value));
     loadText->gameObject().SetActive(value > 0.0);
   }
 }

@@ -9,22 +9,14 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
-#include "engine/ui/text.h"
-#include "game/analytics/studio_analytics.h"
-#include "game/animation/upgrade_arrow_animation.h"
 #include "game/core/game_manager.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
-#include "game/input/world_button.h"
-#include "game/ui/ui_manager.h"
-#include "game/ui/ui_upgrade.h"
 #include "game/workers/barn.h"
 #include "game/workers/customer.h"
 #include "game/workers/seller.h"
 
 namespace {
-
-const std::string MoneySprite = "<sprite name=\"Money\">";
 
 // Levels (counted one above the current) from which a seller carries twice as much again.
 constexpr std::array<int, 12> LoadBonusLevels = {20, 50, 200, 400, 600, 800, 1200, 1400, 1600, 1800, 2200, 2400};
@@ -35,53 +27,26 @@ constexpr double LoadingSpeedDivisor = 5.0;
 
 double R(double value) { return RoundHalfEven(value, 0); }
 
-std::string Format(double value) { return UtilityValueToText::FormatNumber(value); }
-
-void TrackDesignEvent(const std::string& name) {
-  if (auto* analytics = KT::Studio::Analytics::StudioAnalytics::Instance()) analytics->TrackDesignEvent(name, 0.0f);
-}
 
 }  // namespace
-
-// --- the market's tap area ---------------------------------------------------------
-
-void SellerManager::SellerColliderListener::OnPointerDown(const engine::PointerEventData&) {
-  if (!sellerManager_ || !sellerManager_->IsInteractable()) return;
-  InputManager* input = InputManager::Instance();
-  if (input && input->CanTouchObject()) input->SetCurrentTouchedObject(this);
-}
-
-void SellerManager::SellerColliderListener::OnTap() {
-  if (sellerManager_) sellerManager_->OnTap();
-}
-
-void SellerManager::SellerColliderListener::OnDestroy() {
-  // Whichever of the two goes first unhooks the other.
-  if (sellerManager_ && sellerManager_->listener_ == this) sellerManager_->listener_ = nullptr;
-  sellerManager_ = nullptr;
-}
 
 // --- creation and loading ----------------------------------------------------------
 
 void SellerManager::Awake() {
-  if (sellerTrigger) {
-    listener_ = sellerTrigger->gameObject().AddComponent<SellerColliderListener>();
-    listener_->SetSellerManager(this);
-  }
-  if (automationManager) automationManager->SetActive(false);
+  if (sellerTrigger) TapListener::Attach(sellerTrigger->gameObject(), *this, tapArea_);
+  UpgradeStand::Awake();
 }
 
 void SellerManager::OnDestroy() {
-  if (listener_) listener_->SetSellerManager(nullptr);
-  listener_ = nullptr;
-  moneyChanged_.Reset();
-  unlockedPartTween_.Kill();
+  tapArea_.Reset();
+  UpgradeStand::OnDestroy();
 }
 
 void SellerManager::LoadData(Data& data, Barn* barn) {
   _data = &data;
+  SetLevelRecord(&data.upgradeLevel);
   _barn = barn;
-  UpdateLevelText();
+  ShowLevel();
   Recalculate();
   // One seller whatever the level; the others come with later upgrades.
   SpawnSeller();
@@ -91,10 +56,8 @@ void SellerManager::LoadData(Data& data, Barn* barn) {
     seller->SetMaxLoad(_currentSellerMaxLoad);
   }
   if (data.isAutomatized && automationManager) automationManager->SetActive(true);
-  if (GameManager* game = GameManager::Instance()) {
-    moneyChanged_ = game->MoneyChanged.Subscribe([this] { OnMoneyChanged(); });
-  }
-  RefreshUpgradeArrow();
+  SetAutomationUpgradePrice(_automationUpgradePrice);
+  WatchMoney();
 }
 
 void SellerManager::SpawnSeller() {
@@ -143,84 +106,44 @@ void SellerManager::Recalculate() {
   const double priceGrowth = static_cast<double>(_upgradePriceMutliplicator);
   _currentSellerMaxLoad = std::ldexp(R(_initialLoadValue * std::pow(loadGrowth, level - 1)), GetLoadBonus(level - 1));
   _nextSellerMaxLoad = std::ldexp(R(_initialLoadValue * std::pow(loadGrowth, level)), GetLoadBonus(level));
-  _currentUpgradePrice = R(_initialUpgradePrice * std::pow(priceGrowth, level - 1));
+  SetUpgradePrice(R(_initialUpgradePrice * std::pow(priceGrowth, level - 1)));
 }
 
 // --- upgrades ------------------------------------------------------------------------
 
-bool SellerManager::CanUpgrade() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_currentUpgradePrice) && _data->upgradeLevel < MaxUpgradeLevel;
-}
-
-bool SellerManager::CanUpgradeAutomation() const {
-  const GameManager* game = GameManager::Instance();
-  return _data && game && game->HasEnoughMoney(_automationUpgradePrice) && !_data->isAutomatized;
-}
-
-void SellerManager::Upgrade() {
-  if (!CanUpgrade()) return;
-  const double price = _currentUpgradePrice;
-  const int level = ++_data->upgradeLevel;
+void SellerManager::LevelUp(int level) {
   Recalculate();
   // At most one new seller per level, even when a high loaded level is short of several.
   if (static_cast<int>(_sellers.size()) < GetNumberOfSeller(level)) SpawnSeller();
   _currentNumberOfCustomer = GetNumberOfCustomer(level);
   for (Seller* seller : _sellers) seller->SetMaxLoad(_currentSellerMaxLoad);
-  UpdateLevelText();
-  if (level <= 10 || level % 10 == 0) TrackDesignEvent("Upgrade:Market:" + std::to_string(level));
-  GameManager::Instance()->DecreaseMoney(price);
+  ShowLevel();
 }
 
-void SellerManager::UpgradeAutomation() {
-  if (!CanUpgradeAutomation()) return;
+void SellerManager::BuyAutomationStep(int) {
   _data->isAutomatized = true;
   if (automationManager) automationManager->SetActive(true);
   for (Seller* seller : _sellers) {
     seller->SetAutomatized(true);
     seller->OnAutomatize();
   }
-  TrackDesignEvent("Upgrade:Market:Automationbought");
-  GameManager::Instance()->DecreaseMoney(_automationUpgradePrice);
 }
 
-std::string SellerManager::GetUpgradePrice() const { return Format(_currentUpgradePrice); }
-
-std::string SellerManager::GetAutomationUpgradePrice() const {
-  return IsAutomatized() ? "Max" : Format(_automationUpgradePrice);
-}
-
-std::string SellerManager::GetUpgradeCurrentValueByType(UpgradeType type) const {
-  switch (type) {
-    case UpgradeType::SellerSpeed:
-      return "2";
-    case UpgradeType::SellerMaxLoad:
-      return MoneySprite + Format(R(_currentSellerMaxLoad * MaxLoadRateFactor)) + "/s";
-    case UpgradeType::SellerLoadingSpeed:
-      return MoneySprite + Format(R(_currentSellerMaxLoad / LoadingSpeedDivisor)) + "/s";
-    case UpgradeType::LoadBySeller:
-      return MoneySprite + Format(_currentSellerMaxLoad);
-    case UpgradeType::NumberOfSeller:
-      return std::to_string(_sellers.size());
-    default:
-      return {};
-  }
-}
-
-std::string SellerManager::GetUpgradeAddedValueByType(UpgradeType type) const {
+UpgradeTrack::Row SellerManager::UpgradeRow(UpgradeType type) const {
   const double gain = _nextSellerMaxLoad - _currentSellerMaxLoad;
   switch (type) {
     case UpgradeType::SellerSpeed:
-      return "+0";
+      return {"2", "+0"};
     case UpgradeType::SellerMaxLoad:
-      return "+" + Format(R(gain * MaxLoadRateFactor));
+      return {MoneyValue(R(_currentSellerMaxLoad * MaxLoadRateFactor), "/s"), Gain(R(gain * MaxLoadRateFactor))};
     case UpgradeType::SellerLoadingSpeed:
-      return "+" + Format(R(gain / LoadingSpeedDivisor));
+      return {MoneyValue(R(_currentSellerMaxLoad / LoadingSpeedDivisor), "/s"), Gain(R(gain / LoadingSpeedDivisor))};
     case UpgradeType::LoadBySeller:
-      return "+" + Format(R(gain));
+      return {MoneyValue(_currentSellerMaxLoad), Gain(R(gain))};
     case UpgradeType::NumberOfSeller:
-      // The whole shortfall at the next level, with no plus sign.
-      return std::to_string(GetNumberOfSeller(UpgradeLevel() + 1) - static_cast<int>(_sellers.size()));
+      // The next level's whole shortfall, with no plus sign.
+      return {std::to_string(_sellers.size()),
+              std::to_string(GetNumberOfSeller(UpgradeLevel() + 1) - static_cast<int>(_sellers.size()))};
     default:
       return {};
   }
@@ -259,50 +182,6 @@ void SellerManager::HideSeller() {
   for (Seller* seller : _sellers) seller->gameObject().SetActive(false);
   _isInteractable = false;
 }
-
-void SellerManager::ShowUpgradeButton(bool show) {
-  unlockedPartTween_.Kill();
-  if (show) {
-    if (unlockedPart) {
-      engine::Transform& part = unlockedPart->transform();
-      part.SetLocalScale(engine::Vec3(0.0f));
-      unlockedPart->SetActive(true);
-      unlockedPartTween_ = engine::tween::Scale(part, engine::Vec3(1.0f), 0.2f)
-                               .SetEase(engine::Ease::OutBack)
-                               .SetLink(&gameObject())
-                               .OnComplete([this] {
-                                 if (upgradeButton) upgradeButton->Interactable(true);
-                               });
-    } else if (upgradeButton) {
-      upgradeButton->Interactable(true);
-    }
-  } else {
-    if (unlockedPart) unlockedPart->SetActive(false);
-    if (upgradeButton) upgradeButton->Interactable(false);
-  }
-  RefreshUpgradeArrow();
-}
-
-void SellerManager::OnClick_ShowUpgradeButton() {
-  UIManager* manager = UIManager::Instance();
-  if (UIUpgrade* popup = manager ? manager->GetUIUpgrade() : nullptr) popup->Show(this);
-}
-
-// --- upgrade arrow and level label ------------------------------------------------------
-
-void SellerManager::UpdateLevelText() {
-  if (levelText) levelText->SetText("Level\n" + std::to_string(UpgradeLevel()));
-}
-
-void SellerManager::ShowUpgradeArrow(bool show) {
-  if (!arrow) return;
-  arrow->SetEnabled(show);
-  arrow->gameObject().SetActive(show);
-}
-
-void SellerManager::RefreshUpgradeArrow() { ShowUpgradeArrow(CanUpgrade() || CanUpgradeAutomation()); }
-
-void SellerManager::OnMoneyChanged() { RefreshUpgradeArrow(); }
 
 // --- customers -------------------------------------------------------------------------
 

@@ -4,13 +4,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/event/event.h"
-#include "engine/input/pointer_events.h"
-#include "engine/scene/component.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/tween.h"
-#include "game/input/input_manager.h"
+#include "game/input/tap_listener.h"
 #include "game/save/save_records.h"
-#include "game/sites/upgrade.h"
+#include "game/sites/upgrade_stand.h"
 
 namespace engine {
 class BoxCollider;
@@ -29,31 +26,15 @@ class WorldButton;
 // sets how much a seller carries and how many sellers and customers there are;
 // its automation keeps the sellers shuttling without taps. It also sends out
 // the decorative customers. In the upgrade popup it is listed as "Market".
-class SellerManager : public engine::Component, public IUpgradeable {
+class SellerManager : public UpgradeStand, public TapListener::Target {
  public:
   using Data = SavedSellerManager;
-
-  // Takes the taps on the market's area and passes them to its market.
-  class SellerColliderListener : public engine::Component, public ITapHandler, public engine::IPointerDownHandler {
-   public:
-    SellerManager* GetSellerManager() const { return sellerManager_; }
-    void SetSellerManager(SellerManager* sellerManager) { sellerManager_ = sellerManager; }
-
-    // Registers the touch for a tap while the market takes taps and the
-    // touch is not over the interface.
-    void OnPointerDown(const engine::PointerEventData& eventData) override;
-    void OnTap() override;
-
-   protected:
-    void OnDestroy() override;
-
-   private:
-    SellerManager* sellerManager_ = nullptr;
-  };
 
   static constexpr int MaxUpgradeLevel = 2400;
   // At least this long (game seconds) between two customers sent out.
   static constexpr float CustomerSpawnInterval = 2.5f;
+
+  SellerManager() : UpgradeStand(MaxUpgradeLevel, "Market") {}
 
   // Called once per farm load, after the barn's. The record is kept and changed in place.
   void LoadData(Data& data, Barn* barn);
@@ -63,28 +44,16 @@ class SellerManager : public engine::Component, public IUpgradeable {
   void Sell(double load);
   // A tap on the market, passed to every seller.
   void OnTap();
+  // The market's area takes taps while the market is interactable.
+  bool TakesTaps() const override { return IsInteractable(); }
+  void OnAreaTap() override { OnTap(); }
 
   // Used by the tutorial.
   void SpawnFirstSeller();
   void HideSeller();
-  void ShowUpgradeButton(bool show);
-
-  // Bound to the upgrade button: opens the upgrade popup on the market.
-  void OnClick_ShowUpgradeButton();
 
   // IUpgradeable.
   std::string Name() const override { return "Market"; }
-  std::string Icon() const override { return icon; }
-  const std::vector<UpgradeInfo>& UpgradeInfos() const override { return upgradesInfo; }
-  int UpgradeLevel() const override { return _data ? _data->upgradeLevel : 1; }
-  std::string GetUpgradeCurrentValueByType(UpgradeType type) const override;
-  std::string GetUpgradeAddedValueByType(UpgradeType type) const override;
-  std::string GetUpgradePrice() const override;
-  std::string GetAutomationUpgradePrice() const override;
-  bool CanUpgrade() const override;
-  bool CanUpgradeAutomation() const override;
-  void Upgrade() override;
-  void UpgradeAutomation() override;
 
   bool IsAutomatized() const { return _data && _data->isAutomatized; }
   // There is a seller and the first one is not waiting (read by the tutorial).
@@ -96,11 +65,9 @@ class SellerManager : public engine::Component, public IUpgradeable {
 
   // The sellers, in spawn order.
   const std::vector<Seller*>& Sellers() const { return _sellers; }
-  // A seller's load at the current and next level, and the next level's price.
+  // A seller's load at the current and next level.
   double CurrentSellerMaxLoad() const { return _currentSellerMaxLoad; }
   double NextSellerMaxLoad() const { return _nextSellerMaxLoad; }
-  double CurrentUpgradePrice() const { return _currentUpgradePrice; }
-  double AutomationUpgradePrice() const { return _automationUpgradePrice; }
   // How many of the customer pool may be out at once, and how many are.
   int CurrentNumberOfCustomer() const { return _currentNumberOfCustomer; }
   int CustomersOut() const;
@@ -116,32 +83,29 @@ class SellerManager : public engine::Component, public IUpgradeable {
   engine::Transform* sellerSpawnTarget = nullptr;  // where sellers appear
   engine::Transform* sellerStockTarget = nullptr;  // the counter sellers walk to
   engine::BoxCollider* sellerTrigger = nullptr;    // the market's tap area
-  std::string icon = "Market";
-  std::vector<UpgradeInfo> upgradesInfo;
-  engine::GameObject* automationManager = nullptr;  // shown while automated
   std::vector<Customer*> customers;                 // the customer pool, in order
   std::vector<engine::Transform*> customersMarketTarget;   // spots customers walk to
   std::vector<engine::Transform*> customerSpawnTransform;  // where customers appear and leave
   bool _canSpawnCustomer = true;                    // customers may appear
   engine::Animator* animator = nullptr;             // trigger "Sell"
   engine::GameObject* moneyFX = nullptr;            // shown at each sale
-  engine::GameObject* unlockedPart = nullptr;       // holds the upgrade button
-  WorldButton* upgradeButton = nullptr;
-  UpgradeArrowAnimation* arrow = nullptr;
-  engine::Text* levelText = nullptr;
 
  protected:
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
 
+  // The upgrade track's tables: levels raise a seller's load and bring more
+  // sellers and customers; automation keeps the sellers shuttling.
+  Row UpgradeRow(UpgradeType type) const override;
+  int AutomationStepsBought() const override { return IsAutomatized() ? 1 : 0; }
+  void LevelUp(int level) override;
+  void BuyAutomationStep(int step) override;
+  std::string UpgradeEventName() const override { return "Upgrade:Market"; }
+
  private:
   void Recalculate();
   void SpawnSeller();
-  void UpdateLevelText();
-  void ShowUpgradeArrow(bool show);
-  void RefreshUpgradeArrow();
-  void OnMoneyChanged();
   void SpawnCustomers();
 
   int _currentNumberOfCustomer = 0;
@@ -154,12 +118,9 @@ class SellerManager : public engine::Component, public IUpgradeable {
   double _automationUpgradePrice = 500.0;
   float _upgradePriceMutliplicator = 1.2f;
   float _loadValueMutliplicator = 1.2f;
-  double _currentUpgradePrice = 0.0;
   double _currentSellerMaxLoad = 0.0;
   double _nextSellerMaxLoad = 0.0;
   const int _sellAnimationHash = engine::Animator::StringToHash("Sell");
   bool _isInteractable = true;
-  SellerColliderListener* listener_ = nullptr;
-  engine::TweenHandle unlockedPartTween_;
-  engine::Subscription moneyChanged_;
+  TapLink tapArea_;
 };

@@ -70,7 +70,7 @@ void Truck::SetCurrentPathIndex(int value) {
 void Truck::SetCurrentCapacity(double value) {
   _currentCapacity = value;
   if (stock) stock->UpdateStockMesh(value / maxCapacity_);
-  if (loadText) loadText->SetText("<sprite name=\"Money\">" + UtilityValueToText::FormatNumber(value));
+  if (loadText) loadText->SetText(UtilityValueToText::FormatMoney(value));
 }
 
 engine::Vec3 Truck::StopPosition(int index) const {

@@ -18,6 +18,10 @@ using namespace engine;
 
 namespace {
 
+// Layers the application names; the engine gives them no meaning.
+constexpr int kUiLayer = 5;
+constexpr int kUnitLayer = 11;
+
 constexpr float kDt = 1.0f / 60;
 
 // ---- touch source ----------------------------------------------------------
@@ -292,13 +296,13 @@ TEST_F(EventSystemTest, WorldRaycastThroughAngledCameraHitsNearestFirst) {
   cam->transform().SetPosition(Vec3(0, 0, 0) - (cam->transform().Forward() * 30.0f));
   GameObject* tilted = MakeBox("Tilted", Vec3(8, 0.5f, 1));
   tilted->transform().SetEulerAngles(Vec3(0, 30, 0));
-  tilted->SetLayer(LayerMask::NameToLayer("Unit"));
+  tilted->SetLayer(kUnitLayer);
 
   std::vector<RaycastResult> hits;
   engine.Events().RaycastAll(Vec2(cam->WorldToScreenPoint(Vec3(8, 0.5f, 1))), hits);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].gameObject, tilted);
-  EXPECT_EQ(hits[0].layer, LayerMask::NameToLayer("Unit"));
+  EXPECT_EQ(hits[0].layer, kUnitLayer);
   EXPECT_FALSE(hits[0].isUI);
 
   // Just beside the turned box (its half width along z is 1.37): a miss.
@@ -317,7 +321,7 @@ TEST_F(EventSystemTest, WorldRaycastThroughAngledCameraHitsNearestFirst) {
   EXPECT_NEAR(hits[1].distance - hits[0].distance, 5.0f, 1.2f);
 
   // The culling mask and the collider's enabled flag decide what is hit.
-  cam->SetCullingMask(LayerMask::GetMask("Default"));
+  cam->SetCullingMask(1 << LayerMask::kDefault);
   front->GetComponent<BoxCollider>()->SetEnabled(false);
   engine.Events().RaycastAll(Vec2(cam->WorldToScreenPoint(Vec3(8, 0.5f, 1))), hits);
   EXPECT_TRUE(hits.empty());
@@ -328,7 +332,7 @@ TEST_F(EventSystemTest, UiAboveTheWorldTakesThePressAndReportsTheUiLayer) {
   canvasObj->AddComponent<Canvas>();
   canvasObj->AddComponent<RectTransform>();
   GameObject* panel = canvasObj->CreateChild("Panel");
-  panel->SetLayer(LayerMask::NameToLayer("UI"));
+  panel->SetLayer(kUiLayer);
   panel->AddComponent<RectTransform>()->Stretch();
   panel->AddComponent<Image>();
   panel->AddComponent<Probe>("panel");
@@ -337,7 +341,7 @@ TEST_F(EventSystemTest, UiAboveTheWorldTakesThePressAndReportsTheUiLayer) {
   engine.Events().RaycastAll(ScreenOf(parent), hits);
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_EQ(hits[0].gameObject, panel);
-  EXPECT_EQ(hits[0].layer, LayerMask::NameToLayer("UI"));
+  EXPECT_EQ(hits[0].layer, kUiLayer);
   EXPECT_TRUE(hits[0].isUI);
   EXPECT_EQ(hits[1].gameObject, child);  // stacked on its parent's box, nearer the camera
   EXPECT_EQ(hits[2].gameObject, parent);

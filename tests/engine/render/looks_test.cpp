@@ -14,7 +14,7 @@
 
 namespace {
 
-using engine::render::Primitive;
+using engine::Primitive;
 
 TEST(Looks, ReadPartsWithPaletteNamesHexColoursAndDefaults) {
   const auto catalog = content::ParseLooks(R"({
@@ -28,7 +28,7 @@ TEST(Looks, ReadPartsWithPaletteNamesHexColoursAndDefaults) {
     "sprites": {"Apple": {"shape": "circle", "color": "#FF0000"}}
   })",
                                            "test.json");
-  const engine::render::Look* tree = catalog.Find("tree");
+  const engine::Look* tree = catalog.Find("tree");
   ASSERT_NE(tree, nullptr);
   ASSERT_EQ(tree->parts.size(), 2u);
   const auto& trunk = tree->parts[0];
@@ -47,7 +47,7 @@ TEST(Looks, ReadPartsWithPaletteNamesHexColoursAndDefaults) {
   EXPECT_NEAR(side.z, -1.5f, 1e-5f);
   EXPECT_EQ(catalog.Find("nothing"), nullptr);
   ASSERT_NE(catalog.FindSprite("Apple"), nullptr);
-  EXPECT_EQ(catalog.FindSprite("Apple")->shape, engine::render::SpriteShape::Circle);
+  EXPECT_EQ(catalog.FindSprite("Apple")->shape, engine::SpriteShape::Circle);
 }
 
 struct BadCatalogue {

@@ -6,7 +6,7 @@
 
 namespace {
 
-using engine::render::Primitive;
+using engine::Primitive;
 using engine::Vec3;
 
 struct PrimitiveBounds {
@@ -16,7 +16,7 @@ struct PrimitiveBounds {
 };
 
 void PrintTo(const PrimitiveBounds& c, std::ostream* os) {
-  *os << engine::render::kPrimitiveNames[static_cast<std::size_t>(c.primitive)];
+  *os << engine::kPrimitiveNames[static_cast<std::size_t>(c.primitive)];
 }
 
 class Primitives : public ::testing::TestWithParam<PrimitiveBounds> {};
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrimitiveBounds{Primitive::Capsule, Vec3(-0.5f, -1.0f, -0.5f), Vec3(0.5f, 1.0f, 0.5f)},
                       PrimitiveBounds{Primitive::Quad, Vec3(-0.5f, 0.0f, -0.5f), Vec3(0.5f, 0.0f, 0.5f)}),
     [](const auto& info) {
-      return std::string(engine::render::kPrimitiveNames[static_cast<std::size_t>(info.param.primitive)]);
+      return std::string(engine::kPrimitiveNames[static_cast<std::size_t>(info.param.primitive)]);
     });
 
 }  // namespace

@@ -75,8 +75,8 @@ const engine::render::FontAtlas& Font() {
   return font;
 }
 
-const engine::render::LookCatalog& ShippedLooks() {
-  static const engine::render::LookCatalog looks = content::LoadShippedLooks();
+const engine::LookCatalog& ShippedLooks() {
+  static const engine::LookCatalog looks = content::LoadShippedLooks();
   return looks;
 }
 

@@ -6,7 +6,7 @@
 
 #include "apps/sim/sim_driver.h"
 #include "engine/render/font.h"
-#include "engine/render/look_catalog.h"
+#include "engine/scene/look_catalog.h"
 
 namespace render_fixtures {
 
@@ -24,7 +24,7 @@ class TempDir {
 
 // Baked on first use and kept for the whole run.
 const engine::render::FontAtlas& Font();
-const engine::render::LookCatalog& ShippedLooks();
+const engine::LookCatalog& ShippedLooks();
 
 // The shipped game on a data folder, at a fixed clock and seed, past the
 // tutorial, on a screen of the given size.

@@ -21,30 +21,33 @@
 
 namespace {
 
+// A layer the application names; the engine gives it no meaning.
+constexpr int kUiLayer = 5;
+
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 using engine::render::DrawList;
-using engine::render::Primitive;
+using engine::Primitive;
 using engine::render::QuadMode;
 
-engine::render::LookCatalog TestLooks() {
-  engine::render::LookCatalog looks;
-  engine::render::LookPart trunk;
+engine::LookCatalog TestLooks() {
+  engine::LookCatalog looks;
+  engine::LookPart trunk;
   trunk.primitive = Primitive::Cylinder;
   trunk.color = Color::FromBytes(120, 80, 40);
   trunk.offset = Vec3(0.0f, 0.5f, 0.0f);
   trunk.scale = Vec3(0.2f, 1.0f, 0.2f);
-  engine::render::LookPart crown;
+  engine::LookPart crown;
   crown.primitive = Primitive::Sphere;
   crown.color = Color::FromBytes(40, 160, 40);
   crown.offset = Vec3(0.0f, 1.5f, 0.0f);
-  engine::render::LookPart glass;
+  engine::LookPart glass;
   glass.primitive = Primitive::Box;
   glass.color = Color(0.5f, 0.8f, 1.0f, 0.5f);
-  looks.Add("tree", engine::render::Look{{trunk, crown}});
-  looks.Add("glass", engine::render::Look{{glass}});
+  looks.Add("tree", engine::Look{{trunk, crown}});
+  looks.Add("glass", engine::Look{{glass}});
   return looks;
 }
 
@@ -91,7 +94,7 @@ class CollectorTest : public ::testing::Test {
   }
 
   engine::Engine engine_;
-  engine::render::LookCatalog looks_;
+  engine::LookCatalog looks_;
   engine::render::SceneCollector collector_;
   engine::Camera* camera_ = nullptr;
   DrawList list_;
@@ -135,8 +138,8 @@ TEST_F(CollectorTest, HiddenMeshesDrawNothing) {
   Mesh("tree")->GetComponent<engine::MeshHolder>()->SetEnabled(false);
   Mesh("tree")->GetComponent<engine::MeshHolder>()->SetMesh("");
   GameObject* culled = Mesh("tree");
-  culled->SetLayer(engine::LayerMask::NameToLayer("UI"));
-  camera_->SetCullingMask(~engine::LayerMask::GetMask("UI"));
+  culled->SetLayer(kUiLayer);
+  camera_->SetCullingMask(~(1 << kUiLayer));
   GameObject* gone = Mesh("tree");
   Scene().Destroy(gone);
   EXPECT_EQ(Collect().InstanceCount(), 0u);

@@ -17,6 +17,9 @@ using namespace engine;
 
 namespace {
 
+// A layer the application names; the engine gives it no meaning.
+constexpr int kUiLayer = 5;
+
 constexpr float kDt = 1.0f / 60;
 
 // ---- inline sprite tags ---------------------------------------------------
@@ -134,7 +137,7 @@ class UiTest : public ::testing::Test {
   // A 200 x 200 box centred on the screen.
   GameObject* MakeBox(GameObject* parent, const char* name) {
     GameObject* o = parent->CreateChild(name);
-    o->SetLayer(LayerMask::NameToLayer("UI"));
+    o->SetLayer(kUiLayer);
     o->AddComponent<RectTransform>()->SetSizeDelta(Vec2(200, 200));
     o->AddComponent<Image>();
     return o;

@@ -63,6 +63,13 @@ TEST(UtilityValueToTextFormatNumber, ShortAmounts) {
   }
 }
 
+// Every amount of money is drawn after the coin tag the text renderer knows.
+TEST(UtilityValueToTextFormatNumber, MoneyIsTheCoinTagAndTheShortAmount) {
+  EXPECT_STREQ(UtilityValueToText::MoneySprite, "<sprite name=\"Money\">");
+  EXPECT_EQ(UtilityValueToText::FormatMoney(1234.0), "<sprite name=\"Money\">1.2K");
+  EXPECT_EQ(UtilityValueToText::FormatMoney(0.5), "<sprite name=\"Money\">0");
+}
+
 struct DurationCase {
   double time;
   bool getZeroValue;

@@ -36,7 +36,7 @@ using State = Worker::WorkerBehaviourType;
 
 namespace {
 
-const std::string M = "<sprite name=\"Money\">";
+const std::string M = UtilityValueToText::MoneySprite;
 
 engine::Template FarmerTemplate() {
   return engine::Template("Farmer", [controller = fixtures::WorkerController()](GameObject& root) {
@@ -485,9 +485,9 @@ TEST_F(FarmFieldTest, UpgradeButtonOpensThePopupOnlyOnABoughtField) {
 
 TEST_F(FarmFieldTest, TapAreaRegistersOnPointerDownAndSendsTheFarmers) {
   FarmField* f = Bought(1);
-  auto* listener = f->farmersCollider->gameObject().GetComponent<FarmField::FarmerColliderListener>();
+  auto* listener = f->farmersCollider->gameObject().GetComponent<TapListener>();
   ASSERT_NE(listener, nullptr);
-  EXPECT_EQ(listener->Field(), f);
+  EXPECT_EQ(listener->GetTarget(), f);
   EXPECT_FALSE(f->Collecting());
 
   listener->OnPointerDown(engine::PointerEventData{});

@@ -23,7 +23,7 @@ using engine::Vec3;
 
 namespace {
 
-const std::string M = "<sprite name=\"Money\">";
+const std::string M = UtilityValueToText::MoneySprite;
 
 TEST(TimedResourcesFieldDataTest, PricesFollowTheLevelWithMidpointsToEven) {
   TimedResourcesFieldData data;

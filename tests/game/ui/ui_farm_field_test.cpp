@@ -5,6 +5,7 @@
 #include "engine/app/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/text.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/input/world_button.h"
 #include "game/sites/farm_field.h"
 
@@ -44,7 +45,7 @@ TEST_F(UIFarmFieldTest, TextsOfNumberLevelAndCost) {
   ui->UpdateLevel(12);
   EXPECT_EQ(ui->levelText->GetText(), "Level\n12");
   ui->UpdateCost(1500.0);
-  EXPECT_EQ(ui->costText->GetText(), "Unlock\n<sprite name=\"Money\"> 1.5K");
+  EXPECT_EQ(ui->costText->GetText(), "Unlock\n" + std::string(UtilityValueToText::MoneySprite) + " 1.5K");
 }
 
 TEST_F(UIFarmFieldTest, ShowLockStateAgainRestartsThePopInFromZero) {

@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
 #include "game/content/timed_builder.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_timed_resource_slot.h"
@@ -25,7 +26,7 @@ using Look = UITimedResourceSlot::Look;
 
 namespace {
 
-const std::string M = "<sprite name=\"Money\">";
+const std::string M = UtilityValueToText::MoneySprite;
 
 class TimedPopupTest : public ::testing::Test {
  protected:

@@ -27,7 +27,7 @@
 
 namespace {
 
-const std::string kMoney = "<sprite name=\"Money\">";
+const std::string kMoney = UtilityValueToText::MoneySprite;
 
 // A site that prices its next level at `price` (doubling per level) and its
 // one automation step at `automationPrice`, paying through the game manager.

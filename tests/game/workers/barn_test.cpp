@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
 #include "game/animation/upgrade_arrow_animation.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/input/world_button.h"
 #include "game/sites/stock.h"
 #include "game/ui/ui_manager.h"
@@ -24,7 +25,7 @@ using engine::Vec3;
 
 namespace {
 
-const std::string kMoney = "<sprite name=\"Money\">";
+const std::string kMoney = UtilityValueToText::MoneySprite;
 
 std::shared_ptr<engine::AnimatorController> PipeController() {
   auto c = std::make_shared<engine::AnimatorController>();

@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
 #include "game/content/timed_builder.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/sites/oven.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_load_bar.h"
@@ -104,7 +105,7 @@ TEST_F(CookTest, CollectsForTwoSecondsAndTheDishCountsWhenItLands) {
   EXPECT_EQ(cook->WorkerBehaviour(), State::Moving);
   EXPECT_DOUBLE_EQ(cook->CurrentStockValue(), 400.0);
   EXPECT_TRUE(cook->package->gameObject().ActiveSelf());
-  EXPECT_EQ(cook->loadText->GetText(), "<sprite name=\"Money\">400");
+  EXPECT_EQ(cook->loadText->GetText(), std::string(UtilityValueToText::MoneySprite) + "400");
   // An upgrade on the way: the landing counts the new level's dish.
   field->Upgrade();
   ASSERT_TRUE(RunUntil([&] { return cook->package->IsFlying(); }));

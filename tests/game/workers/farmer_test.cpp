@@ -16,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
 #include "fixtures/workers.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/sites/farm_field.h"
 #include "game/sites/plot.h"
 #include "game/ui/ui_load_bar.h"
@@ -163,7 +164,7 @@ TEST_F(FarmerTest, ThreeHarvestsThenStockValuedAtTheLandingPrice) {
     EXPECT_EQ(farmer.CurrentInventory(), 3);
     EXPECT_NE(field->GetNearestCollectablePlot(farmer.transform()), nullptr) << "ripe plots wait for the next trip";
     EXPECT_DOUBLE_EQ(farmer.CurrentStockValue(), 2.4 + 2.4 + 2.4);
-    EXPECT_EQ(farmer.loadText->GetText(), "<sprite name=\"Money\">7.2");
+    EXPECT_EQ(farmer.loadText->GetText(), std::string(UtilityValueToText::MoneySprite) + "7.2");
     EXPECT_TRUE(farmer.loadText->gameObject().ActiveSelf());
     EXPECT_FALSE(farmer.loadBar->gameObject().ActiveSelf());
     EXPECT_TRUE(Carrying());

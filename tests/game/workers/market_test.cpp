@@ -36,7 +36,7 @@ using State = Worker::WorkerBehaviourType;
 
 namespace {
 
-const std::string M = "<sprite name=\"Money\">";
+const std::string M = UtilityValueToText::MoneySprite;
 constexpr float kDt = 1.0f / 60;
 
 // The yard: the barn's collect point at x = 10, the counter at the origin.
@@ -149,8 +149,8 @@ class MarketTest : public ::testing::Test {
     return market;
   }
   Seller& First() const { return *market->Sellers().front(); }
-  SellerManager::SellerColliderListener* Listener() const {
-    return market->sellerTrigger->gameObject().GetComponent<SellerManager::SellerColliderListener>();
+  TapListener* Listener() const {
+    return market->sellerTrigger->gameObject().GetComponent<TapListener>();
   }
   // A finger down on the market's area: true when the market took it for a tap.
   bool Press() const {

@@ -11,6 +11,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/input/input_manager.h"
 #include "game/sites/field.h"
 #include "game/sites/stock.h"
@@ -26,19 +27,12 @@ namespace {
 // A site reduced to what the truck uses: a stock value and a collect stop.
 class StockField : public Field {
  public:
+  StockField() : Field(1) {}
+
   double stockValue = 0.0;
 
   std::string Name() const override { return "Test"; }
   std::string Icon() const override { return {}; }
-  int UpgradeLevel() const override { return 1; }
-  std::string GetUpgradeCurrentValueByType(UpgradeType) const override { return {}; }
-  std::string GetUpgradeAddedValueByType(UpgradeType) const override { return {}; }
-  std::string GetUpgradePrice() const override { return {}; }
-  std::string GetAutomationUpgradePrice() const override { return {}; }
-  bool CanUpgrade() const override { return false; }
-  bool CanUpgradeAutomation() const override { return false; }
-  void Upgrade() override {}
-  void UpgradeAutomation() override {}
   double CurrentStockValue() const override { return stockValue; }
   void SetCurrentStockValue(double value) override { stockValue = value; }
   bool IsUnlocked() const override { return true; }
@@ -50,6 +44,17 @@ class StockField : public Field {
     stockValue = std::max(stockValue - value, 0.0);
     Field::RemoveResource(value);
   }
+
+ protected:
+  // No record, no price and no upgrade lines: nothing to buy.
+  double UnlockPrice() const override { return 0.0; }
+  void MarkBought() override {}
+  void OnBought() override {}
+  Row UpgradeRow(UpgradeType) const override { return {}; }
+  int AutomationStepsBought() const override { return 0; }
+  void LevelUp(int) override {}
+  void BuyAutomationStep(int) override {}
+  std::string UpgradeEventName() const override { return "Upgrade:Test"; }
 };
 
 std::shared_ptr<engine::AnimatorController> TriggerController(std::initializer_list<const char*> triggers) {
@@ -132,7 +137,7 @@ class TruckTest : public ::testing::Test {
 TEST_F(TruckTest, CreatedParkedAndEmpty) {
   EXPECT_FALSE(truck->loadBar->gameObject().ActiveSelf());
   EXPECT_EQ(truck->CurrentCapacity(), 0.0);
-  EXPECT_EQ(truck->loadText->GetText(), "<sprite name=\"Money\">0");
+  EXPECT_EQ(truck->loadText->GetText(), std::string(UtilityValueToText::MoneySprite) + "0");
   EXPECT_FALSE(truck->IsDriving());
   EXPECT_TRUE(truck->IsInteractable());
   EXPECT_FALSE(truck->Automatized());
@@ -304,7 +309,7 @@ TEST_F(TruckTest, SegmentAndLoadingTimes) {
   }
   EXPECT_NEAR(loading, 60, 1);
   EXPECT_EQ(truck->CurrentCapacity(), 150.0);
-  EXPECT_EQ(truck->loadText->GetText(), "<sprite name=\"Money\">150");
+  EXPECT_EQ(truck->loadText->GetText(), std::string(UtilityValueToText::MoneySprite) + "150");
 
   // Back at the barn, after the pipe has started, unloading takes as long.
   ASSERT_TRUE(scene.RunUntil([&] { return truck->loadBar->gameObject().ActiveSelf(); }));

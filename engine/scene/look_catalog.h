@@ -1,6 +1,7 @@
 #pragma once
 // How each mesh id of the scene looks: a few coloured primitives. Plain data,
-// free of any graphics API, so that the game can fill it from its design data.
+// free of any graphics API, in the engine's core library so that the game can
+// fill it from its design data without linking the renderer, which draws it.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -14,7 +15,7 @@
 #include "engine/scene/math.h"
 #include "engine/ui/color.h"
 
-namespace engine::render {
+namespace engine {
 
 // The primitive meshes, each centred on its origin:
 //   Box       1 x 1 x 1
@@ -137,4 +138,4 @@ class LookCatalog {
   std::unordered_map<std::string, SpriteLook, Hash, std::equal_to<>> sprites_;
 };
 
-}  // namespace engine::render
+}  // namespace engine
