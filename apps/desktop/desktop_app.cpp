@@ -8,10 +8,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/app/clipboard.h"
+#include "engine/audio/openal_output.h"
+#include "engine/audio/sounds.h"
 #include "engine/app/engine.h"
 #include "engine/app/screen.h"
 #include "engine/input/touch_source.h"
@@ -36,6 +41,23 @@ bool ParseSize(const char* text, int& w, int& h) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// The window's clipboard: GLFW answers at once.
+class WindowClipboard : public engine::Clipboard {
+ public:
+  explicit WindowClipboard(engine::render::Window& window) : window_(window) {}
+  void SetText(const std::string& text) override { window_.SetClipboardText(text); }
+  void RequestText() override { requested_ = true; }
+  std::optional<std::string> TakeText() override {
+    if (!requested_) return std::nullopt;
+    requested_ = false;
+    return window_.ClipboardText();
+  }
+
+ private:
+  engine::render::Window& window_;
+  bool requested_ = false;
+};
 
 // Ctrl+C or a polite kill closes the game as the window's close button does.
 volatile std::sig_atomic_t g_stop = 0;
@@ -114,6 +136,7 @@ int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, st
 }
 
 int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
+  const auto runStart = Clock::now();
   using engine::render::Window;
   using engine::render::WindowEvent;
   if (!Window::DisplayAvailable()) {
@@ -131,33 +154,45 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     sim::SimOptions so = options.game;
     so.screenWidth = window.FramebufferWidth();
     so.screenHeight = window.FramebufferHeight();
-    sim::Sim game(so, content::ShippedSetup());
-    engine::Engine& engine = game.GetEngine();
+    // The game, made afresh when an import replaces the saved game.
+    auto makeGame = [&] {
+      auto game = std::make_unique<sim::Sim>(so, content::ShippedSetup());
+      game->GetEngine().ScreenData().pixelsPerPoint = window.ContentScale();
+      game->GetEngine().SetClipboard(std::make_unique<WindowClipboard>(window));
+      return game;
+    };
+    std::unique_ptr<sim::Sim> game = makeGame();
+    // Sound when there is a device; a machine without one plays silently.
+    const std::unique_ptr<engine::audio::OpenAlOutput> audio = engine::audio::OpenAlOutput::Open();
+    engine::audio::Sounds::SetOutput(audio.get());
+    struct OutputGuard {
+      ~OutputGuard() { engine::audio::Sounds::SetOutput(nullptr); }
+    } outputGuard;
     const engine::LookCatalog looks = content::LoadShippedLooks();
     engine::render::Renderer renderer(looks);
 
     if (!options.script.empty()) {
       std::ifstream file(options.script);
       if (!file) return err << "fieldline: cannot read " << options.script << "\n", 2;
-      const int status = game.RunScript(file, out, err, /*quitAtEnd=*/false);
+      const int status = game->RunScript(file, out, err, /*quitAtEnd=*/false);
       if (status != 0) return status;
     }
 
     auto render = [&] {
       const int w = window.FramebufferWidth(), h = window.FramebufferHeight();
-      if (w > 0 && h > 0) renderer.Render(engine.GetScene(), w, h);
+      if (w > 0 && h > 0) renderer.Render(game->GetEngine().GetScene(), w, h);
     };
 
     if (screenshot) {
       // Game time at the fixed frame step, as fast as it runs; then one frame drawn and read back.
-      game.Wait(options.after);
+      game->Wait(options.after);
       window.PollEvents();
       (void)window.TakeEvents();
       render();
       const int w = window.FramebufferWidth(), h = window.FramebufferHeight();
       std::vector<std::uint8_t> pixels;
       const bool read = renderer.ReadPixels(0, 0, w, h, pixels);
-      game.Quit();
+      game->Quit();
       if (!read || !engine::render::WritePng(options.screenshot, w, h, pixels)) {
         err << "fieldline: cannot write the screenshot " << options.screenshot << "\n";
         return 1;
@@ -174,7 +209,15 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     auto statsStart = last;
     double statsMs = 0.0;
     int statsFrames = 0;
-    while (!window.ShouldClose() && !engine.AppState().quitRequested && !g_stop) {
+    bool firstFrameShown = false;
+    while (!window.ShouldClose() && !game->GetEngine().AppState().quitRequested && !g_stop) {
+      if (game->GetEngine().AppState().reloadRequested) {
+        // An imported farm: the old game quits (saving the imported one) and a new one starts on it.
+        game->Quit();
+        game = makeGame();
+        background = false;
+      }
+      engine::Engine& engine = game->GetEngine();
       window.PollEvents();
       for (const WindowEvent& e : window.TakeEvents()) {
         switch (e.kind) {
@@ -192,9 +235,9 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
               background = e.background;
               if (background) {
                 engine.Touch().Reset();
-                game.Pause();
+                game->Pause();
               } else {
-                game.Resume();
+                game->Resume();
               }
             }
             break;
@@ -205,6 +248,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
       // The screen the game lays out on is the framebuffer; a minimised window has none.
       if (window.FramebufferWidth() > 0 && window.FramebufferHeight() > 0) {
         engine::Screen::SetSize(window.FramebufferWidth(), window.FramebufferHeight());
+        engine::Screen::SetPixelsPerPoint(window.ContentScale());
       }
 
       const auto now = Clock::now();
@@ -223,6 +267,13 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
       engine.Frame(dt);
       render();
       window.SwapBuffers();
+      if (options.stats && !firstFrameShown) {
+        firstFrameShown = true;
+        char line[64];
+        std::snprintf(line, sizeof line, "first frame %.3f s after start",
+                      std::chrono::duration<double>(Clock::now() - runStart).count());
+        out << line << std::endl;
+      }
 
       const int vsync = engine::Application::VSyncCount();
       if (vsync != swapInterval) {
@@ -245,7 +296,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
         }
       }
     }
-    game.Quit();
+    game->Quit();
     return 0;
   } catch (const std::exception& e) {
     err << "fieldline: " << e.what() << "\n";

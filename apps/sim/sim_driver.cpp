@@ -9,6 +9,7 @@
 
 #include "apps/sim/sim_targets.h"
 #include "engine/app/application.h"
+#include "engine/audio/sounds.h"
 #include "engine/app/screen.h"
 #include "engine/camera/camera.h"
 #include "engine/storage/file_util.h"
@@ -362,6 +363,10 @@ nlohmann::ordered_json Sim::State() const {
                           {"duration", TextOf(reward->offlineDurationText)}};
   }
   s["moneyText"] = ui && ui->MoneyItem() && ui->MoneyItem()->countText ? ui->MoneyItem()->countText->GetText() : "";
+  // No sound is heard headless: the effects played since the last state are listed.
+  nlohmann::json sounds = nlohmann::json::array();
+  for (engine::audio::Effect e : engine::audio::Sounds::TakePlayed()) sounds.push_back(engine::audio::EffectName(e));
+  s["sounds"] = std::move(sounds);
   return s;
 }
 

@@ -11,6 +11,9 @@ struct ApplicationState {
   int vSyncCount = 1;
   bool paused = false;
   bool quitRequested = false;
+  // The saved game was replaced (an import): the front end starts the game
+  // afresh on it.
+  bool reloadRequested = false;
 };
 
 class Application {

@@ -1,7 +1,9 @@
 #include "engine/app/engine.h"
 
 #include <cassert>
+#include <cmath>
 
+#include "engine/app/clipboard.h"
 #include "engine/input/event_system.h"
 #include "engine/input/touch_source.h"
 #include "engine/storage/preferences.h"
@@ -20,12 +22,17 @@ Engine::Engine(EngineOptions options)
       wallClock_(options.wallClock ? std::move(options.wallClock) : std::make_unique<SystemWallClock>()),
       prefs_(std::make_unique<Preferences>(dataDir_.empty() ? std::string() : dataDir_ + "/preferences.json")),
       saves_(std::make_unique<SaveStore>(dataDir_)),
+      clipboard_(std::make_unique<MemoryClipboard>()),
       tweens_(std::make_unique<TweenManager>()),
       touch_(std::make_unique<TouchSource>()),
       events_(std::make_unique<EventSystem>(*this)),
       scene_(std::make_unique<Scene>(*this)),
       previous_(g_current) {
   g_current = this;
+}
+
+void Engine::SetClipboard(std::unique_ptr<Clipboard> clipboard) {
+  if (clipboard) clipboard_ = std::move(clipboard);
 }
 
 Engine::~Engine() {
@@ -94,6 +101,10 @@ int Application::VSyncCount() { return Engine::Current().AppState().vSyncCount; 
 void Application::SetVSyncCount(int count) { Engine::Current().AppState().vSyncCount = count; }
 int Screen::Width() { return Engine::Current().ScreenData().width; }
 int Screen::Height() { return Engine::Current().ScreenData().height; }
+float Screen::PixelsPerPoint() { return Engine::Current().ScreenData().pixelsPerPoint; }
+void Screen::SetPixelsPerPoint(float pixelsPerPoint) {
+  if (std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0.0f) Engine::Current().ScreenData().pixelsPerPoint = pixelsPerPoint;
+}
 void Screen::SetSize(int width, int height) {
   Engine::Current().ScreenData().width = width;
   Engine::Current().ScreenData().height = height;

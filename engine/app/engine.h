@@ -18,6 +18,7 @@ class TouchSource;
 class EventSystem;
 class Preferences;
 class SaveStore;
+class Clipboard;
 
 struct EngineOptions {
   std::uint64_t seed = 1;
@@ -45,6 +46,9 @@ class Engine {
   EventSystem& Events() { return *events_; }
   Preferences& Prefs() { return *prefs_; }
   SaveStore& Saves() { return *saves_; }
+  // The system clipboard; in memory until the front end sets its own.
+  Clipboard& GetClipboard() { return *clipboard_; }
+  void SetClipboard(std::unique_ptr<Clipboard> clipboard);
   WallClock& WallClockSource() { return *wallClock_; }
   void SetWallClock(std::unique_ptr<WallClock> clock);
   RandomSource& Rng() { return rng_; }
@@ -74,6 +78,7 @@ class Engine {
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<Preferences> prefs_;
   std::unique_ptr<SaveStore> saves_;
+  std::unique_ptr<Clipboard> clipboard_;
   std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<TouchSource> touch_;
   std::unique_ptr<EventSystem> events_;

@@ -33,7 +33,11 @@ Camera* Camera::Main() {
 }
 
 float Camera::PixelWidth() const { return static_cast<float>(Screen::Width()); }
-float Camera::PixelHeight() const { return static_cast<float>(Screen::Height()); }
+float Camera::PixelHeight() const {
+  const float h = static_cast<float>(Screen::Height());
+  // The view keeps at least a pixel whatever the bar asks for.
+  return std::max(h - topInset_, std::min(h, 1.0f));
+}
 
 float Camera::Aspect() const {
   const float h = PixelHeight();

@@ -8,8 +8,9 @@ namespace engine {
 
 // An orthographic camera on its object's transform: it looks along the
 // transform's forward (+z), with the transform's up as screen up. Its pixel
-// rect is the whole screen (Screen::Width() x Screen::Height()), origin at the
-// bottom-left, y up.
+// rect is the screen (Screen::Width() x Screen::Height()), origin at the
+// bottom-left, y up, less a strip along the top edge that an interface bar
+// may keep for itself (TopInset): the view then starts below the bar.
 class Camera : public Component {
  public:
   ~Camera() override;
@@ -28,7 +29,11 @@ class Camera : public Component {
   bool TaggedMain() const { return taggedMain_; }
   void SetTaggedMain(bool main) { taggedMain_ = main; }
 
-  // Width / height of the screen.
+  // Pixels along the screen's top edge the view leaves out (0 by default).
+  float TopInset() const { return topInset_; }
+  void SetTopInset(float pixels) { topInset_ = pixels > 0.0f ? pixels : 0.0f; }
+
+  // Width / height of the view.
   float Aspect() const;
   float PixelWidth() const;
   float PixelHeight() const;
@@ -55,6 +60,7 @@ class Camera : public Component {
 
  private:
   float orthographicSize_ = 5.0f;
+  float topInset_ = 0.0f;
   float near_ = 0.3f;
   float far_ = 1000.0f;
   int cullingMask_ = LayerMask::kEverything;

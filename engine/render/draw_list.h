@@ -60,6 +60,9 @@ struct DrawList {
   Vec3 toCamera{0.0f, 0.0f, -1.0f};  // world direction from the scene to the camera
   int screenWidth = 0;               // the engine's screen, in which quads are laid out
   int screenHeight = 0;
+  // The camera's view: the bottom part of the screen, up to this height
+  // (less than the screen when a bar keeps the top for itself).
+  float viewHeight = 0.0f;
   std::array<std::vector<Instance>, kPrimitiveCount> opaque;
   // Opaque instances whose matrix mirrors them (a negative scale): their faces
   // turn the other way, so they are drawn from both sides.

@@ -3,54 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
-
-#include <stb/stb_truetype.h>
+#include <utility>
 
 namespace engine::render {
 
 namespace {
 
-constexpr int kAtlasWidth = 1024;
 constexpr std::uint32_t kReplacement = '?';
-
-// What the atlas holds: ASCII, Latin-1 and the punctuation and arrows the
-// game's texts use.
-std::vector<std::uint32_t> Codepoints() {
-  std::vector<std::uint32_t> cps;
-  for (std::uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-  for (std::uint32_t c = 160; c < 256; ++c) cps.push_back(c);
-  for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
-                          0x2191u, 0x2192u, 0x2193u, 0x221Eu, 0x2605u, 0x2713u}) {
-    cps.push_back(c);
-  }
-  return cps;
-}
-
-std::vector<unsigned char> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FontError("font " + path + ": cannot be read");
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.empty()) throw FontError("font " + path + ": empty file");
-  return data;
-}
-
-struct SdfBitmap {
-  struct Free {
-    void operator()(unsigned char* p) const { stbtt_FreeSDF(p, nullptr); }
-  };
-  std::unique_ptr<unsigned char, Free> pixels;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-};
-
-struct PendingGlyph {
-  int face = 0;
-  std::uint32_t codepoint = 0;
-  SdfBitmap bitmap;
-  int x = 0, y = 0;  // place in the atlas
-};
 
 // One UTF-8 code point from s[i], advancing i; malformed bytes give U+FFFD.
 std::uint32_t NextCodepoint(const std::string& s, std::size_t& i) {
@@ -92,84 +51,69 @@ float FontFace::Kerning(std::uint32_t left, std::uint32_t right) const {
   return kerning[(left - 32) * 95 + (right - 32)];
 }
 
-FontAtlas::FontAtlas(const FontFiles& files) {
-  const std::string paths[2] = {files.regular, files.bold};
-  const std::vector<std::uint32_t> codepoints = Codepoints();
-  std::vector<PendingGlyph> pending;
-  for (int f = 0; f < 2; ++f) {
-    const std::vector<unsigned char> data = ReadFile(paths[f]);
-    stbtt_fontinfo info;
-    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
-      throw FontError("font " + paths[f] + ": not a TrueType font");
-    }
-    FontFace& face = faces_[static_cast<std::size_t>(f)];
-    const float em = stbtt_ScaleForPixelHeight(&info, 1.0f);
-    const float bake = stbtt_ScaleForPixelHeight(&info, kBakeSize);
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    face.ascent = static_cast<float>(ascent) * em;
-    face.descent = static_cast<float>(descent) * em;
-    face.lineGap = static_cast<float>(gap) * em;
-    for (std::uint32_t cp : codepoints) {
-      const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-      if (index == 0) continue;
-      int advance = 0, bearing = 0;
-      stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
-      Glyph g;
-      g.advance = static_cast<float>(advance) * em;
-      face.glyphs.emplace(cp, g);
-      PendingGlyph p;
-      p.face = f;
-      p.codepoint = cp;
-      unsigned char* pixels =
-          stbtt_GetGlyphSDF(&info, bake, index, static_cast<int>(kSpread), 128, 128.0f / kSpread, &p.bitmap.w,
-                            &p.bitmap.h, &p.bitmap.xoff, &p.bitmap.yoff);
-      if (!pixels) continue;  // nothing to draw: a space
-      p.bitmap.pixels.reset(pixels);
-      pending.push_back(std::move(p));
-    }
-    if (!face.glyphs.count(kReplacement)) throw FontError("font " + paths[f] + ": has no '?' glyph");
-    for (std::uint32_t a = 32; a < 127; ++a) {
-      for (std::uint32_t b = 32; b < 127; ++b) {
-        face.kerning[(a - 32) * 95 + (b - 32)] =
-            static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) * em;
-      }
-    }
-  }
+namespace {
 
-  // Shelf packing, tallest first, one pixel apart.
-  std::sort(pending.begin(), pending.end(),
-            [](const PendingGlyph& a, const PendingGlyph& b) { return a.bitmap.h > b.bitmap.h; });
-  int x = 0, y = 0, shelf = 0;
-  for (PendingGlyph& p : pending) {
-    if (x + p.bitmap.w > kAtlasWidth) {
-      x = 0;
-      y += shelf + 1;
-      shelf = 0;
+// The gradient prediction of pixel (x, y) from its restored neighbours.
+inline std::uint8_t Predict(const std::uint8_t* p, std::size_t i, int x, int y, std::size_t width) {
+  const int left = x > 0 ? p[i - 1] : 0;
+  const int up = y > 0 ? p[i - width] : 0;
+  const int upLeft = x > 0 && y > 0 ? p[i - width - 1] : 0;
+  return static_cast<std::uint8_t>(left + up - upLeft);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PredictionResiduals(const std::vector<std::uint8_t>& pixels, int width, int height) {
+  std::vector<std::uint8_t> out(pixels.size());
+  const auto w = static_cast<std::size_t>(width);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+      out[i] = static_cast<std::uint8_t>(pixels[i] - Predict(pixels.data(), i, x, y, w));
     }
-    p.x = x;
-    p.y = y;
-    x += p.bitmap.w + 1;
-    shelf = std::max(shelf, p.bitmap.h);
   }
-  width_ = kAtlasWidth;
-  height_ = (y + shelf + 4) & ~3;
-  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
-  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-  for (const PendingGlyph& p : pending) {
-    for (int row = 0; row < p.bitmap.h; ++row) {
-      std::copy_n(p.bitmap.pixels.get() + row * p.bitmap.w, p.bitmap.w,
-                  pixels_.begin() + static_cast<std::ptrdiff_t>((p.y + row) * width_ + p.x));
+  return out;
+}
+
+void RestoreFromResiduals(const std::uint8_t* residuals, int width, int height, std::vector<std::uint8_t>& pixels) {
+  const auto w = static_cast<std::size_t>(width);
+  pixels.assign(w * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+      pixels[i] = static_cast<std::uint8_t>(residuals[i] + Predict(pixels.data(), i, x, y, w));
     }
-    Glyph& g = faces_[static_cast<std::size_t>(p.face)].glyphs.at(p.codepoint);
-    g.visible = true;
-    g.min = Vec2(static_cast<float>(p.bitmap.xoff), -static_cast<float>(p.bitmap.yoff + p.bitmap.h)) / kBakeSize;
-    g.max = Vec2(static_cast<float>(p.bitmap.xoff + p.bitmap.w), -static_cast<float>(p.bitmap.yoff)) / kBakeSize;
-    g.uvMin = Vec2(static_cast<float>(p.x) / w, static_cast<float>(p.y + p.bitmap.h) / h);
-    g.uvMax = Vec2(static_cast<float>(p.x + p.bitmap.w) / w, static_cast<float>(p.y) / h);
   }
 }
+
+FontAtlas::FontAtlas(const BakedFont& baked) : width_(baked.width), height_(baked.height) {
+  RestoreFromResiduals(baked.residuals, baked.width, baked.height, pixels_);
+  for (std::size_t f = 0; f < kFontFaceCount; ++f) {
+    faces_[f].ascent = baked.faces[f].ascent;
+    faces_[f].descent = baked.faces[f].descent;
+    faces_[f].lineGap = baked.faces[f].lineGap;
+  }
+  for (std::size_t i = 0; i < baked.glyphCount; ++i) {
+    const BakedGlyph& b = baked.glyphs[i];
+    if (b.face >= kFontFaceCount) continue;
+    Glyph g;
+    g.advance = b.advance;
+    g.min = Vec2(b.minX, b.minY);
+    g.max = Vec2(b.maxX, b.maxY);
+    g.uvMin = Vec2(b.u0, b.v0);
+    g.uvMax = Vec2(b.u1, b.v1);
+    g.visible = b.visible;
+    faces_[b.face].glyphs.emplace(b.codepoint, g);
+  }
+  for (std::size_t i = 0; i < baked.kerningCount; ++i) {
+    const BakedKerning& k = baked.kerning[i];
+    if (k.face >= kFontFaceCount || k.left < 32 || k.left > 126 || k.right < 32 || k.right > 126) continue;
+    faces_[k.face].kerning[static_cast<std::size_t>((k.left - 32) * 95 + (k.right - 32))] = k.value;
+  }
+}
+
+FontAtlas::FontAtlas(std::array<FontFace, kFontFaceCount> faces, int width, int height, std::vector<std::uint8_t> pixels)
+    : faces_(std::move(faces)), width_(width), height_(height), pixels_(std::move(pixels)) {}
 
 Rect TextLayout::Layout(const FontAtlas& atlas, const std::vector<TextRun>& runs, const TextLayoutParams& params,
                         std::vector<TextQuad>& out) {

@@ -1,7 +1,8 @@
 #pragma once
-// The text font: a signed-distance atlas of the glyphs of two faces (regular
-// and bold), baked once from TrueType files, and the layout of a text's runs
-// into glyph quads. Free of any graphics API; the renderer uploads Pixels().
+// The text font: a signed-distance atlas of the glyphs of two text faces
+// (regular and bold) and of the icons the interface uses, baked at build time
+// (font_bake.h) into the program, and the layout of a text's runs into glyph
+// quads. Free of any graphics API; the renderer uploads Pixels().
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -21,7 +22,8 @@ class FontError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class FontStyle { Regular = 0, Bold = 1 };
+enum class FontStyle { Regular = 0, Bold = 1, Icon = 2 };
+inline constexpr std::size_t kFontFaceCount = 3;
 
 // One glyph, in em units (the font size is 1 em from descender to ascender)
 // relative to the pen on the baseline, y up; its box in the atlas in 0..1.
@@ -48,29 +50,71 @@ struct FontFace {
   float LineHeight() const { return ascent - descent + lineGap; }
 };
 
-struct FontFiles {
-  std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The atlas as the build bakes it into the program: plain tables, so that
+// the program starts without reading or rasterising any font file.
+struct BakedGlyph {
+  std::uint8_t face = 0;  // FontStyle
+  std::uint32_t codepoint = 0;
+  float advance = 0.0f;
+  float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+  float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+  bool visible = false;
 };
+struct BakedKerning {
+  std::uint8_t face = 0;
+  std::uint8_t left = 0;  // printable ASCII
+  std::uint8_t right = 0;
+  float value = 0.0f;  // em units
+};
+struct BakedFaceMetrics {
+  float ascent = 0.8f;
+  float descent = -0.2f;
+  float lineGap = 0.0f;
+};
+struct BakedFont {
+  int width = 0;
+  int height = 0;
+  // width x height residuals: each pixel less the prediction left + above -
+  // above-left (modulo 256). The smooth distance field then packs far
+  // tighter in the browser's gzip download than the pixels themselves.
+  const std::uint8_t* residuals = nullptr;
+  const BakedGlyph* glyphs = nullptr;
+  std::size_t glyphCount = 0;
+  const BakedKerning* kerning = nullptr;  // the pairs that are not 0
+  std::size_t kerningCount = 0;
+  std::array<BakedFaceMetrics, kFontFaceCount> faces{};
+};
+
+// The atlas baked into this program (generated at build time).
+const BakedFont& EmbeddedFont();
+
+// The residuals of `pixels` (width x height) as BakedFont keeps them, and back.
+std::vector<std::uint8_t> PredictionResiduals(const std::vector<std::uint8_t>& pixels, int width, int height);
+void RestoreFromResiduals(const std::uint8_t* residuals, int width, int height, std::vector<std::uint8_t>& pixels);
 
 class FontAtlas {
  public:
   // Glyph size in atlas pixels per em, and how far (atlas pixels) the
-  // distance field reaches on each side of an outline.
+  // distance field reaches on each side of an outline. Icons are drawn
+  // larger than text, so they are baked larger.
   static constexpr float kBakeSize = 44.0f;
   static constexpr float kSpread = 6.0f;
+  static constexpr float kIconBakeSize = 64.0f;
+  static constexpr float kIconSpread = 8.0f;
 
-  // Bakes both faces. Throws FontError naming the file that cannot be used.
-  explicit FontAtlas(const FontFiles& files = {});
+  // The atlas of `baked` (by default the one built into the program).
+  explicit FontAtlas(const BakedFont& baked = EmbeddedFont());
+  // An atlas made from its parts (the build-time baker).
+  FontAtlas(std::array<FontFace, kFontFaceCount> faces, int width, int height, std::vector<std::uint8_t> pixels);
 
-  const FontFace& Face(FontStyle style) const { return faces_[static_cast<int>(style)]; }
+  const FontFace& Face(FontStyle style) const { return faces_[static_cast<std::size_t>(style)]; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // One byte a pixel: 128 on the outline, more inside.
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
 
  private:
-  std::array<FontFace, 2> faces_;
+  std::array<FontFace, kFontFaceCount> faces_;
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint8_t> pixels_;

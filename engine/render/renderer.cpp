@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 
 #include <stb/stb_image_write.h>
@@ -83,7 +84,7 @@ constexpr std::size_t kPasses = 3;
 
 struct Renderer::Gpu {
   Gpu(const LookCatalog& looks, const RendererOptions& options)
-      : font(options.fonts), collector(looks, font), background(options.background), lighting(options.lighting) {}
+      : collector(looks, font), background(options.background), lighting(options.lighting) {}
 
   FontAtlas font;
   SceneCollector collector;
@@ -215,6 +216,9 @@ void Renderer::Render(const Scene& scene, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   if (list.hasCamera) {
+    // The world fills the camera's view, the bottom of the screen.
+    const float viewShare = list.screenHeight > 0 ? list.viewHeight / static_cast<float>(list.screenHeight) : 1.0f;
+    glViewport(0, 0, width, static_cast<GLsizei>(std::lround(static_cast<float>(height) * std::clamp(viewShare, 0.0f, 1.0f))));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glUseProgram(g.meshProgram.get());
@@ -259,6 +263,7 @@ void Renderer::Render(const Scene& scene, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glViewport(0, 0, width, height);
   }
 
   if (!list.batches.empty()) {

@@ -31,7 +31,6 @@ struct RenderStats {
 };
 
 struct RendererOptions {
-  FontFiles fonts;
   // The meadow around the farm.
   Color background = Color::FromBytes(118, 170, 82);
   Lighting lighting;
@@ -39,7 +38,7 @@ struct RendererOptions {
 
 class Renderer {
  public:
-  // Compiles the shaders and bakes the font; throws RenderError or FontError.
+  // Compiles the shaders and uploads the built-in glyph atlas; throws RenderError.
   explicit Renderer(const LookCatalog& looks, const RendererOptions& options = {});
   ~Renderer();
   Renderer(const Renderer&) = delete;

@@ -10,6 +10,7 @@
 #include "engine/render/meshes.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/mesh_holder.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -67,6 +68,7 @@ void SceneCollector::Collect(const Scene& scene, DrawList& out) {
   const ScreenState& screen = scene.GetEngine().ScreenData();
   out.screenWidth = screen.width;
   out.screenHeight = screen.height;
+  out.viewHeight = static_cast<float>(screen.height);
 
   camera_ = Camera::Main();
   if (camera_ && (&camera_->gameObject().GetScene() != &scene || !camera_->IsActiveAndEnabled())) camera_ = nullptr;
@@ -80,7 +82,8 @@ void SceneCollector::Collect(const Scene& scene, DrawList& out) {
     const Mat4 t = glm::transpose(viewProjection_);
     frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (Vec4& plane : frustum_) plane /= glm::length(Vec3(plane));
-    pixelsPerUnit_ = static_cast<float>(screen.height) / (2.0f * std::max(camera_->OrthographicSize(), 1e-4f));
+    out.viewHeight = camera_->PixelHeight();
+    pixelsPerUnit_ = out.viewHeight / (2.0f * std::max(camera_->OrthographicSize(), 1e-4f));
     cullingMask_ = camera_->CullingMask();
   }
 
@@ -177,8 +180,7 @@ void SceneCollector::AddLabel(const Text& text, const Mat4& world, float alpha, 
   if (clip.w <= 0.0f) return;
   const Vec3 ndc = Vec3(clip) / clip.w;
   if (ndc.z < -1.0f || ndc.z > 1.0f) return;
-  const Vec2 at((ndc.x * 0.5f + 0.5f) * static_cast<float>(out.screenWidth),
-                (ndc.y * 0.5f + 0.5f) * static_cast<float>(out.screenHeight));
+  const Vec2 at((ndc.x * 0.5f + 0.5f) * static_cast<float>(out.screenWidth), (ndc.y * 0.5f + 0.5f) * out.viewHeight);
   const float size = text.FontSize() * pixelsPerUnit_ * glm::length(Vec3(world[1]));
   if (size < 1.0f) return;
   TextLayoutParams p;
@@ -188,9 +190,10 @@ void SceneCollector::AddLabel(const Text& text, const Mat4& world, float alpha, 
   p.box = Rect{at, at};
   p.wrap = false;
   const Rect bounds = layout_.Layout(font_, text.Runs(), p, quads_);
-  // Off screen: nothing to add.
+  // Off screen: nothing to add. A label reaching above the view would slip
+  // under the bar that keeps the top of the screen: it waits until it is in.
   if (bounds.max.x < 0.0f || bounds.min.x > static_cast<float>(out.screenWidth) || bounds.max.y + size < 0.0f ||
-      bounds.min.y - size > static_cast<float>(out.screenHeight)) {
+      bounds.min.y - size > out.viewHeight || (out.viewHeight < static_cast<float>(out.screenHeight) && bounds.max.y > out.viewHeight)) {
     return;
   }
   AddTextQuads(color, kLabelOutline, size / text.FontSize(), out);
@@ -224,6 +227,13 @@ void SceneCollector::AddImage(const Image& image, float alpha, float scale, Draw
   if (color.a <= 0.0f) return;
   const Rect box = rt->ScreenRect();
   if (box.Size().x <= 0.0f || box.Size().y <= 0.0f) return;
+  // A button that cannot be pressed (a price the money does not reach) looks
+  // it: greyed, whatever its colour; it turns back the frame it can be.
+  if (const auto* button = image.GetComponent<Button>(); button && !button->IsInteractable()) {
+    const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    const float g = 0.45f + 0.25f * grey;
+    color = Color{g, g, g, color.a};
+  }
   AddSprite(image.Sprite(), box, color, scale, image.Type() == ImageType::Filled ? &image : nullptr, out);
 }
 
@@ -235,7 +245,34 @@ void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const C
   if (look) tint = tint * look->color;
   if (sprite == "Money") shape = SpriteShape::Coin;
   if (sprite.empty()) shape = SpriteShape::Box;
+  if (shape != SpriteShape::None) AddShape(shape, box, tint, scale, fill, out);
+  if (look && look->glyph != 0) {
+    const float side = std::min(box.Size().x, box.Size().y);
+    const Vec2 shift = look->iconOffset * side;
+    AddIcon(look->glyph, Rect{box.min + shift, box.max + shift}, color * look->ink, look->iconScale,
+            look->iconOutline, out);
+  }
+}
 
+void SceneCollector::AddIcon(std::uint32_t glyph, const Rect& box, const Color& color, float iconScale, float outline,
+                             DrawList& out) {
+  const FontFace& face = font_.Face(FontStyle::Icon);
+  const Glyph& g = face.Find(glyph);
+  if (!g.visible || color.a <= 0.0f) return;
+  // The glyph's em square, centred in the box at the look's share of its shorter side.
+  const float emSize = std::max(g.advance, face.ascent - face.descent);
+  if (emSize <= 0.0f) return;
+  const float side = std::min(box.Size().x, box.Size().y) * iconScale;
+  const Vec2 emCentre(g.advance * 0.5f, (face.ascent + face.descent) * 0.5f);
+  const float k = side / emSize;
+  const Vec2 qmin = box.Center() + (g.min - emCentre) * k;
+  const Vec2 qmax = box.Center() + (g.max - emCentre) * k;
+  const QuadShape qs{(qmin + qmax) * 0.5f, (qmax - qmin) * 0.5f};
+  PushQuad(out.vertices, qmin, qmax, g.uvMin, g.uvMax, qs, ToRgba8(color), QuadMode::Glyph, Vec4(outline, 0.0f, -1.0f, 0.0f));
+}
+
+void SceneCollector::AddShape(SpriteShape shape, const Rect& box, const Color& tint, float scale, const Image* fill,
+                              DrawList& out) {
   Rect r = box;
   if (shape == SpriteShape::Coin || shape == SpriteShape::Circle) {
     // Round icons keep their aspect: the largest circle in the box.
@@ -249,8 +286,8 @@ void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const C
   switch (shape) {
     case SpriteShape::Box: {
       // A plain panel; slightly rounded unless it covers the screen.
-      const bool fullScreen = r.Size().x >= 0.98f * static_cast<float>(out.screenWidth) &&
-                              r.Size().y >= 0.98f * static_cast<float>(out.screenHeight);
+      // Square where it spans the screen's width (the bar, a full-screen cover).
+      const bool fullScreen = r.Size().x >= 0.98f * static_cast<float>(out.screenWidth);
       params.x = fullScreen ? 0.0f : std::min(0.2f * minSide, 18.0f * scale);
       break;
     }
@@ -265,6 +302,8 @@ void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const C
     case SpriteShape::Coin:
       mode = QuadMode::Coin;
       break;
+    case SpriteShape::None:
+      return;
   }
 
   Vec2 qmin = r.min, qmax = r.max;

@@ -3,6 +3,7 @@
 // with its look, the world labels (texts on objects without a rect transform)
 // facing the camera, and every screen-space canvas tree in hierarchy order.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -47,6 +48,9 @@ class SceneCollector {
   void AddImage(const Image& image, float alpha, float scale, DrawList& out);
   void AddSprite(std::string_view sprite, const Rect& box, const Color& color, float scale, const Image* fill,
                  DrawList& out);
+  void AddShape(SpriteShape shape, const Rect& box, const Color& tint, float scale, const Image* fill, DrawList& out);
+  // An icon of the atlas's icon face, centred in `box`.
+  void AddIcon(std::uint32_t glyph, const Rect& box, const Color& color, float iconScale, float outline, DrawList& out);
   void AddUiText(const Text& text, float alpha, float scale, DrawList& out);
   void AddTextQuads(const Color& color, float outline, float scale, DrawList& out);
   void NoteUnknown(std::string_view id);

@@ -139,6 +139,19 @@ bool Window::ShouldClose() const { return glfwWindowShouldClose(impl_->window) =
 
 void Window::RequestClose() { glfwSetWindowShouldClose(impl_->window, GLFW_TRUE); }
 
+float Window::ContentScale() const {
+  float x = 1.0f, y = 1.0f;
+  glfwGetWindowContentScale(impl_->window, &x, &y);
+  return y > 0.0f ? y : 1.0f;
+}
+
+void Window::SetClipboardText(const std::string& text) { glfwSetClipboardString(impl_->window, text.c_str()); }
+
+std::string Window::ClipboardText() const {
+  const char* text = glfwGetClipboardString(impl_->window);
+  return text ? text : "";
+}
+
 int Window::FramebufferWidth() const {
   int w = 0, h = 0;
   glfwGetFramebufferSize(impl_->window, &w, &h);

@@ -60,6 +60,11 @@ class Window {
 
   int FramebufferWidth() const;
   int FramebufferHeight() const;
+  // Framebuffer pixels per screen coordinate of the display the window is on
+  // (1 on a plain display, 2 or more on a dense one).
+  float ContentScale() const;
+  void SetClipboardText(const std::string& text);
+  std::string ClipboardText() const;  // "" when the clipboard holds no text
   void SetSwapInterval(int interval);
   void SwapBuffers();
   void MakeCurrent();

@@ -4,6 +4,7 @@
 // fill it from its design data without linking the renderer, which draws it.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,19 +57,25 @@ struct Look {
   std::vector<LookPart> parts;
 };
 
-// How an interface sprite is drawn until the game has artwork: a shape and a
-// tint (multiplied with the image's colour).
-enum class SpriteShape { Box, RoundedBox, Circle, Coin };
+// How an interface sprite is drawn: a shape and a tint (multiplied with the
+// image's colour), and optionally an icon of the atlas's icon face drawn over
+// the shape in its own ink (or alone, with the shape None).
+enum class SpriteShape { Box, RoundedBox, Circle, Coin, None };
 
 struct SpriteLook {
   SpriteShape shape = SpriteShape::RoundedBox;
   Color color = Color::White();
+  std::uint32_t glyph = 0;  // code point in the icon face; 0: no icon
+  Color ink = Color::White();
+  float iconScale = 0.7f;   // the icon's side as a fraction of the shape's
+  Vec2 iconOffset{0.0f};    // the icon's centre from the shape's, as fractions of its side (y up)
+  float iconOutline = 0.0f; // a dark outline around the icon (distance-field units, 0: none)
 };
 
 inline bool SpriteShapeFromName(std::string_view name, SpriteShape& out) {
   static constexpr std::pair<std::string_view, SpriteShape> kNames[] = {
       {"box", SpriteShape::Box}, {"rounded", SpriteShape::RoundedBox}, {"circle", SpriteShape::Circle},
-      {"coin", SpriteShape::Coin}};
+      {"coin", SpriteShape::Coin}, {"none", SpriteShape::None}};
   for (const auto& [n, shape] : kNames) {
     if (n == name) {
       out = shape;
@@ -111,6 +118,11 @@ class LookCatalog {
     return it == sprites_.end() ? nullptr : &it->second;
   }
   std::size_t Size() const { return looks_.size(); }
+  // Every sprite look, for checks over the whole catalogue.
+  template <typename F>
+  void ForEachSprite(F&& f) const {
+    for (const auto& [name, look] : sprites_) f(std::string_view(name), look);
+  }
 
   // What an unknown id draws.
   static const Look& Fallback() {

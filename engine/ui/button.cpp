@@ -1,5 +1,7 @@
 #include "engine/ui/button.h"
 
+#include "engine/audio/sounds.h"
+
 #include "engine/ui/canvas.h"
 
 namespace engine {
@@ -22,7 +24,9 @@ void Button::OnPointerDown(const PointerEventData&) { pressed_ = true; }
 void Button::OnPointerUp(const PointerEventData&) { pressed_ = false; }
 
 void Button::OnPointerClick(const PointerEventData&) {
-  if (IsInteractable()) onClick.Invoke();
+  if (!IsInteractable()) return;
+  audio::Sounds::Play(audio::Effect::Tap);
+  onClick.Invoke();
 }
 
 }  // namespace engine

@@ -16,12 +16,17 @@ class Graphic : public Component {
   void SetAlpha(float a) { color_.a = a; }
   bool RaycastTarget() const { return raycastTarget_; }
   void SetRaycastTarget(bool v) { raycastTarget_ = v; }
+  // A surface that catches taps (nothing behind it is touched) but lets a
+  // drag that starts on it slide the view, as the bar at the top does.
+  bool PassesDrags() const { return passesDrags_; }
+  void SetPassesDrags(bool v) { passesDrags_ = v; }
   // The colour as drawn: alpha multiplied by the canvas groups above.
   Color EffectiveColor() const;
 
  private:
   Color color_ = Color::White();
   bool raycastTarget_ = true;
+  bool passesDrags_ = false;
 };
 
 enum class ImageType { Simple, Sliced, Filled };

@@ -21,13 +21,13 @@ int TapTrigger() {
 }  // namespace
 
 void AnimalStepAnimator::Awake() {
-  _startLocalPositionY = transform().LocalPosition().y;
-  _currentDelay = engine::Random::Range(delay.x, delay.y);
-  _currentWalkingTargetIndex = engine::Random::Range(0, static_cast<int>(walkingTargetVectors.size()));
-  _stepsAnimator.clear();
+  startLocalPositionY_ = transform().LocalPosition().y;
+  currentDelay_ = engine::Random::Range(delay.x, delay.y);
+  currentWalkingTargetIndex_ = engine::Random::Range(0, static_cast<int>(walkingTargetVectors.size()));
+  stepsAnimator_.clear();
   for (engine::GameObject* go : stepsGo) {
     go->SetActive(false);
-    _stepsAnimator.push_back(go->GetComponentInChildren<engine::Animator>(true));
+    stepsAnimator_.push_back(go->GetComponentInChildren<engine::Animator>(true));
   }
   if (engine::GameObject* first = StepObject(0)) {
     first->transform().SetLocalScale(engine::Vec3(0.0f));
@@ -37,17 +37,17 @@ void AnimalStepAnimator::Awake() {
 }
 
 void AnimalStepAnimator::Start() {
-  _started = true;
-  if (canWalk && !walkingTargetVectors.empty()) _walking = StartRoutine(Walk());
+  started_ = true;
+  if (canWalk && !walkingTargetVectors.empty()) walking_ = StartRoutine(Walk());
 }
 
 void AnimalStepAnimator::OnEnable() {
   // Deactivation stops routines; an animal shown again walks on.
-  if (_started && canWalk && !walkingTargetVectors.empty() && !_walking.IsRunning()) _walking = StartRoutine(Walk());
+  if (started_ && canWalk && !walkingTargetVectors.empty() && !walking_.IsRunning()) walking_ = StartRoutine(Walk());
 }
 
 step_motion::ScaleTimes AnimalStepAnimator::Times() const {
-  return {_currentDelay, scaleDownTime, bounceTime, &bounceCurve};
+  return {currentDelay_, scaleDownTime, bounceTime, &bounceCurve};
 }
 
 engine::GameObject* AnimalStepAnimator::StepObject(int step) const {
@@ -58,72 +58,72 @@ engine::GameObject* AnimalStepAnimator::StepObject(int step) const {
 // Starts the step's current state again at a random point, so that animals
 // side by side do not move in step.
 void AnimalStepAnimator::RestartAnimation(int step) {
-  if (step < 0 || step >= static_cast<int>(_stepsAnimator.size())) return;
-  engine::Animator* anim = _stepsAnimator[static_cast<std::size_t>(step)];
+  if (step < 0 || step >= static_cast<int>(stepsAnimator_.size())) return;
+  engine::Animator* anim = stepsAnimator_[static_cast<std::size_t>(step)];
   if (!anim || !anim->Controller() || anim->Controller()->States().empty()) return;
   anim->Play(anim->GetCurrentAnimatorStateInfo().nameHash, engine::Random::Value());
 }
 
 void AnimalStepAnimator::Spawn() {
   for (engine::GameObject* go : stepsGo) go->SetActive(false);
-  _targetStep = 0;
+  targetStep_ = 0;
   engine::GameObject* first = StepObject(0);
   if (!first) return;
   first->transform().SetLocalScale(engine::Vec3(0.0f));
   first->SetActive(true);
   RestartAnimation(0);
-  if (engine::Animator* anim = _stepsAnimator[0]) anim->ResetTrigger(TapTrigger());
+  if (engine::Animator* anim = stepsAnimator_[0]) anim->ResetTrigger(TapTrigger());
   engine::Sequence s = step_motion::SpawnPop(first->transform(), Times());
   s.SetLink(&gameObject());
-  s.OnComplete([this] { _currentStep = 0; });
+  s.OnComplete([this] { currentStep_ = 0; });
   s.OnKill([this, s] {
-    if (_scaleTween == s) _scaleTween.Reset();
+    if (scaleTween_ == s) scaleTween_.Reset();
   });
-  _scaleTween = s;
+  scaleTween_ = s;
   StepChanged.Invoke(0);
 }
 
 void AnimalStepAnimator::NextStep(int step) {
   // Compared with the step being changed to, so a change that arrives while
   // the previous one has not reached its swap is not lost.
-  if (step == _targetStep) return;
+  if (step == targetStep_) return;
   engine::GameObject* next = StepObject(step);
-  engine::GameObject* current = StepObject(_currentStep);
+  engine::GameObject* current = StepObject(currentStep_);
   if (!next || !current) return;
-  step_motion::Stop(_scaleTween);
-  step_motion::Stop(_shakeRotationTween);
-  _targetStep = step;
+  step_motion::Stop(scaleTween_);
+  step_motion::Stop(shakeRotationTween_);
+  targetStep_ = step;
   engine::Sequence s = step_motion::StepChange(
       current->transform(), next->transform(), Times(),
       [this, step, next] {
-        if (engine::GameObject* old = StepObject(_currentStep)) {
+        if (engine::GameObject* old = StepObject(currentStep_)) {
           old->SetActive(false);
           old->transform().SetLocalScale(engine::Vec3(1.0f));
         }
         next->transform().SetLocalScale(engine::Vec3(0.0f));
         next->SetActive(true);
         if (step != 2) RestartAnimation(step);
-        _currentStep = step;
+        currentStep_ = step;
       },
       [this, step] {
-        _scaleTween.Reset();
+        scaleTween_.Reset();
         if (step == 2) HarvestableAnimation();
       });
   s.SetLink(&gameObject());
   s.OnKill([this, s] {
-    if (_scaleTween == s) _scaleTween.Reset();
+    if (scaleTween_ == s) scaleTween_.Reset();
   });
-  _scaleTween = s;
+  scaleTween_ = s;
   StepChanged.Invoke(step);
 }
 
 void AnimalStepAnimator::ForceStep(int step) {
   engine::GameObject* shown = StepObject(step);
   if (!shown) return;
-  step_motion::Stop(_scaleTween);
-  step_motion::Stop(_shakeRotationTween);
-  _currentStep = step;
-  _targetStep = step;
+  step_motion::Stop(scaleTween_);
+  step_motion::Stop(shakeRotationTween_);
+  currentStep_ = step;
+  targetStep_ = step;
   for (engine::GameObject* go : stepsGo) {
     go->transform().SetLocalScale(engine::Vec3(1.0f));
     go->SetActive(false);
@@ -135,58 +135,58 @@ void AnimalStepAnimator::ForceStep(int step) {
 }
 
 void AnimalStepAnimator::Harvest() {
-  step_motion::Stop(_scaleTween);
-  step_motion::Stop(_shakeRotationTween);
+  step_motion::Stop(scaleTween_);
+  step_motion::Stop(shakeRotationTween_);
   // Nothing is shown any more: the next step change must run whatever it is.
-  _targetStep = -1;
+  targetStep_ = -1;
   for (engine::GameObject* go : stepsGo) go->SetActive(false);
 }
 
 void AnimalStepAnimator::OnTap() {
-  engine::GameObject* current = StepObject(_currentStep);
+  engine::GameObject* current = StepObject(currentStep_);
   if (!current) return;
-  step_motion::Stop(_shakeRotationTween);
+  step_motion::Stop(shakeRotationTween_);
   engine::Transform* visual = &current->transform();
   visual->SetLocalEulerAngles(engine::Vec3(0.0f));
 
-  if ((_currentStep == 0 || _currentStep == 1) && _canTapAnimation) {
-    _canTapAnimation = false;
-    if (engine::Animator* anim = _stepsAnimator[static_cast<std::size_t>(_currentStep)]) {
+  if ((currentStep_ == 0 || currentStep_ == 1) && canTapAnimation_) {
+    canTapAnimation_ = false;
+    if (engine::Animator* anim = stepsAnimator_[static_cast<std::size_t>(currentStep_)]) {
       anim->SetTrigger(TapTrigger());
     }
-    engine::tween::DelayedCall(TapAnimationCooldown, [this] { _canTapAnimation = true; }).SetLink(&gameObject());
+    engine::tween::DelayedCall(TapAnimationCooldown, [this] { canTapAnimation_ = true; }).SetLink(&gameObject());
   }
 
   engine::Sequence s = step_motion::TapShake(*visual, shakeStrength);
   s.SetLink(&gameObject());
   s.OnKill([this, s, visual] {
     visual->SetLocalRotation(engine::QuatIdentity());
-    if (_shakeRotationTween == s) _shakeRotationTween.Reset();
+    if (shakeRotationTween_ == s) shakeRotationTween_.Reset();
   });
-  _shakeRotationTween = s;
+  shakeRotationTween_ = s;
 
-  step_motion::Stop(_onTapStopWalkingTween);
-  _walkingSpeedTapMultiplier = 0.0f;
-  _onTapStopWalkingTween = engine::tween::DelayedCall(engine::Random::Range(MinTapFreeze, MaxTapFreeze), [this] {
-                             _walkingSpeedTapMultiplier = 1.0f;
-                             _onTapStopWalkingTween.Reset();
+  step_motion::Stop(onTapStopWalkingTween_);
+  walkingSpeedTapMultiplier_ = 0.0f;
+  onTapStopWalkingTween_ = engine::tween::DelayedCall(engine::Random::Range(MinTapFreeze, MaxTapFreeze), [this] {
+                             walkingSpeedTapMultiplier_ = 1.0f;
+                             onTapStopWalkingTween_.Reset();
                            }).SetLink(&gameObject());
 }
 
 void AnimalStepAnimator::HarvestableAnimation() {
   engine::GameObject* grown = StepObject(2);
   if (!grown) return;
-  step_motion::Stop(_shakeRotationTween);
+  step_motion::Stop(shakeRotationTween_);
   grown->transform().SetLocalEulerAngles(engine::Vec3(0.0f));
   engine::Sequence s = step_motion::HarvestableLoop(grown->transform(), delayBetweenScales, shakeStrength);
   s.SetLink(&gameObject());
   s.OnKill([this, s] {
-    if (_shakeRotationTween == s) _shakeRotationTween.Reset();
+    if (shakeRotationTween_ == s) shakeRotationTween_.Reset();
   });
-  _shakeRotationTween = s;
+  shakeRotationTween_ = s;
   // A grown animal waits for its farmer; only a tap sets it walking again.
-  step_motion::Stop(_onTapStopWalkingTween);
-  _walkingSpeedTapMultiplier = 0.0f;
+  step_motion::Stop(onTapStopWalkingTween_);
+  walkingSpeedTapMultiplier_ = 0.0f;
 }
 
 void AnimalStepAnimator::SetToWalkingTargetIndex(int index) {
@@ -196,11 +196,11 @@ void AnimalStepAnimator::SetToWalkingTargetIndex(int index) {
   } else if (index >= count) {
     index = 0;
   }
-  _currentWalkingTargetIndex = index;
+  currentWalkingTargetIndex_ = index;
 }
 
 int AnimalStepAnimator::FromWalkingTargetIndex() const {
-  const int from = _currentWalkingTargetIndex - 1;
+  const int from = currentWalkingTargetIndex_ - 1;
   if (from >= 0) return from;
   const int count = static_cast<int>(walkingTargetVectors.size());
   return count > 0 ? count - 1 : 0;
@@ -215,11 +215,11 @@ engine::Vec3 TargetPosition(const std::vector<glm::ivec3>& targets, int index, f
 }  // namespace
 
 engine::Vec3 AnimalStepAnimator::ToWalkingTargetLocalPosition() const {
-  return TargetPosition(walkingTargetVectors, ToWalkingTargetIndex(), _startLocalPositionY);
+  return TargetPosition(walkingTargetVectors, ToWalkingTargetIndex(), startLocalPositionY_);
 }
 
 engine::Vec3 AnimalStepAnimator::FromWalkingTargetLocalPosition() const {
-  return TargetPosition(walkingTargetVectors, FromWalkingTargetIndex(), _startLocalPositionY);
+  return TargetPosition(walkingTargetVectors, FromWalkingTargetIndex(), startLocalPositionY_);
 }
 
 // A triangle wave between 0 and the hop height.
@@ -242,13 +242,13 @@ engine::Routine AnimalStepAnimator::Walk() {
     float t = 0.0f, hopTime = 0.0f, turnTime = 0.0f;
     do {
       const float dt = engine::Time::DeltaTime();
-      const float m = _walkingSpeedTapMultiplier;
+      const float m = walkingSpeedTapMultiplier_;
       // A leg of no length is done at once.
       t = distance > 0.0f ? t + dt * m * walkingSpeed / distance : 1.0f;
       hopTime += dt * m * walkingJumpSpeed;
       turnTime += dt * walkingRotationSpeed * m;
       engine::Vec3 p = from + direction * engine::Clamp01(t);
-      p.y = _startLocalPositionY + (m > 0.0f ? Hop(hopTime) : 0.0f);
+      p.y = startLocalPositionY_ + (m > 0.0f ? Hop(hopTime) : 0.0f);
       self.SetLocalPosition(p);
       self.SetLocalRotation(glm::slerp(startRotation, facing, engine::Clamp01(turnTime)));
       co_await engine::NextFrame();
@@ -260,14 +260,14 @@ engine::Routine AnimalStepAnimator::Walk() {
     hopTime = 0.0f;
     do {
       const float dt = engine::Time::DeltaTime();
-      t += dt * _walkingSpeedTapMultiplier / pause;
+      t += dt * walkingSpeedTapMultiplier_ / pause;
       hopTime += dt * walkingJumpSpeed;
       engine::Vec3 p = self.LocalPosition();
-      p.y += (_startLocalPositionY - p.y) * engine::Clamp01(hopTime);
+      p.y += (startLocalPositionY_ - p.y) * engine::Clamp01(hopTime);
       self.SetLocalPosition(p);
       co_await engine::NextFrame();
     } while (t < 1.0f);
 
-    SetToWalkingTargetIndex(_currentWalkingTargetIndex + 1);
+    SetToWalkingTargetIndex(currentWalkingTargetIndex_ + 1);
   }
 }

@@ -26,13 +26,13 @@ class AnimalStepAnimator : public BaseStepAnimator {
 
   // Walking targets. Setting a negative index picks the last target, one past
   // the end the first.
-  int ToWalkingTargetIndex() const { return _currentWalkingTargetIndex; }
+  int ToWalkingTargetIndex() const { return currentWalkingTargetIndex_; }
   void SetToWalkingTargetIndex(int index);
   int FromWalkingTargetIndex() const;
   engine::Vec3 ToWalkingTargetLocalPosition() const;
   engine::Vec3 FromWalkingTargetLocalPosition() const;
 
-  int CurrentStep() const { return _currentStep; }
+  int CurrentStep() const { return currentStep_; }
 
   // Raised with the new step when a spawn or a step change begins.
   engine::Event<int> StepChanged;
@@ -65,17 +65,17 @@ class AnimalStepAnimator : public BaseStepAnimator {
   engine::GameObject* StepObject(int step) const;
   void RestartAnimation(int step);
 
-  std::vector<engine::Animator*> _stepsAnimator;
-  float _currentDelay = 0.0f;
-  float _startLocalPositionY = 0.0f;
-  float _walkingSpeedTapMultiplier = 1.0f;
-  int _currentWalkingTargetIndex = 0;
-  engine::TweenHandle _onTapStopWalkingTween;
-  engine::TweenHandle _scaleTween;
-  engine::TweenHandle _shakeRotationTween;
-  int _currentStep = 0;
-  int _targetStep = 0;  // the step shown or being changed to; -1 once harvested
-  bool _canTapAnimation = true;
-  bool _started = false;
-  engine::RoutineHandle _walking;
+  std::vector<engine::Animator*> stepsAnimator_;
+  float currentDelay_ = 0.0f;
+  float startLocalPositionY_ = 0.0f;
+  float walkingSpeedTapMultiplier_ = 1.0f;
+  int currentWalkingTargetIndex_ = 0;
+  engine::TweenHandle onTapStopWalkingTween_;
+  engine::TweenHandle scaleTween_;
+  engine::TweenHandle shakeRotationTween_;
+  int currentStep_ = 0;
+  int targetStep_ = 0;  // the step shown or being changed to; -1 once harvested
+  bool canTapAnimation_ = true;
+  bool started_ = false;
+  engine::RoutineHandle walking_;
 };

@@ -6,7 +6,7 @@
 #include "game/animation/base_step_animator.h"
 
 void FruitAnimator::Awake() {
-  _currentDelay = engine::Random::Range(delay.x, delay.y);
+  currentDelay_ = engine::Random::Range(delay.x, delay.y);
   transform().SetLocalScale(engine::Vec3(0.0f));
 }
 
@@ -14,24 +14,24 @@ void FruitAnimator::Spawn() {
   transform().SetLocalScale(engine::Vec3(0.0f));
   if (firstStep) firstStep->SetActive(true);
   if (fruitMesh) fruitMesh->gameObject().SetActive(false);
-  _targetStep = 0;
-  engine::Sequence s = step_motion::SpawnPop(transform(), {_currentDelay, scaleDownTime, bounceTime, &bounceCurve});
+  targetStep_ = 0;
+  engine::Sequence s = step_motion::SpawnPop(transform(), {currentDelay_, scaleDownTime, bounceTime, &bounceCurve});
   s.SetLink(&gameObject());
-  s.OnComplete([this] { _currentStep = 0; });
+  s.OnComplete([this] { currentStep_ = 0; });
   s.OnKill([this, s] {
-    if (_scaleTween == s) _scaleTween.Reset();
+    if (scaleTween_ == s) scaleTween_.Reset();
   });
-  _scaleTween = s;
+  scaleTween_ = s;
 }
 
 void FruitAnimator::NextStep(int step) {
   // Compared with the step being changed to, so a change that arrives while
   // the previous one has not reached its swap is not lost.
-  if (step == _targetStep) return;
-  step_motion::Stop(_scaleTween);
-  _targetStep = step;
+  if (step == targetStep_) return;
+  step_motion::Stop(scaleTween_);
+  targetStep_ = step;
   engine::Sequence s = step_motion::StepChange(
-      transform(), transform(), {_currentDelay, scaleDownTime, bounceTime, &bounceCurve},
+      transform(), transform(), {currentDelay_, scaleDownTime, bounceTime, &bounceCurve},
       [this, step] {
         transform().SetLocalScale(engine::Vec3(0.0f));
         if (fruitMesh) {
@@ -40,18 +40,18 @@ void FruitAnimator::NextStep(int step) {
           fruitMesh->transform().SetLocalScale(engine::Vec3(step == 2 ? scaleStep3 : scaleStep2));
         }
         if (firstStep) firstStep->SetActive(false);
-        _currentStep = step;
+        currentStep_ = step;
       },
-      [this] { _scaleTween.Reset(); });
+      [this] { scaleTween_.Reset(); });
   s.SetLink(&gameObject());
   s.OnKill([this, s] {
-    if (_scaleTween == s) _scaleTween.Reset();
+    if (scaleTween_ == s) scaleTween_.Reset();
   });
-  _scaleTween = s;
+  scaleTween_ = s;
 }
 
 void FruitAnimator::Harvest() {
-  step_motion::Stop(_scaleTween);
-  _targetStep = -1;
+  step_motion::Stop(scaleTween_);
+  targetStep_ = -1;
   transform().SetLocalScale(engine::Vec3(0.0f));
 }

@@ -19,7 +19,7 @@ class FruitAnimator : public engine::Component {
   void Spawn();
   void Harvest();
 
-  int CurrentStep() const { return _currentStep; }
+  int CurrentStep() const { return currentStep_; }
 
   // Design data.
   engine::GameObject* firstStep = nullptr;  // shown at step 0
@@ -36,8 +36,8 @@ class FruitAnimator : public engine::Component {
   void Awake() override;
 
  private:
-  float _currentDelay = 0.0f;
-  int _currentStep = 0;
-  int _targetStep = 0;  // the step shown or being changed to; -1 once harvested
-  engine::TweenHandle _scaleTween;
+  float currentDelay_ = 0.0f;
+  int currentStep_ = 0;
+  int targetStep_ = 0;  // the step shown or being changed to; -1 once harvested
+  engine::TweenHandle scaleTween_;
 };

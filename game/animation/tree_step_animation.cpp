@@ -4,53 +4,53 @@
 #include "game/animation/fruit_animator.h"
 
 void TreeStepAnimation::Awake() {
-  _fruitAnimators.clear();
-  gameObject().GetComponentsInChildren(_fruitAnimators, true);
+  fruitAnimators_.clear();
+  gameObject().GetComponentsInChildren(fruitAnimators_, true);
 }
 
 void TreeStepAnimation::Spawn() {
-  _currentStep = 0;
-  for (FruitAnimator* fruit : _fruitAnimators) fruit->Spawn();
+  currentStep_ = 0;
+  for (FruitAnimator* fruit : fruitAnimators_) fruit->Spawn();
 }
 
 void TreeStepAnimation::NextStep(int step) {
-  if (step == _currentStep) return;
+  if (step == currentStep_) return;
   ForceStep(step);
 }
 
 void TreeStepAnimation::ForceStep(int step) {
-  step_motion::Stop(_shakeRotationTween);
-  _currentStep = step;
-  for (FruitAnimator* fruit : _fruitAnimators) fruit->NextStep(step);
+  step_motion::Stop(shakeRotationTween_);
+  currentStep_ = step;
+  for (FruitAnimator* fruit : fruitAnimators_) fruit->NextStep(step);
   if (step == 2) HarvestableAnimation();
 }
 
 void TreeStepAnimation::Harvest() {
-  step_motion::Stop(_shakeRotationTween);
-  for (FruitAnimator* fruit : _fruitAnimators) fruit->Harvest();
+  step_motion::Stop(shakeRotationTween_);
+  for (FruitAnimator* fruit : fruitAnimators_) fruit->Harvest();
 }
 
 void TreeStepAnimation::OnTap() {
   if (!tree) return;
-  step_motion::Stop(_shakeRotationTween);
+  step_motion::Stop(shakeRotationTween_);
   tree->SetLocalEulerAngles(engine::Vec3(0.0f));
   engine::Sequence s = step_motion::TapShake(*tree, shakeStrength);
   s.SetLink(&gameObject());
   s.OnKill([this, s] {
     tree->SetLocalRotation(engine::QuatIdentity());
-    if (_shakeRotationTween == s) _shakeRotationTween.Reset();
+    if (shakeRotationTween_ == s) shakeRotationTween_.Reset();
   });
-  _shakeRotationTween = s;
+  shakeRotationTween_ = s;
 }
 
 void TreeStepAnimation::HarvestableAnimation() {
   if (!tree) return;
-  step_motion::Stop(_shakeRotationTween);
+  step_motion::Stop(shakeRotationTween_);
   tree->SetLocalEulerAngles(engine::Vec3(0.0f));
   engine::Sequence s = step_motion::HarvestableLoop(*tree, delayBetweenScales, shakeStrength);
   s.SetLink(&gameObject());
   s.OnKill([this, s] {
-    if (_shakeRotationTween == s) _shakeRotationTween.Reset();
+    if (shakeRotationTween_ == s) shakeRotationTween_.Reset();
   });
-  _shakeRotationTween = s;
+  shakeRotationTween_ = s;
 }

@@ -15,8 +15,8 @@ class TreeStepAnimation : public BaseStepAnimator {
   void Harvest() override;
   void OnTap() override;
 
-  int CurrentStep() const { return _currentStep; }
-  const std::vector<FruitAnimator*>& Fruits() const { return _fruitAnimators; }
+  int CurrentStep() const { return currentStep_; }
+  const std::vector<FruitAnimator*>& Fruits() const { return fruitAnimators_; }
 
   // Design data.
   engine::Transform* tree = nullptr;  // the part that shakes
@@ -28,7 +28,7 @@ class TreeStepAnimation : public BaseStepAnimator {
   void HarvestableAnimation() override;
 
  private:
-  std::vector<FruitAnimator*> _fruitAnimators;
-  int _currentStep = 0;
-  engine::TweenHandle _shakeRotationTween;
+  std::vector<FruitAnimator*> fruitAnimators_;
+  int currentStep_ = 0;
+  engine::TweenHandle shakeRotationTween_;
 };

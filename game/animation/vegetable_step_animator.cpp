@@ -5,12 +5,12 @@
 #include "engine/scene/mesh_holder.h"
 
 void VegetableStepAnimator::Awake() {
-  _currentDelay = engine::Random::Range(delay.x, delay.y);
+  currentDelay_ = engine::Random::Range(delay.x, delay.y);
   if (mesh) mesh->transform().SetLocalScale(engine::Vec3(0.0f));
 }
 
 step_motion::ScaleTimes VegetableStepAnimator::Times() const {
-  return {_currentDelay, scaleDownTime, bounceTime, &bounceCurve};
+  return {currentDelay_, scaleDownTime, bounceTime, &bounceCurve};
 }
 
 void VegetableStepAnimator::ShowMesh(int step) {
@@ -19,47 +19,47 @@ void VegetableStepAnimator::ShowMesh(int step) {
 
 void VegetableStepAnimator::Spawn() {
   ShowMesh(0);
-  _targetStep = 0;
+  targetStep_ = 0;
   engine::Sequence s = step_motion::SpawnPop(mesh->transform(), Times());
   s.SetLink(&gameObject());
-  s.OnComplete([this] { _currentStep = 0; });
+  s.OnComplete([this] { currentStep_ = 0; });
   s.OnKill([this, s] {
-    if (_scaleTween == s) _scaleTween.Reset();
+    if (scaleTween_ == s) scaleTween_.Reset();
   });
-  _scaleTween = s;
+  scaleTween_ = s;
 }
 
 void VegetableStepAnimator::NextStep(int step) {
   // Compared with the step being changed to, so a change that arrives while
   // the previous one has not reached its swap is not lost.
-  if (step == _targetStep) return;
-  step_motion::Stop(_scaleTween);
-  step_motion::Stop(_shakeRotationTween);
-  _targetStep = step;
+  if (step == targetStep_) return;
+  step_motion::Stop(scaleTween_);
+  step_motion::Stop(shakeRotationTween_);
+  targetStep_ = step;
   engine::Transform& visual = mesh->transform();
   engine::Sequence s = step_motion::StepChange(
       visual, visual, Times(),
       [this, step] {
         ShowMesh(step);
         mesh->transform().SetLocalScale(engine::Vec3(0.0f));
-        _currentStep = step;
+        currentStep_ = step;
       },
       [this, step] {
-        _scaleTween.Reset();
+        scaleTween_.Reset();
         if (step == 2) HarvestableAnimation();
       });
   s.SetLink(&gameObject());
   s.OnKill([this, s] {
-    if (_scaleTween == s) _scaleTween.Reset();
+    if (scaleTween_ == s) scaleTween_.Reset();
   });
-  _scaleTween = s;
+  scaleTween_ = s;
 }
 
 void VegetableStepAnimator::ForceStep(int step) {
-  step_motion::Stop(_scaleTween);
-  step_motion::Stop(_shakeRotationTween);
-  _currentStep = step;
-  _targetStep = step;
+  step_motion::Stop(scaleTween_);
+  step_motion::Stop(shakeRotationTween_);
+  currentStep_ = step;
+  targetStep_ = step;
   engine::Transform& visual = mesh->transform();
   visual.SetLocalScale(engine::Vec3(0.0f));
   ShowMesh(step);
@@ -68,34 +68,34 @@ void VegetableStepAnimator::ForceStep(int step) {
 }
 
 void VegetableStepAnimator::Harvest() {
-  step_motion::Stop(_scaleTween);
-  step_motion::Stop(_shakeRotationTween);
+  step_motion::Stop(scaleTween_);
+  step_motion::Stop(shakeRotationTween_);
   // Nothing is shown any more: the next step change must run whatever it is.
-  _targetStep = -1;
+  targetStep_ = -1;
   mesh->transform().SetLocalScale(engine::Vec3(0.0f));
 }
 
 void VegetableStepAnimator::OnTap() {
-  step_motion::Stop(_shakeRotationTween);
+  step_motion::Stop(shakeRotationTween_);
   engine::Transform& visual = mesh->transform();
   visual.SetLocalEulerAngles(engine::Vec3(0.0f));
   engine::Sequence s = step_motion::TapShake(visual, shakeStrength);
   s.SetLink(&gameObject());
   s.OnKill([this, s] {
     mesh->transform().SetLocalRotation(engine::QuatIdentity());
-    if (_shakeRotationTween == s) _shakeRotationTween.Reset();
+    if (shakeRotationTween_ == s) shakeRotationTween_.Reset();
   });
-  _shakeRotationTween = s;
+  shakeRotationTween_ = s;
 }
 
 void VegetableStepAnimator::HarvestableAnimation() {
-  step_motion::Stop(_shakeRotationTween);
+  step_motion::Stop(shakeRotationTween_);
   engine::Transform& visual = mesh->transform();
   visual.SetLocalEulerAngles(engine::Vec3(0.0f));
   engine::Sequence s = step_motion::HarvestableLoop(visual, delayBetweenScales, shakeStrength);
   s.SetLink(&gameObject());
   s.OnKill([this, s] {
-    if (_shakeRotationTween == s) _shakeRotationTween.Reset();
+    if (shakeRotationTween_ == s) shakeRotationTween_.Reset();
   });
-  _shakeRotationTween = s;
+  shakeRotationTween_ = s;
 }

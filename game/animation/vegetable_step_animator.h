@@ -21,7 +21,7 @@ class VegetableStepAnimator : public BaseStepAnimator {
   void Harvest() override;
   void OnTap() override;
 
-  int CurrentStep() const { return _currentStep; }
+  int CurrentStep() const { return currentStep_; }
 
   // Design data.
   std::vector<std::string> stepMeshes;  // one mesh id per step
@@ -41,9 +41,9 @@ class VegetableStepAnimator : public BaseStepAnimator {
   step_motion::ScaleTimes Times() const;
   void ShowMesh(int step);
 
-  float _currentDelay = 0.0f;
-  engine::TweenHandle _scaleTween;
-  engine::TweenHandle _shakeRotationTween;
-  int _currentStep = 0;
-  int _targetStep = 0;  // the step shown or being changed to; -1 once harvested
+  float currentDelay_ = 0.0f;
+  engine::TweenHandle scaleTween_;
+  engine::TweenHandle shakeRotationTween_;
+  int currentStep_ = 0;
+  int targetStep_ = 0;  // the step shown or being changed to; -1 once harvested
 };

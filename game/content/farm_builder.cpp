@@ -20,6 +20,7 @@
 #include "game/animation/tree_step_animation.h"
 #include "game/animation/upgrade_arrow_animation.h"
 #include "game/animation/vegetable_step_animator.h"
+#include "engine/audio/sounds.h"
 #include "game/content/build_parts.h"
 #include "game/content/farm_design.h"
 #include "game/content/timed_builder.h"
@@ -293,6 +294,7 @@ void BuildTimedSite(GameObject& site, const FarmDesign& design, const SiteDesign
   field->stockSprite = s.name;
   field->upgradeInfos = Lines(design.timedLines);
   BuildSiteCommon(*field, site, x, "dish_pile");
+  field->ui->stockSound = engine::audio::Effect::RecipeDone;
   field->ui->unlockButton->onClick.AddListener([field] { field->OnClick_UnlockButton(); });
   MeshChild(site, "Building", "bakery", Vec3(0.0f, 0.0f, 2.6f));
   BuildTimedSiteParts(*field, site, x, s.timed);

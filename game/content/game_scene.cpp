@@ -6,6 +6,7 @@
 #include "engine/camera/camera_rig.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/mesh_holder.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -22,9 +23,11 @@
 #include "game/onboarding/onboarding_manager.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_icon_animator.h"
+#include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
+#include "game/ui/ui_settings_panel.h"
 #include "game/ui/ui_transition.h"
 #include "game/ui/ui_upgrade.h"
 
@@ -46,37 +49,58 @@ void BuildInterface(engine::GameObject& root) {
   ui->AddComponent<engine::Canvas>();
   UIManager* uiManager = ui->AddComponent<UIManager>();
 
-  // The money counter, top centre: coin icon and amount.
-  engine::RectTransform* money = UiObject(*ui, "Money");
-  money->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
-  money->SetPivot({0.5f, 1.0f});
-  money->SetAnchoredPosition({0.0f, -60.0f});
-  money->SetSizeDelta({420.0f, 110.0f});
-  // A backdrop behind the counter; it also keeps touches on the counter off the world.
-  money->gameObject().AddComponent<engine::Image>()->SetColor(engine::Color{0.0f, 0.0f, 0.0f, 0.55f});
+  // The bar along the top, sized in points (UIHudBar lays it out): the money
+  // counter in the middle and the settings gear at the right end. It catches
+  // taps, so nothing of the world under it is touched, but a drag that starts
+  // on it still slides the view.
+  engine::RectTransform* bar = UiObject(*ui, "HudBar");
+  engine::Image* barBack = bar->gameObject().AddComponent<engine::Image>("Box");
+  barBack->SetColor(engine::Color::FromBytes(58, 43, 30));
+  barBack->SetPassesDrags(true);
+  UIHudBar* hud = bar->gameObject().AddComponent<UIHudBar>();
+  hud->bar = bar;
+  hud->canvas = ui->GetComponent<engine::Canvas>();
+  uiManager->hudBar = hud;
+
+  engine::RectTransform* money = UiObject(bar->gameObject(), "Money");
+  money->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  money->SetPivot({0.5f, 0.5f});
+  money->SetSizeDelta({220.0f, 52.0f});
   UIItem* item = money->gameObject().AddComponent<UIItem>();
   engine::RectTransform* icon = UiObject(money->gameObject(), "Icon");
   icon->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
   icon->SetPivot({0.0f, 0.5f});
-  icon->SetSizeDelta({100.0f, 100.0f});
+  icon->SetSizeDelta({44.0f, 44.0f});
   item->icon = icon->gameObject().AddComponent<engine::Image>();
   item->icon->SetSprite("Money");
   item->icon->SetRaycastTarget(false);
   engine::RectTransform* count = UiObject(money->gameObject(), "Count");
   count->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
   count->SetPivot({0.5f, 0.5f});
-  count->SetAnchoredPosition({55.0f, 0.0f});
-  count->SetSizeDelta({-110.0f, 0.0f});
+  count->SetAnchoredPosition({26.0f, 0.0f});
+  count->SetSizeDelta({-52.0f, 0.0f});
   item->countText = count->gameObject().AddComponent<engine::Text>();
-  item->countText->SetFontSize(72.0f);
+  item->countText->SetFontSize(40.0f);
   item->countText->SetRaycastTarget(false);
   item->iconAnimator = money->gameObject().AddComponent<UIIconAnimator>();
   item->iconAnimator->icon = item->icon;
   uiManager->moneyItem = item;
 
+  engine::RectTransform* gear = UiObject(bar->gameObject(), "Settings");
+  gear->SetAnchors({1.0f, 0.5f}, {1.0f, 0.5f});
+  gear->SetPivot({1.0f, 0.5f});
+  gear->SetAnchoredPosition({-8.0f, 0.0f});
+  gear->SetSizeDelta({52.0f, 52.0f});
+  gear->gameObject().AddComponent<engine::Image>("Settings");
+  engine::Button* gearButton = gear->gameObject().AddComponent<engine::Button>();
+  gearButton->onClick.AddListener([uiManager] {
+    if (uiManager->settingsPanel) uiManager->settingsPanel->Show();
+  });
+
   BuildUpgradePopup(*ui, *uiManager);
   BuildTimedResourcesPopup(*ui, *uiManager);
   BuildOfflineRewardPopup(*ui, *uiManager);
+  BuildSettingsPanel(*ui, *uiManager);
 
   // The full-screen cover, last so that it draws over everything.
   engine::RectTransform* cover = UiObject(*ui, "Transition");
@@ -131,9 +155,13 @@ void BuildCameras(engine::GameObject& root, const GameSetup& setup) {
 OnboardingHand* BuildOnboardingHand(engine::GameObject& root) {
   engine::GameObject* obj = root.CreateChild("OnboardingHand");
   OnboardingHand* hand = obj->AddComponent<OnboardingHand>();
-  hand->staticOffset = engine::Vec3(0.0f, 0.0f, -0.6f);
+  // Just below what it points at on screen, the finger up at it: never over
+  // the price, which stands above its button.
+  hand->staticOffset = engine::Vec3(-1.5f, 0.0f, 1.0f);
   hand->hand = obj->CreateChild("Hand");
-  hand->hand->AddComponent<engine::MeshHolder>("tutorial_hand");
+  engine::Text* glyph = hand->hand->AddComponent<engine::Text>("<sprite name=\"Hand\">");
+  glyph->SetFontSize(2.0f);
+  glyph->SetAlignment(engine::TextAlignment::Top);
   auto controller = std::make_shared<engine::AnimatorController>();
   controller->AddTrigger("Tap");
   controller->SetDefaultState(controller->AddState("Idle", "Idle", 1.0f));

@@ -1,5 +1,6 @@
 #include "game/content/looks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -95,10 +96,38 @@ class Reader {
     engine::SpriteLook look;
     if (const auto shape = value.find("shape"); shape != value.end()) {
       if (!shape->is_string() || !engine::SpriteShapeFromName(shape->get<std::string>(), look.shape)) {
-        Fail(file_, where + ": 'shape' must be box, rounded, circle or coin");
+        Fail(file_, where + ": 'shape' must be box, rounded, circle, coin or none");
       }
     }
     if (const auto color = value.find("color"); color != value.end()) look.color = Colour(*color, where);
+    if (const auto glyph = value.find("glyph"); glyph != value.end()) {
+      // The icon's code point in hexadecimal, e.g. "e7fd" (the build bakes exactly these).
+      const std::string text = glyph->is_string() ? glyph->get<std::string>() : std::string();
+      const bool hex = !text.empty() && text.size() <= 6 &&
+                       std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+      const unsigned long cp = hex ? std::stoul(text, nullptr, 16) : 0;
+      if (!hex || cp == 0 || cp > 0x10FFFF) Fail(file_, where + ": 'glyph' must be a code point in hexadecimal, e.g. \"e7fd\"");
+      look.glyph = static_cast<std::uint32_t>(cp);
+    }
+    if (const auto ink = value.find("ink"); ink != value.end()) look.ink = Colour(*ink, where);
+    if (const auto scale = value.find("iconScale"); scale != value.end()) {
+      if (!scale->is_number() || scale->get<float>() <= 0.0f || scale->get<float>() > 2.0f) {
+        Fail(file_, where + ": 'iconScale' must be a number above 0 and at most 2");
+      }
+      look.iconScale = scale->get<float>();
+    }
+    if (const auto outline = value.find("iconOutline"); outline != value.end()) {
+      if (!outline->is_number() || outline->get<float>() < 0.0f || outline->get<float>() > 0.4f) {
+        Fail(file_, where + ": 'iconOutline' must be a number from 0 to 0.4");
+      }
+      look.iconOutline = outline->get<float>();
+    }
+    if (const auto offset = value.find("iconOffset"); offset != value.end()) {
+      if (!offset->is_array() || offset->size() != 2 || !(*offset)[0].is_number() || !(*offset)[1].is_number()) {
+        Fail(file_, where + ": 'iconOffset' must be [x, y]");
+      }
+      look.iconOffset = engine::Vec2((*offset)[0].get<float>(), (*offset)[1].get<float>());
+    }
     catalog.AddSprite(name, look);
   }
 

@@ -1,6 +1,7 @@
 #include "game/content/popup_builder.h"
 
 #include <string>
+#include <tuple>
 
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
@@ -14,6 +15,7 @@
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
+#include "game/ui/ui_settings_panel.h"
 #include "game/ui/ui_timed_resource_slot.h"
 #include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_upgrade_item.h"
@@ -251,7 +253,7 @@ void BuildUpgradePopup(GameObject& uiRoot, UIManager& ui) {
   UIUpgrade* popup = root->gameObject().AddComponent<UIUpgrade>();
   // The hand points at the upgrade button.
   UpgradeParts(*popup, *Panel(root->gameObject(), {0.0f, 0.0f}, {960.0f, 1440.0f}),
-               {kInk, 230.0f, kUpgradeRows, {0.0f, 0.0f}, {220.0f, 20.0f}});
+               {kInk, 230.0f, kUpgradeRows, {0.0f, 0.0f}, {180.0f, -150.0f}});
   root->gameObject().SetActive(false);
   ui.uiUpgrade = popup;
 }
@@ -271,7 +273,7 @@ void BuildTimedResourcesPopup(GameObject& uiRoot, UIManager& ui) {
   // Four rows: the building's total and its three recipe prices. The hand
   // points at the first card's "COOK".
   constexpr float kCookCentreY = kCardsTop + kCardSize.y / 2.0f + 135.0f;
-  UpgradeParts(*popup, *panel, {Color::White(), 720.0f, 4, {0.5f, 1.0f}, {-kCardSpacing + 70.0f, -kCookCentreY}});
+  UpgradeParts(*popup, *panel, {Color::White(), 720.0f, 4, {0.5f, 1.0f}, {-kCardSpacing, -(kCookCentreY + 70.0f)}});
 
   popup->SetEnabled(false);
   root->gameObject().SetActive(false);
@@ -308,6 +310,53 @@ void BuildOfflineRewardPopup(GameObject& uiRoot, UIManager& ui) {
 
   root->gameObject().SetActive(false);
   ui.uiOfflineRewardPopup = popup;
+}
+
+void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
+  RectTransform* root = Backdrop(uiRoot, "SettingsPanel");
+  UISettingsPanel* panel = root->gameObject().AddComponent<UISettingsPanel>();
+  panel->root = &root->gameObject();
+  RectTransform* body = Panel(root->gameObject(), {0.0f, 0.0f}, {860.0f, 980.0f});
+  panel->layout = body;
+  GameObject& b = body->gameObject();
+  Label(*Box(b, "Title", {0.5f, 1.0f}, {0.0f, -50.0f}, {700.0f, 110.0f}), kTitleFont, TextAlignment::Center, kInk,
+        "Settings");
+  engine::Button* close = CloseButton(b);
+  close->onClick.AddListener([panel] { panel->Hide(); });
+
+  // One wide button a row: an icon on the left, its caption beside it.
+  auto row = [&](const std::string& name, float y, const Color& color, const std::string& sprite,
+                 const std::string& caption) {
+    RectTransform* rect = Box(b, name, {0.5f, 1.0f}, {0.0f, y}, {700.0f, 150.0f});
+    Fill(*rect, color, "Button");
+    engine::Button* button = rect->gameObject().AddComponent<engine::Button>();
+    engine::Image* icon = Picture(*Box(rect->gameObject(), "Icon", {0.0f, 0.5f}, {30.0f, 0.0f}, Vec2(100.0f)),
+                                  Color::White(), sprite);
+    engine::Text* text = Label(*Box(rect->gameObject(), "Caption", {0.0f, 0.5f}, {160.0f, 0.0f}, {520.0f, 100.0f}),
+                               kButtonPriceFont, TextAlignment::Left, Color::White(), caption);
+    return std::tuple{button, icon, text};
+  };
+  auto [mute, muteIcon, muteText] = row("Mute", -200.0f, kAutomationBlue, "SoundOn", "Sound: on");
+  panel->muteIcon = muteIcon;
+  panel->muteText = muteText;
+  mute->onClick.AddListener([panel] { panel->OnClick_Mute(); });
+  auto [exportButton, exportIcon, exportText] = row("Export", -380.0f, kUpgradeGreen, "Copy", "Export");
+  exportButton->onClick.AddListener([panel] { panel->OnClick_Export(); });
+  auto [importButton, importIcon, importText] = row("Import", -560.0f, kHeader, "Paste", "Import");
+  importButton->onClick.AddListener([panel] { panel->OnClick_Import(); });
+  (void)exportIcon;
+  (void)exportText;
+  (void)importIcon;
+  (void)importText;
+  Label(*Box(b, "Hint", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}), 38.0f, TextAlignment::Center, kInk,
+        "Export copies your farm as text; Import reads one back.");
+  panel->messageText =
+      Label(*Box(b, "Message", {0.5f, 0.0f}, {0.0f, 50.0f}, {760.0f, 130.0f}), 42.0f, TextAlignment::Center, kInk);
+  panel->messageText->SetRaycastTarget(false);
+
+  panel->SetEnabled(false);
+  root->gameObject().SetActive(false);
+  ui.settingsPanel = panel;
 }
 
 }  // namespace content

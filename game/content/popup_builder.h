@@ -18,5 +18,7 @@ void BuildUpgradePopup(engine::GameObject& uiRoot, UIManager& ui);
 // The offline reward popup: amount, time away and a collect button. Sets
 // ui.uiOfflineRewardPopup.
 void BuildOfflineRewardPopup(engine::GameObject& uiRoot, UIManager& ui);
+// The settings panel the bar's gear opens: sound, export, import.
+void BuildSettingsPanel(engine::GameObject& uiRoot, UIManager& ui);
 
 }  // namespace content

@@ -10,8 +10,8 @@
 
 void CameraController::Awake() {
   instance_ = this;
-  _screenSize = static_cast<float>(std::max(engine::Screen::Width(), engine::Screen::Height()));
-  if (mainCamera) _mainCullingMask = mainCamera->CullingMask();
+  screenSize_ = static_cast<float>(std::max(engine::Screen::Width(), engine::Screen::Height()));
+  if (mainCamera) mainCullingMask_ = mainCamera->CullingMask();
 }
 
 void CameraController::OnDestroy() {
@@ -35,7 +35,7 @@ void CameraController::Move(float newPosition) {
   if (!canMove_ || !cameraTarget) return;
   if (swipe_.IsRunning()) StopRoutine(swipe_);
   swipe_.Reset();
-  SetTargetX(cameraTarget->Position().x + ViewSize() * newPosition / _screenSize * movSpeed);
+  SetTargetX(cameraTarget->Position().x + ViewSize() * newPosition / screenSize_ * movSpeed);
 }
 
 void CameraController::Swipe(float force) {
@@ -45,7 +45,7 @@ void CameraController::Swipe(float force) {
 }
 
 engine::Routine CameraController::SwipeRoutine(float force) {
-  float f = force * ViewSize() / _screenSize;
+  float f = force * ViewSize() / screenSize_;
   while (f * f > 0.01f) {
     if (!cameraTarget) co_return;
     SetTargetX(cameraTarget->Position().x + f * movSpeed);
@@ -73,4 +73,4 @@ void CameraController::SetMainCullingMask(int cullingMask) {
   if (mainCamera) mainCamera->SetCullingMask(cullingMask);
 }
 
-void CameraController::ResetMainCullingMask() { SetMainCullingMask(_mainCullingMask); }
+void CameraController::ResetMainCullingMask() { SetMainCullingMask(mainCullingMask_); }

@@ -71,8 +71,8 @@ class CameraController : public engine::Component {
   void FireTrigger(std::string_view trigger);
 
   static inline CameraController* instance_ = nullptr;
-  int _mainCullingMask = ~0;
-  float _screenSize = 1.0f;
+  int mainCullingMask_ = ~0;
+  float screenSize_ = 1.0f;
   engine::RoutineHandle swipe_;
   bool canMove_ = true;
 };

@@ -6,32 +6,32 @@
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
 
-void HoldButtonHelper::Awake() { _button = GetComponent<engine::Button>(); }
+void HoldButtonHelper::Awake() { button_ = GetComponent<engine::Button>(); }
 
 void HoldButtonHelper::OnPointerDown(const engine::PointerEventData&) {
-  _isHeld = true;
-  _firstHeldTime = FirstHeldDelay;
+  isHeld_ = true;
+  firstHeldTime_ = FirstHeldDelay;
 }
 
-void HoldButtonHelper::OnPointerUp(const engine::PointerEventData&) { _isHeld = false; }
+void HoldButtonHelper::OnPointerUp(const engine::PointerEventData&) { isHeld_ = false; }
 
 void HoldButtonHelper::Update() {
-  if (!_isHeld) return;
+  if (!isHeld_) return;
   // The event system forgets a press when it is switched off (a farm load);
   // the release never comes then, so the hold ends with the press.
   if (engine::Engine::Current().Events().PressedObject() != &gameObject()) {
-    _isHeld = false;
+    isHeld_ = false;
     return;
   }
-  if (!_button || !_button->IsInteractable()) return;
+  if (!button_ || !button_->IsInteractable()) return;
   const float dt = engine::Time::DeltaTime();
-  if (_firstHeldTime > 0.0f) {
-    _firstHeldTime -= dt;
+  if (firstHeldTime_ > 0.0f) {
+    firstHeldTime_ -= dt;
     return;
   }
-  _currentTime -= dt;
-  if (_currentTime <= 0.0f) {
-    _button->onClick.Invoke();
-    _currentTime = timeBetweenInvoke;
+  currentTime_ -= dt;
+  if (currentTime_ <= 0.0f) {
+    button_->onClick.Invoke();
+    currentTime_ = timeBetweenInvoke;
   }
 }

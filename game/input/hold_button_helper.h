@@ -17,7 +17,7 @@ class HoldButtonHelper : public engine::Component,
 
   float timeBetweenInvoke = 0.1f;  // set at design time
 
-  bool IsHeld() const { return _isHeld; }
+  bool IsHeld() const { return isHeld_; }
 
   void OnPointerDown(const engine::PointerEventData& eventData) override;
   void OnPointerUp(const engine::PointerEventData& eventData) override;
@@ -26,11 +26,11 @@ class HoldButtonHelper : public engine::Component,
   void Awake() override;
   void Update() override;
   // A hidden button never hears its release: the hold ends with it.
-  void OnDisable() override { _isHeld = false; }
+  void OnDisable() override { isHeld_ = false; }
 
  private:
-  float _currentTime = 0.0f;
-  float _firstHeldTime = 0.0f;
-  bool _isHeld = false;
-  engine::Button* _button = nullptr;
+  float currentTime_ = 0.0f;
+  float firstHeldTime_ = 0.0f;
+  bool isHeld_ = false;
+  engine::Button* button_ = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "game/input/input_manager.h"
 
 #include "engine/app/engine.h"
+#include "engine/audio/sounds.h"
 #include "engine/camera/camera.h"
 #include "engine/input/event_system.h"
 #include "engine/input/touch_source.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/graphic.h"
 #include "game/input/camera_controller.h"
 #include "game/input/layer.h"
 
@@ -37,7 +40,11 @@ bool InputManager::IsPointerOverUIElement() {
   RayCasts.clear();
   engine.Events().RaycastAll(engine.Touch().PointerPosition(), RayCasts);
   for (const engine::RaycastResult& hit : RayCasts) {
-    if (hit.layer == Layer::UI) return true;
+    if (hit.layer != Layer::UI) continue;
+    // The bar at the top catches taps but not drags: one that starts on it still slides the view.
+    const auto* graphic = hit.gameObject ? hit.gameObject->GetComponent<engine::Graphic>() : nullptr;
+    if (graphic && graphic->PassesDrags()) continue;
+    return true;
   }
   return false;
 }
@@ -98,7 +105,10 @@ void InputManager::OnEnded(const engine::Touch& touch) {
   } else {
     tap = isShort;
   }
-  if (tap && currentTouchedObject_) currentTouchedObject_->OnTap();
+  if (tap && currentTouchedObject_) {
+    engine::audio::Sounds::Play(engine::audio::Effect::Tap);
+    currentTouchedObject_->OnTap();
+  }
 }
 
 void InputManager::MoveCamera(const engine::Touch& touch) {

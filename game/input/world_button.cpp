@@ -1,5 +1,6 @@
 #include "game/input/world_button.h"
 
+#include "engine/audio/sounds.h"
 #include "engine/scene/game_object.h"
 #include "game/animation/pop_in.h"
 
@@ -10,22 +11,24 @@ void WorldButton::ScaleTo(float scale) {
 }
 
 void WorldButton::OnPointerDown(const engine::PointerEventData&) {
-  if (!_isInteractable) return;
-  _isTouching = true;
+  if (!isInteractable_) return;
+  isTouching_ = true;
   ScaleTo(PressedScale);
 }
 
 void WorldButton::OnPointerUp(const engine::PointerEventData&) {
   // The event system follows the pointer-up with a pointer-exit; clearing the
   // press here keeps that exit from clicking again.
-  const bool click = _isTouching;
-  _isTouching = false;
+  const bool click = isTouching_;
+  isTouching_ = false;
   ScaleTo(1.0f);
-  if (click) onClick.Invoke();
+  if (!click) return;
+  engine::audio::Sounds::Play(engine::audio::Effect::Tap);
+  onClick.Invoke();
 }
 
 void WorldButton::OnPointerExit(const engine::PointerEventData&) {
-  _isTouching = false;
+  isTouching_ = false;
   ScaleTo(1.0f);
 }
 

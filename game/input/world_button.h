@@ -17,9 +17,9 @@ class WorldButton : public engine::Component,
   engine::ClickEvent onClick;  // listeners bound at design time
 
   // Whether a new press is accepted; a press already in progress still clicks.
-  void Interactable(bool interactable) { _isInteractable = interactable; }
-  bool IsInteractable() const { return _isInteractable; }
-  bool IsTouching() const { return _isTouching; }
+  void Interactable(bool interactable) { isInteractable_ = interactable; }
+  bool IsInteractable() const { return isInteractable_; }
+  bool IsTouching() const { return isTouching_; }
 
   void OnPointerDown(const engine::PointerEventData& eventData) override;
   void OnPointerUp(const engine::PointerEventData& eventData) override;
@@ -27,13 +27,13 @@ class WorldButton : public engine::Component,
 
  protected:
   // A press cut short by hiding the button is over: it must not click later.
-  void OnDisable() override { _isTouching = false; }
+  void OnDisable() override { isTouching_ = false; }
 
  private:
   void ScaleTo(float scale);
 
-  bool _isTouching = false;
-  bool _isInteractable = true;
+  bool isTouching_ = false;
+  bool isInteractable_ = true;
   engine::TweenHandle scaleTween_;
 };
 

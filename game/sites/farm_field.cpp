@@ -25,7 +25,7 @@ constexpr double RateBySecondFactor = 0.125;
 void FarmField::Awake() {
   Field::Awake();
   if (navSurface && !navSurface->HasData()) navSurface->Build();
-  _plots = gameObject().GetComponentsInChildren<Plot>(true);
+  plots_ = gameObject().GetComponentsInChildren<Plot>(true);
   if (farmersCollider) TapListener::Attach(farmersCollider->gameObject(), *this, tapArea_);
   if (automationManager) automationManager->SetActive(false);
 }
@@ -36,13 +36,13 @@ void FarmField::OnDestroy() {
 }
 
 void FarmField::LoadData(Data& data) {
-  _data = &data;
+  data_ = &data;
   SetLevelRecord(&data.upgradeLevel);
   const int level = data.upgradeLevel;
-  _currentPlotsUnlocked = FarmFieldData::GetNumberOfPlot(level);
-  _currentFarmers = FarmFieldData::GetNumberOfFarmer(level);
-  _nextPlotsUnlocked = FarmFieldData::GetNumberOfPlot(level + 1);
-  _nextFarmersCount = FarmFieldData::GetNumberOfFarmer(level + 1);
+  currentPlotsUnlocked_ = FarmFieldData::GetNumberOfPlot(level);
+  currentFarmers_ = FarmFieldData::GetNumberOfFarmer(level);
+  nextPlotsUnlocked_ = FarmFieldData::GetNumberOfPlot(level + 1);
+  nextFarmersCount_ = FarmFieldData::GetNumberOfFarmer(level + 1);
 
   if (data.isUnlocked) {
     InstantUnlock();
@@ -55,8 +55,8 @@ void FarmField::LoadData(Data& data) {
 
   SetAutomationUpgradePrice(farmFieldData ? farmFieldData->AutomationUpgradePrice() : 0.0);
   SetUpgradePrice(UpgradePriceAt(level + 1));
-  _currentResourcePrice = ResourcePriceAt(level);
-  _nextResourcePrice = ResourcePriceAt(level + 1);
+  currentResourcePrice_ = ResourcePriceAt(level);
+  nextResourcePrice_ = ResourcePriceAt(level + 1);
 
   WatchMoney();
 }
@@ -65,9 +65,9 @@ void FarmField::InstantUnlock() {
   Field::InstantUnlock();
   unlockButtonShown_ = false;
   if (ui) ui->UpdateLevel(UpgradeLevel());
-  for (int i = 0; i < _currentFarmers; ++i) CreateFarmer();
-  for (std::size_t i = 0; i < _plots.size(); ++i) {
-    _plots[i]->Initialise(static_cast<int>(i) < _currentPlotsUnlocked, false);
+  for (int i = 0; i < currentFarmers_; ++i) CreateFarmer();
+  for (std::size_t i = 0; i < plots_.size(); ++i) {
+    plots_[i]->Initialise(static_cast<int>(i) < currentPlotsUnlocked_, false);
   }
 }
 
@@ -86,14 +86,14 @@ Farmer* FarmField::CreateFarmer() {
   if (!farmer) return nullptr;
   farmer->Initialise(this);
   farmer->Spawn(IsAutomatized());
-  _farmers.push_back(farmer);
+  farmers_.push_back(farmer);
   return farmer;
 }
 
 // --- buying -----------------------------------------------------------------------
 
 void FarmField::OnBought() {
-  if (!_plots.empty()) _plots.front()->Unlock();
+  if (!plots_.empty()) plots_.front()->Unlock();
   CreateFarmer();
 }
 
@@ -107,41 +107,41 @@ void FarmField::OnClick_ShowUpgradeButton() {
 
 void FarmField::LevelUp(int level) {
   SetUpgradePrice(UpgradePriceAt(level + 1));
-  _currentResourcePrice = ResourcePriceAt(level);
-  _nextResourcePrice = ResourcePriceAt(level + 1);
+  currentResourcePrice_ = ResourcePriceAt(level);
+  nextResourcePrice_ = ResourcePriceAt(level + 1);
   if (ui) ui->UpdateLevel(level);
 
   // The counts grow by at most one per level.
   const int farmers = FarmFieldData::GetNumberOfFarmer(level);
-  if (_currentFarmers < farmers) {
+  if (currentFarmers_ < farmers) {
     CreateFarmer();
-    _currentFarmers = farmers;
+    currentFarmers_ = farmers;
   }
   const int plots = FarmFieldData::GetNumberOfPlot(level);
-  if (_currentPlotsUnlocked < plots) {
-    if (_currentPlotsUnlocked < static_cast<int>(_plots.size())) {
-      _plots[static_cast<std::size_t>(_currentPlotsUnlocked)]->Unlock();
+  if (currentPlotsUnlocked_ < plots) {
+    if (currentPlotsUnlocked_ < static_cast<int>(plots_.size())) {
+      plots_[static_cast<std::size_t>(currentPlotsUnlocked_)]->Unlock();
     }
-    _currentPlotsUnlocked = plots;
+    currentPlotsUnlocked_ = plots;
   }
-  _nextFarmersCount = FarmFieldData::GetNumberOfFarmer(level + 1);
-  _nextPlotsUnlocked = FarmFieldData::GetNumberOfPlot(level + 1);
+  nextFarmersCount_ = FarmFieldData::GetNumberOfFarmer(level + 1);
+  nextPlotsUnlocked_ = FarmFieldData::GetNumberOfPlot(level + 1);
 
-  SetMaxStockValue(_currentResourcePrice);
+  SetMaxStockValue(currentResourcePrice_);
   RedrawStockPile();
 }
 
 void FarmField::BuyAutomationStep(int) {
-  _data->isAutomatized = true;
+  data_->isAutomatized = true;
   if (automationManager) automationManager->SetActive(true);
-  for (Farmer* farmer : _farmers) {
+  for (Farmer* farmer : farmers_) {
     farmer->SetAutomatized(true);
     farmer->OnAutomatize();
   }
 }
 
 double FarmField::ProductionRate() const {
-  return RoundHalfEven(_currentResourcePrice * (_currentPlotsUnlocked * _currentFarmers) * RateBySecondFactor, 2);
+  return RoundHalfEven(currentResourcePrice_ * (currentPlotsUnlocked_ * currentFarmers_) * RateBySecondFactor, 2);
 }
 
 double FarmField::GetOfflineProductionBySecond() const { return IsAutomatized() ? ProductionRate() : 0.0; }
@@ -157,12 +157,12 @@ UpgradeTrack::Row FarmField::UpgradeRow(UpgradeType type) const {
     case UpgradeType::GrowingTime:
       return {"5s", "-0s"};
     case UpgradeType::TotalHarvest: {
-      const double next = _nextResourcePrice * _nextPlotsUnlocked * _nextFarmersCount;
-      const double current = _currentResourcePrice * _currentFarmers * _currentPlotsUnlocked;
+      const double next = nextResourcePrice_ * nextPlotsUnlocked_ * nextFarmersCount_;
+      const double current = currentResourcePrice_ * currentFarmers_ * currentPlotsUnlocked_;
       return {MoneyValue(ProductionRate(), "s"), Gain(RoundHalfEven((next - current) * RateBySecondFactor, 2), "/s")};
     }
     case UpgradeType::ResourcePrice:
-      return {MoneyValue(_currentResourcePrice), Gain(_nextResourcePrice - _currentResourcePrice)};
+      return {MoneyValue(currentResourcePrice_), Gain(nextResourcePrice_ - currentResourcePrice_)};
     case UpgradeType::NumberOfPlot:
       return {std::to_string(FarmFieldData::GetNumberOfPlot(level)),
               "+" + std::to_string(FarmFieldData::GetNumberOfPlot(level + 1) - FarmFieldData::GetNumberOfPlot(level))};
@@ -174,12 +174,12 @@ UpgradeTrack::Row FarmField::UpgradeRow(UpgradeType type) const {
 // --- stock and plots --------------------------------------------------------------
 
 void FarmField::AddResources(int numberOfResources) {
-  if (_data) _data->currentStock += _currentResourcePrice * numberOfResources;
+  if (data_) data_->currentStock += currentResourcePrice_ * numberOfResources;
   Field::AddResources(numberOfResources);
 }
 
 void FarmField::RemoveResource(double value) {
-  if (_data) _data->currentStock = std::max(CurrentStockValue() - value, 0.0);
+  if (data_) data_->currentStock = std::max(CurrentStockValue() - value, 0.0);
   Field::RemoveResource(value);
 }
 
@@ -191,7 +191,7 @@ Plot* FarmField::GetNearestCollectablePlot(const engine::Transform& from) const 
   const engine::Vec3 origin = from.Position();
   Plot* nearest = nullptr;
   float best = 0.0f;
-  for (Plot* plot : _plots) {
+  for (Plot* plot : plots_) {
     if (!plot->CanCollect()) continue;
     const float d = glm::length2(plot->transform().Position() - origin);
     if (!nearest || d < best) {  // strictly nearer: the first of equals stays
@@ -209,11 +209,11 @@ bool FarmField::TryGetNearestCollectablePlot(const engine::Transform& from, Plot
 
 void FarmField::OnFarmerTap() {
   if (!IsUnlocked()) return;
-  for (Farmer* farmer : _farmers) farmer->OnTap();
+  for (Farmer* farmer : farmers_) farmer->OnTap();
 }
 
 void FarmField::OnPlotsTap() {
-  for (Plot* plot : _plots) plot->OnTap();
+  for (Plot* plot : plots_) plot->OnTap();
 }
 
 // --- what the interface reads -------------------------------------------------------
@@ -223,7 +223,7 @@ std::string FarmField::Name() const { return farmFieldData ? farmFieldData->UITe
 std::string FarmField::Icon() const { return farmFieldData ? farmFieldData->icon : "Field"; }
 
 bool FarmField::Collecting() const {
-  return !_farmers.empty() && _farmers.front()->WorkerBehaviour() != Worker::WorkerBehaviourType::Waiting;
+  return !farmers_.empty() && farmers_.front()->WorkerBehaviour() != Worker::WorkerBehaviourType::Waiting;
 }
 
 engine::Transform* FarmField::UpgradeButtonTransform() const { return ui ? ui->UpgradeButtonTransform() : nullptr; }

@@ -33,16 +33,16 @@ class FarmField : public Field, public TapListener::Target {
 
   // Hands the field its saved record (kept by reference, changed in place).
   void LoadData(Data& data);
-  Data* GetData() const { return _data; }
+  Data* GetData() const { return data_; }
 
   std::string Name() const override;
   std::string Icon() const override;
-  double CurrentStockValue() const override { return _data ? _data->currentStock : 0.0; }
+  double CurrentStockValue() const override { return data_ ? data_->currentStock : 0.0; }
   void SetCurrentStockValue(double value) override {
-    if (_data) _data->currentStock = value;
+    if (data_) data_->currentStock = value;
   }
-  bool IsUnlocked() const override { return _data && _data->isUnlocked; }
-  bool IsAutomatized() const override { return _data && _data->isAutomatized; }
+  bool IsUnlocked() const override { return data_ && data_->isUnlocked; }
+  bool IsAutomatized() const override { return data_ && data_->isAutomatized; }
   // Each farmer in turn takes the nearest free ripe plot (bought fields only).
   void OnFarmerTap() override;
   // A tap on the farmers' area.
@@ -66,12 +66,12 @@ class FarmField : public Field, public TapListener::Target {
   // farmers × 0.125, to 2 decimals.
   double ProductionRate() const;
 
-  double CurrentResourcePrice() const { return _currentResourcePrice; }
+  double CurrentResourcePrice() const { return currentResourcePrice_; }
   // The field has a farmer and its first farmer is not waiting.
   bool Collecting() const;
-  const std::vector<Farmer*>& Farmers() const { return _farmers; }
-  const std::vector<Plot*>& Plots() const { return _plots; }
-  int PlotsUnlocked() const { return _currentPlotsUnlocked; }
+  const std::vector<Farmer*>& Farmers() const { return farmers_; }
+  const std::vector<Plot*>& Plots() const { return plots_; }
+  int PlotsUnlocked() const { return currentPlotsUnlocked_; }
   engine::Transform* FarmerTransform() const { return farmerSpawn; }
   engine::Transform* UpgradeButtonTransform() const;
   engine::Transform* UnlockButtonTransform() const;
@@ -90,7 +90,7 @@ class FarmField : public Field, public TapListener::Target {
   void InstantUnlock() override;
   void Lock() override;
   double UnlockPrice() const override { return BasePrice(); }
-  void MarkBought() override { _data->isUnlocked = true; }
+  void MarkBought() override { data_->isUnlocked = true; }
   // The first plot and the first farmer.
   void OnBought() override;
 
@@ -111,14 +111,14 @@ class FarmField : public Field, public TapListener::Target {
     return farmFieldData ? farmFieldData->GetCurrentResourcePrice(level) : 0.0;
   }
 
-  std::vector<Farmer*> _farmers;
-  std::vector<Plot*> _plots;
-  Data* _data = nullptr;
-  double _currentResourcePrice = 0.0;
-  double _nextResourcePrice = 0.0;
-  int _currentFarmers = 0;
-  int _currentPlotsUnlocked = 0;
-  int _nextFarmersCount = 0;
-  int _nextPlotsUnlocked = 0;
+  std::vector<Farmer*> farmers_;
+  std::vector<Plot*> plots_;
+  Data* data_ = nullptr;
+  double currentResourcePrice_ = 0.0;
+  double nextResourcePrice_ = 0.0;
+  int currentFarmers_ = 0;
+  int currentPlotsUnlocked_ = 0;
+  int nextFarmersCount_ = 0;
+  int nextPlotsUnlocked_ = 0;
   TapLink tapArea_;
 };

@@ -15,7 +15,7 @@ void Field::Awake() {
 }
 
 void Field::Initialise(int index) {
-  Index_ = index;
+  index_ = index;
   if (groundHolder) groundHolder->SetMesh(index % 2 == 0 ? lightGround : darkGround);
   if (ui) ui->Init(index + 1, stockSprite);
 }

@@ -21,7 +21,7 @@ class Field : public engine::Component, public UpgradeTrack {
 
   // Called by the farm for every site, in line order, before its record.
   void Initialise(int index);
-  int Index() const { return Index_; }
+  int Index() const { return index_; }
 
   void ForceHideUI();
   void ForceShowUI();
@@ -89,7 +89,7 @@ class Field : public engine::Component, public UpgradeTrack {
   std::vector<PropAnimation*> propsToShow_;
 
   static constexpr int StockMultiplier = 10;
-  int Index_ = 0;
+  int index_ = 0;
   bool unlockButtonShown_ = false;
   double maxStockValue_ = 1.0;
 };

@@ -6,7 +6,7 @@
 #include "game/sites/timed_resource_field.h"
 
 void Oven::Initialise(TimedResourceField* field, int index) {
-  _index = index;
+  index_ = index;
   if (!field) return;
   // Assigning replaces an earlier subscription, so a second load does not
   // make the oven react twice.
@@ -31,25 +31,25 @@ void Oven::Automatize() {
   if (automatizedOven) automatizedOven->Show();
   if (manualOven) manualOven->Hide();
   if (bench) bench->Show();
-  _isAutomated = true;
+  isAutomated_ = true;
 }
 
 void Oven::Work() { SetState(State::Working); }
 
 void Oven::SetState(State state) {
-  if (state == _currentState) return;
-  _currentState = state;
+  if (state == currentState_) return;
+  currentState_ = state;
   const bool working = state == State::Working;
-  if (manualOvenAnimator) manualOvenAnimator->SetBool(_workAnimationHash, working);
+  if (manualOvenAnimator) manualOvenAnimator->SetBool(workAnimationHash_, working);
   if (manualOvenMesh) manualOvenMesh->SetMesh(working ? workingMesh : waitingMesh);
 }
 
 void Oven::OnRecipePreparation(int index) {
   // Any start in the building sets every oven working.
-  if (index == _index || _currentState == State::Waiting) SetState(State::Working);
+  if (index == index_ || currentState_ == State::Waiting) SetState(State::Working);
 }
 
 void Oven::OnRecipeCompleted(int) {
   // Any completion stops a hand oven; automated ones keep their state.
-  if (!_isAutomated) SetState(State::Waiting);
+  if (!isAutomated_) SetState(State::Waiting);
 }

@@ -29,9 +29,9 @@ class Oven : public engine::Component {
   void Automatize();
   void Work();
 
-  State CurrentState() const { return _currentState; }
-  bool IsAutomated() const { return _isAutomated; }
-  int Index() const { return _index; }
+  State CurrentState() const { return currentState_; }
+  bool IsAutomated() const { return isAutomated_; }
+  int Index() const { return index_; }
 
   // Design data.
   engine::GameObject* lockGo = nullptr;    // shown while the slot is locked
@@ -53,10 +53,10 @@ class Oven : public engine::Component {
   void OnRecipeCompleted(int index);
   void ShowOpenLook();
 
-  State _currentState = State::Waiting;
-  int _index = 0;
-  bool _isAutomated = false;
-  const int _workAnimationHash = engine::Animator::StringToHash("Work");
+  State currentState_ = State::Waiting;
+  int index_ = 0;
+  bool isAutomated_ = false;
+  const int workAnimationHash_ = engine::Animator::StringToHash("Work");
   engine::Subscription preparation_;
   engine::Subscription completion_;
 };

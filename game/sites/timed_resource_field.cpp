@@ -38,7 +38,7 @@ void TimedResourceField::OnDestroy() {
 }
 
 void TimedResourceField::LoadData(Data& data) {
-  _data = &data;
+  data_ = &data;
   SetLevelRecord(&data.upgradeLevel);
   // A record whose slots are empty gets fresh ones; filled slots are kept.
   for (auto& slot : data.recipesInPreparationData) {
@@ -66,7 +66,7 @@ void TimedResourceField::LoadData(Data& data) {
   }
   UpdateAllValue();
   WatchMoney();
-  _isInitialised = true;
+  isInitialised_ = true;
 }
 
 void TimedResourceField::InstantUnlockedState() {
@@ -90,7 +90,7 @@ Cook* TimedResourceField::SpawnCook(int index) {
   if (!cook) return nullptr;
   cook->Initialise(this, ovens[At(index)], index);
   cook->Spawn(false);
-  _farmers.push_back(cook);
+  farmers_.push_back(cook);
   return cook;
 }
 
@@ -106,11 +106,11 @@ void TimedResourceField::UpdateAllValue() {
 
 void TimedResourceField::UpdateRecipePrices(int level) {
   for (int i = 0; i < SlotCount; ++i) {
-    _currentRecipePrices[At(i)] = RecipePrice(i, level);
-    _nextRecipePrices[At(i)] = RecipePrice(i, level + 1);
+    currentRecipePrices_[At(i)] = RecipePrice(i, level);
+    nextRecipePrices_[At(i)] = RecipePrice(i, level + 1);
   }
   // The pile is scaled on the dearest dish.
-  SetMaxStockValue(_currentRecipePrices[SlotCount - 1]);
+  SetMaxStockValue(currentRecipePrices_[SlotCount - 1]);
   RedrawStockPile();
 }
 
@@ -150,38 +150,38 @@ engine::Transform* TimedResourceField::UnlockButtonTransform() const {
 // --- recipe slots -------------------------------------------------------------------
 
 bool TimedResourceField::IsRecipeUnlocked(int index) const {
-  return _data && InRange(index) && _data->numberOfRecipeAutomatized >= index;
+  return data_ && InRange(index) && data_->numberOfRecipeAutomatized >= index;
 }
 
 bool TimedResourceField::IsRecipeAutomated(int index) const {
-  return _data && InRange(index) && index < _data->numberOfRecipeAutomatized;
+  return data_ && InRange(index) && index < data_->numberOfRecipeAutomatized;
 }
 
 bool TimedResourceField::IsRecipePreparing(int index) const {
-  if (!_data || !InRange(index)) return false;
-  const auto& slot = _data->recipesInPreparationData[At(index)];
+  if (!data_ || !InRange(index)) return false;
+  const auto& slot = data_->recipesInPreparationData[At(index)];
   return slot && slot->isWorking;
 }
 
-bool TimedResourceField::CanMakeNewRecipe(int index) const { return _data && InRange(index) && !IsRecipePreparing(index); }
+bool TimedResourceField::CanMakeNewRecipe(int index) const { return data_ && InRange(index) && !IsRecipePreparing(index); }
 
 void TimedResourceField::AddNewRecipeInPreparation(int index) {
-  if (!_data || !InRange(index) || IsRecipePreparing(index)) return;
-  _data->recipesInPreparationData[At(index)] = RecipeInPreparationData{engine::Clock::Now(), true};
+  if (!data_ || !InRange(index) || IsRecipePreparing(index)) return;
+  data_->recipesInPreparationData[At(index)] = RecipeInPreparationData{engine::Clock::Now(), true};
   RecipePreparationAction.Invoke(index);
 }
 
 float TimedResourceField::GetRemainingTimeForRecipe(int index) const {
-  if (!_data || !InRange(index)) return 0.0f;
-  const auto& slot = _data->recipesInPreparationData[At(index)];
+  if (!data_ || !InRange(index)) return 0.0f;
+  const auto& slot = data_->recipesInPreparationData[At(index)];
   const engine::DateTime start = slot ? slot->startDate : engine::DateTime{};
   const double elapsed = engine::Clock::Now().SecondsSince(start);
   return static_cast<float>(static_cast<double>(RecipeAt(index).productionTime) - elapsed);
 }
 
 void TimedResourceField::Update() {
-  if (!_data || !_isInitialised) return;
-  const int n = _data->numberOfRecipeAutomatized;
+  if (!data_ || !isInitialised_) return;
+  const int n = data_->numberOfRecipeAutomatized;
   for (int i = 0; i < SlotCount; ++i) {
     if (!IsRecipePreparing(i)) {
       // The newest automated slot is never left idle (a loaded record may
@@ -190,7 +190,7 @@ void TimedResourceField::Update() {
       continue;
     }
     if (GetRemainingTimeForRecipe(i) > 0.0f) continue;
-    _data->recipesInPreparationData[At(i)]->isWorking = false;
+    data_->recipesInPreparationData[At(i)]->isWorking = false;
     RecipeCompletedAction.Invoke(i);
     // Automated slots restart from now: cycles missed while the game was
     // closed are paid by the offline reward, not replayed here.
@@ -230,7 +230,7 @@ void TimedResourceField::BuyAutomationStep(int step) {
     SpawnCook(step + 1);
     if (Oven* next = ovens[At(step + 1)]) next->Unlock();
   }
-  const int n = ++_data->numberOfRecipeAutomatized;
+  const int n = ++data_->numberOfRecipeAutomatized;
   if (fieldData && n < static_cast<int>(fieldData->automationUpgradeCosts.size())) {
     SetAutomationUpgradePrice(fieldData->automationUpgradeCosts[At(n)]);
   }
@@ -255,17 +255,17 @@ double ProductionOf(const std::array<double, TimedResourceField::SlotCount>& pri
 }  // namespace
 
 double TimedResourceField::CurrentTotalProduction() const {
-  return ProductionOf(_currentRecipePrices, RecipesData(), NumberOfRecipeAutomatized() + 1);
+  return ProductionOf(currentRecipePrices_, RecipesData(), NumberOfRecipeAutomatized() + 1);
 }
 
 double TimedResourceField::NextTotalProduction() const {
-  return ProductionOf(_nextRecipePrices, RecipesData(), NumberOfRecipeAutomatized() + 1);
+  return ProductionOf(nextRecipePrices_, RecipesData(), NumberOfRecipeAutomatized() + 1);
 }
 
 double TimedResourceField::GetOfflineProductionBySecond() const {
   const int n = NumberOfRecipeAutomatized();
-  if (!_data || n <= 1) return 0.0;
-  return ProductionOf(_currentRecipePrices, RecipesData(), n - 1);
+  if (!data_ || n <= 1) return 0.0;
+  return ProductionOf(currentRecipePrices_, RecipesData(), n - 1);
 }
 
 UpgradeTrack::Row TimedResourceField::UpgradeRow(UpgradeType type) const {
@@ -274,11 +274,11 @@ UpgradeTrack::Row TimedResourceField::UpgradeRow(UpgradeType type) const {
       return {MoneyValue(RoundHalfEven(CurrentTotalProduction(), 0), "/s"),
               Gain(RoundHalfEven(NextTotalProduction() - CurrentTotalProduction(), 0), "/s")};
     case UpgradeType::FirstRecipePrice:
-      return {MoneyValue(_currentRecipePrices[0]), Gain(_nextRecipePrices[0] - _currentRecipePrices[0])};
+      return {MoneyValue(currentRecipePrices_[0]), Gain(nextRecipePrices_[0] - currentRecipePrices_[0])};
     case UpgradeType::SecondRecipePrice:
-      return {MoneyValue(_currentRecipePrices[1]), Gain(_nextRecipePrices[1] - _currentRecipePrices[1])};
+      return {MoneyValue(currentRecipePrices_[1]), Gain(nextRecipePrices_[1] - currentRecipePrices_[1])};
     case UpgradeType::ThirdRecipePrice:
-      return {MoneyValue(_currentRecipePrices[2]), Gain(_nextRecipePrices[2] - _currentRecipePrices[2])};
+      return {MoneyValue(currentRecipePrices_[2]), Gain(nextRecipePrices_[2] - currentRecipePrices_[2])};
     default:
       return {};
   }
@@ -287,13 +287,13 @@ UpgradeTrack::Row TimedResourceField::UpgradeRow(UpgradeType type) const {
 // --- stock --------------------------------------------------------------------------------
 
 void TimedResourceField::AddResources(int numberOfResources) {
-  if (!_data || !InRange(numberOfResources)) return;
-  _data->currentStock += _currentRecipePrices[At(numberOfResources)];
+  if (!data_ || !InRange(numberOfResources)) return;
+  data_->currentStock += currentRecipePrices_[At(numberOfResources)];
   Field::AddResources(numberOfResources);
 }
 
 void TimedResourceField::RemoveResource(double value) {
-  if (!_data) return;
-  _data->currentStock = std::max(_data->currentStock - value, 0.0);
+  if (!data_) return;
+  data_->currentStock = std::max(data_->currentStock - value, 0.0);
   Field::RemoveResource(value);
 }

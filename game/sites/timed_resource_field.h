@@ -38,7 +38,7 @@ class TimedResourceField : public Field {
 
   // Hands the building its saved record (kept by reference, changed in place).
   void LoadData(Data& data);
-  Data* GetData() const { return _data; }
+  Data* GetData() const { return data_; }
 
   // --- what the building shows --------------------------------------------------
   std::string Name() const override;
@@ -46,23 +46,23 @@ class TimedResourceField : public Field {
   std::string TopBackground() const;
   const std::vector<RecipeData>& RecipesData() const;
   // Value of one dish of each slot at the current level.
-  const std::array<double, SlotCount>& CurrentRecipePrices() const { return _currentRecipePrices; }
-  const std::array<double, SlotCount>& NextRecipePrices() const { return _nextRecipePrices; }
+  const std::array<double, SlotCount>& CurrentRecipePrices() const { return currentRecipePrices_; }
+  const std::array<double, SlotCount>& NextRecipePrices() const { return nextRecipePrices_; }
   double UnlockCost() const;
-  double CurrentStockValue() const override { return _data ? _data->currentStock : 0.0; }
+  double CurrentStockValue() const override { return data_ ? data_->currentStock : 0.0; }
   void SetCurrentStockValue(double value) override {
-    if (_data) _data->currentStock = value;
+    if (data_) data_->currentStock = value;
   }
-  bool IsUnlocked() const override { return _data && _data->isUnlocked; }
+  bool IsUnlocked() const override { return data_ && data_->isUnlocked; }
   // At least one slot is automated.
   bool IsAutomatized() const override { return NumberOfRecipeAutomatized() > 0; }
-  int NumberOfRecipeAutomatized() const { return _data ? _data->numberOfRecipeAutomatized : 0; }
+  int NumberOfRecipeAutomatized() const { return data_ ? data_->numberOfRecipeAutomatized : 0; }
   // Slot 0 is cooking (the tutorial waits for it).
   bool IsFirstRecipeLaunched() const { return IsRecipePreparing(0); }
   engine::Transform* UpgradeButtonTransform() const;
   engine::Transform* UnlockButtonTransform() const;
   // The cooks, in spawn order (slot order).
-  const std::vector<Cook*>& Cooks() const { return _farmers; }
+  const std::vector<Cook*>& Cooks() const { return farmers_; }
 
   // --- recipe slots ---------------------------------------------------------------
   // Slot i is open once i automation steps are bought (slot 0 always).
@@ -113,7 +113,7 @@ class TimedResourceField : public Field {
   void Update() override;
   void OnDestroy() override;
   double UnlockPrice() const override { return UnlockCost(); }
-  void MarkBought() override { _data->isUnlocked = true; }
+  void MarkBought() override { data_->isUnlocked = true; }
   // The ovens, the first cook and the first slot.
   void OnBought() override;
 
@@ -141,9 +141,9 @@ class TimedResourceField : public Field {
   double RecipePrice(int index, int level) const { return fieldData ? fieldData->GetRecipePrice(index, level) : 0.0; }
   double UpgradePriceAt(int level) const { return fieldData ? fieldData->GetCurrentUpgradePrice(level) : 0.0; }
 
-  std::vector<Cook*> _farmers;
-  std::array<double, SlotCount> _currentRecipePrices{};
-  std::array<double, SlotCount> _nextRecipePrices{};
-  bool _isInitialised = false;
-  Data* _data = nullptr;
+  std::vector<Cook*> farmers_;
+  std::array<double, SlotCount> currentRecipePrices_{};
+  std::array<double, SlotCount> nextRecipePrices_{};
+  bool isInitialised_ = false;
+  Data* data_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "game/ui/ui_farm_field.h"
 
+#include "engine/audio/sounds.h"
+
 #include "engine/scene/game_object.h"
 #include "engine/ui/text.h"
 #include "game/animation/pop_in.h"
@@ -51,6 +53,11 @@ void UIFarmField::ShowUpgradeArrow(bool show) {
 }
 
 void UIFarmField::UpdateStockCount(double value) {
+  // The stock grows when a harvest (or a dish) lands on it; the first value
+  // (the site loading) is silent.
+  if (stockShown_ && value > stockValue_) engine::audio::Sounds::Play(stockSound);
+  stockShown_ = true;
+  stockValue_ = value;
   if (stockText) stockText->SetText(std::string(UtilityValueToText::MoneySprite) + " " + UtilityValueToText::FormatNumber(value));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/audio/sounds.h"
 #include <string>
 
 #include "engine/scene/component.h"
@@ -36,10 +37,14 @@ class UIFarmField : public engine::Component {
   engine::Text* levelText = nullptr;
   engine::GameObject* stockValueGo = nullptr;
   engine::Text* stockText = nullptr;
+  // What is heard when the stock grows: a harvest, or a recipe done.
+  engine::audio::Effect stockSound = engine::audio::Effect::Harvest;
 
  protected:
   void Awake() override;
 
  private:
+  double stockValue_ = 0.0;
+  bool stockShown_ = false;
   std::string stockResource_;
 };

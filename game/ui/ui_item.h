@@ -27,6 +27,7 @@ class UIItem : public engine::Component {
 
  private:
   double count_ = 0.0;
+  bool counted_ = false;
   std::string icon_;
   bool canBeShown_ = true;
 };

@@ -4,7 +4,9 @@
 namespace engine {
 class EventSystem;
 }
+class UIHudBar;
 class UIItem;
+class UISettingsPanel;
 class UITransition;
 class UIOfflineRewardPopup;
 class UIUpgrade;
@@ -29,6 +31,8 @@ class UIManager : public engine::Component {
   UITransition* uiTransition = nullptr;
   UIUpgrade* uiUpgrade = nullptr;
   UIUpgradeTimedResources* uiUpgradeTimedResource = nullptr;
+  UIHudBar* hudBar = nullptr;              // the bar along the top that holds the money counter
+  UISettingsPanel* settingsPanel = nullptr;
 
  protected:
   void Awake() override { instance_ = this; }

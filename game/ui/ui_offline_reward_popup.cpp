@@ -1,5 +1,7 @@
 #include "game/ui/ui_offline_reward_popup.h"
 
+#include "engine/audio/sounds.h"
+
 #include <algorithm>
 
 #include "engine/scene/game_object.h"
@@ -67,6 +69,7 @@ void UIOfflineRewardPopup::ShowCount(float f) {
 
 void UIOfflineRewardPopup::OnClick_GetOfflineReward() {
   if (!_isCompletelyDisplayed) return;
+  engine::audio::Sounds::Play(engine::audio::Effect::OfflineReward);
   Pay();
   Close(0.0f);
 }

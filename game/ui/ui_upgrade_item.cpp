@@ -5,8 +5,8 @@
 #include "engine/ui/text.h"
 
 void UIUpgradeItem::Initialise(IUpgradeable* upgradeable, const UpgradeInfo& upgradeInfo) {
-  _currentUpgradeable = upgradeable;
-  _currentUpgradeInfo = upgradeInfo;
+  currentUpgradeable_ = upgradeable;
+  currentUpgradeInfo_ = upgradeInfo;
   if (icon) icon->SetSprite(upgradeInfo.Icon());
   if (upgradeText) upgradeText->SetText(upgradeInfo.UpgradeName());
   ShowValues();
@@ -18,8 +18,8 @@ void UIUpgradeItem::Refresh() {
 }
 
 void UIUpgradeItem::ShowValues() {
-  if (!_currentUpgradeable) return;
-  const UpgradeType type = _currentUpgradeInfo.Type();
-  if (currentValueText) currentValueText->SetText(_currentUpgradeable->GetUpgradeCurrentValueByType(type));
-  if (addedValueText) addedValueText->SetText(_currentUpgradeable->GetUpgradeAddedValueByType(type));
+  if (!currentUpgradeable_) return;
+  const UpgradeType type = currentUpgradeInfo_.Type();
+  if (currentValueText) currentValueText->SetText(currentUpgradeable_->GetUpgradeCurrentValueByType(type));
+  if (addedValueText) addedValueText->SetText(currentUpgradeable_->GetUpgradeAddedValueByType(type));
 }

@@ -17,8 +17,8 @@ class UIUpgradeItem : public engine::Component {
   // (a line the shown site does not have) is left alone.
   void Refresh();
 
-  IUpgradeable* CurrentUpgradeable() const { return _currentUpgradeable; }
-  const UpgradeInfo& CurrentUpgradeInfo() const { return _currentUpgradeInfo; }
+  IUpgradeable* CurrentUpgradeable() const { return currentUpgradeable_; }
+  const UpgradeInfo& CurrentUpgradeInfo() const { return currentUpgradeInfo_; }
 
   // Design data.
   engine::Image* icon = nullptr;
@@ -29,6 +29,6 @@ class UIUpgradeItem : public engine::Component {
  private:
   void ShowValues();
 
-  UpgradeInfo _currentUpgradeInfo;
-  IUpgradeable* _currentUpgradeable = nullptr;
+  UpgradeInfo currentUpgradeInfo_;
+  IUpgradeable* currentUpgradeable_ = nullptr;
 };

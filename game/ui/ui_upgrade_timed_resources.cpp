@@ -6,7 +6,7 @@
 
 void UIUpgradeTimedResources::Initialise(TimedResourceField* field) {
   if (IsShown()) return;
-  _currentTimedResourceField = field;
+  currentTimedResourceField_ = field;
   recipeCompleted_.Reset();
   if (!field) return;
   const std::vector<RecipeData>& recipes = field->RecipesData();
@@ -25,7 +25,7 @@ void UIUpgradeTimedResources::Hide() {
     if (slot) slot->Clear();
   }
   recipeCompleted_.Reset();
-  _currentTimedResourceField = nullptr;
+  currentTimedResourceField_ = nullptr;
 }
 
 void UIUpgradeTimedResources::Refresh() {

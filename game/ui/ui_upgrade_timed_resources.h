@@ -28,7 +28,7 @@ class UIUpgradeTimedResources : public UIUpgrade {
   void Hide() override;
 
   // The building set up by Initialise, until Hide.
-  TimedResourceField* CurrentTimedResourceField() const { return _currentTimedResourceField; }
+  TimedResourceField* CurrentTimedResourceField() const { return currentTimedResourceField_; }
 
   // Design data.
   engine::Image* topBackground = nullptr;   // header picture
@@ -43,6 +43,6 @@ class UIUpgradeTimedResources : public UIUpgrade {
   void RefreshSlots();
   void OnRecipeCompleted(int index);
 
-  TimedResourceField* _currentTimedResourceField = nullptr;
+  TimedResourceField* currentTimedResourceField_ = nullptr;
   engine::Subscription recipeCompleted_;
 };

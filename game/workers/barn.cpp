@@ -44,7 +44,7 @@ int LoadBonus(int level) {
 
 
 void Barn::LoadData(Data& data) {
-  _data = &data;
+  data_ = &data;
   SetLevelRecord(&data.upgradeLevel);
   ShowLevel();
   // The capacity first: the pile is measured against it.
@@ -52,39 +52,39 @@ void Barn::LoadData(Data& data) {
   if (truck) truck->SetAutomatized(data.isAutomatized);
   RefreshLoad();
   if (data.isAutomatized && automationManager) automationManager->SetActive(true);
-  SetAutomationUpgradePrice(_automationUpgradePrice);
+  SetAutomationUpgradePrice(automationUpgradePrice_);
   WatchMoney();
 }
 
 void Barn::Recalculate() {
   const int level = UpgradeLevel();
-  const double loadMultiplier = static_cast<double>(_loadValueMutliplicator);
-  const double priceMultiplier = static_cast<double>(_upgradePriceMutliplicator);
-  _currentMaxLoad = std::ldexp(R(_initialLoadValue * std::pow(loadMultiplier, level - 1)), LoadBonus(level));
-  _nextMaxLoad = std::ldexp(R(_initialLoadValue * std::pow(loadMultiplier, level)), LoadBonus(level + 1));
-  SetUpgradePrice(R(_initialUpgradePrice * std::pow(priceMultiplier, level - 1)));
+  const double loadMultiplier = static_cast<double>(loadValueMultiplicator_);
+  const double priceMultiplier = static_cast<double>(upgradePriceMultiplicator_);
+  currentMaxLoad_ = std::ldexp(R(initialLoadValue_ * std::pow(loadMultiplier, level - 1)), LoadBonus(level));
+  nextMaxLoad_ = std::ldexp(R(initialLoadValue_ * std::pow(loadMultiplier, level)), LoadBonus(level + 1));
+  SetUpgradePrice(R(initialUpgradePrice_ * std::pow(priceMultiplier, level - 1)));
   if (truck) {
-    truck->SetMaxCapacity(_currentMaxLoad);
+    truck->SetMaxCapacity(currentMaxLoad_);
     truck->SetMoveSpeed(TruckSpeed(level));
   }
 }
 
 void Barn::AddLoad(double value) {
-  if (!_data) return;
-  _data->load += value;
+  if (!data_) return;
+  data_->load += value;
   RefreshLoad();
 }
 
 void Barn::RemoveLoad(double value) {
-  if (!_data) return;
-  _data->load = std::max(_data->load - value, 0.0);
+  if (!data_) return;
+  data_->load = std::max(data_->load - value, 0.0);
   RefreshLoad();
 }
 
 void Barn::RefreshLoad() {
   const double load = CurrentLoad();
   if (stockText) stockText->SetText(std::string(UtilityValueToText::MoneySprite) + " " + FN(load));
-  if (stock) stock->UpdateStockMesh(load / (_currentMaxLoad * 3.0));
+  if (stock) stock->UpdateStockMesh(load / (currentMaxLoad_ * 3.0));
 }
 
 engine::Routine Barn::StartPipe() {
@@ -108,21 +108,21 @@ void Barn::HideTruck() {
   truck->SetIsInteractable(false);
 }
 
-double Barn::CurrentLoad() const { return _data ? _data->load : 0.0; }
+double Barn::CurrentLoad() const { return data_ ? data_->load : 0.0; }
 
-bool Barn::IsAutomatized() const { return _data && _data->isAutomatized; }
+bool Barn::IsAutomatized() const { return data_ && data_->isAutomatized; }
 
 UpgradeTrack::Row Barn::UpgradeRow(UpgradeType type) const {
-  const double gain = _nextMaxLoad - _currentMaxLoad;
+  const double gain = nextMaxLoad_ - currentMaxLoad_;
   switch (type) {
     case UpgradeType::TruckTotalLoading:
-      return {MoneyValue(R(_currentMaxLoad / 15.0), "s"), Gain(R(gain / 15.0))};
+      return {MoneyValue(R(currentMaxLoad_ / 15.0), "s"), Gain(R(gain / 15.0))};
     case UpgradeType::TruckSpeed:
       return {Shortest(TruckSpeedShown(UpgradeLevel())), "+" + Shortest(0.03)};
     case UpgradeType::TruckLoad:
-      return {MoneyValue(_currentMaxLoad), Gain(R(gain))};
+      return {MoneyValue(currentMaxLoad_), Gain(R(gain))};
     case UpgradeType::TruckLoadingSpeed:
-      return {MoneyValue(R(_currentMaxLoad / 5.0), "/s"), Gain(R(gain / 5.0))};
+      return {MoneyValue(R(currentMaxLoad_ / 5.0), "/s"), Gain(R(gain / 5.0))};
     default:
       return {};
   }
@@ -134,7 +134,7 @@ void Barn::LevelUp(int) {
 }
 
 void Barn::BuyAutomationStep(int) {
-  _data->isAutomatized = true;
+  data_->isAutomatized = true;
   if (truck) {
     truck->SetAutomatized(true);
     truck->OnAutomatize();

@@ -36,7 +36,7 @@ class Barn : public UpgradeStand {
 
   // Called once per farm load, before the market's and before the truck's Initialise.
   void LoadData(Data& data);
-  Data* GetData() const { return _data; }
+  Data* GetData() const { return data_; }
 
   // From the truck's unload and the sellers' collects; the load never goes below 0.
   void AddLoad(double value);
@@ -58,8 +58,8 @@ class Barn : public UpgradeStand {
   double CurrentLoad() const;
   bool IsAutomatized() const;
   // The truck's capacity at the current and next level.
-  double CurrentMaxLoad() const { return _currentMaxLoad; }
-  double NextMaxLoad() const { return _nextMaxLoad; }
+  double CurrentMaxLoad() const { return currentMaxLoad_; }
+  double NextMaxLoad() const { return nextMaxLoad_; }
 
   // Design data.
   Truck* truck = nullptr;
@@ -84,14 +84,14 @@ class Barn : public UpgradeStand {
   void Recalculate();
   void RefreshLoad();
 
-  Data* _data = nullptr;
-  double _initialUpgradePrice = 480.0;
-  double _initialLoadValue = 600.0;
-  float _upgradePriceMutliplicator = 1.2f;
-  float _loadValueMutliplicator = 1.2f;
-  double _automationUpgradePrice = 500.0;
-  double _currentMaxLoad = 0.0;
-  double _nextMaxLoad = 0.0;
+  Data* data_ = nullptr;
+  double initialUpgradePrice_ = 480.0;
+  double initialLoadValue_ = 600.0;
+  float upgradePriceMultiplicator_ = 1.2f;
+  float loadValueMultiplicator_ = 1.2f;
+  double automationUpgradePrice_ = 500.0;
+  double currentMaxLoad_ = 0.0;
+  double nextMaxLoad_ = 0.0;
   const int startPipeHash_ = engine::Animator::StringToHash("StartPipe");
   const int stopPipeHash_ = engine::Animator::StringToHash("StopPipe");
 };

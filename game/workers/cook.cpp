@@ -10,9 +10,9 @@
 #include "game/workers/item_object.h"
 
 void Cook::Initialise(TimedResourceField* field, Oven* oven, int index) {
-  _field = field;
-  _oven = oven;
-  _index = index;
+  field_ = field;
+  oven_ = oven;
+  index_ = index;
   completion_.Reset();
   if (field) completion_ = field->RecipeCompletedAction.Subscribe([this](int i) { OnRecipeCompleted(i); });
 }
@@ -24,11 +24,11 @@ void Cook::OnDestroy() {
 
 void Cook::OnRecipeCompleted(int index) {
   // Whatever the cook is doing, a dish of its slot sends it to the oven.
-  if (index == _index) GoCollect();
+  if (index == index_) GoCollect();
 }
 
 void Cook::SetCurrentStock(double value) {
-  _currentStock = value;
+  currentStock_ = value;
   if (!loadText) return;
   loadText->SetText(UtilityValueToText::FormatMoney(value));
   loadText->gameObject().SetActive(value > 0.0);
@@ -44,12 +44,12 @@ void Cook::StopCollecting() {
 void Cook::GoCollect() {
   // A new dish abandons a collection in progress: it restarts at the oven.
   StopCollecting();
-  SetTarget(_oven ? _oven->CookTarget() : nullptr);
+  SetTarget(oven_ ? oven_->CookTarget() : nullptr);
   Worker::GoCollect();
 }
 
 void Cook::GoStock() {
-  SetTarget(_field ? _field->StockDeposit() : nullptr);
+  SetTarget(field_ ? field_->StockDeposit() : nullptr);
   if (package && packageHandTarget) package->Initialise(packageHandTarget, engine::Vec3(0.0f), engine::Vec3(0.0f));
   Worker::GoStock();
 }
@@ -68,16 +68,16 @@ engine::Routine Cook::CollectRoutine() {
     co_await engine::NextFrame();
   }
   if (loadBar) loadBar->Hide();
-  const bool slot = _field && _index >= 0 && _index < TimedResourceField::SlotCount;
-  const double dish = slot ? _field->CurrentRecipePrices()[static_cast<std::size_t>(_index)] : 0.0;
+  const bool slot = field_ && index_ >= 0 && index_ < TimedResourceField::SlotCount;
+  const double dish = slot ? field_->CurrentRecipePrices()[static_cast<std::size_t>(index_)] : 0.0;
   SetCurrentStock(CurrentStock() + dish);
   collecting_.Reset();
   GoStock();
 }
 
 void Cook::OnStock() {
-  TimedResourceField* field = _field;
-  const int index = _index;
+  TimedResourceField* field = field_;
+  const int index = index_;
   // The dish counts when it lands, at the building's level of that moment.
   auto land = [field, index] {
     if (field) field->AddResources(index);

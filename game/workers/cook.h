@@ -23,16 +23,16 @@ class Cook : public Worker {
   void OnAutomatize() override {}
 
   // The value the cook shows as carried.
-  double CurrentStockValue() const { return _currentStock; }
-  int Index() const { return _index; }
-  TimedResourceField* Field() const { return _field; }
-  Oven* GetOven() const { return _oven; }
+  double CurrentStockValue() const { return currentStock_; }
+  int Index() const { return index_; }
+  TimedResourceField* Field() const { return field_; }
+  Oven* GetOven() const { return oven_; }
 
   // Design data: the hand point the dish is held at.
   engine::Transform* packageHandTarget = nullptr;
 
  protected:
-  double CurrentStock() const override { return _currentStock; }
+  double CurrentStock() const override { return currentStock_; }
   void SetCurrentStock(double value) override;
   void GoCollect() override;
   void GoStock() override;
@@ -45,10 +45,10 @@ class Cook : public Worker {
   engine::Routine CollectRoutine();
   void StopCollecting();
 
-  TimedResourceField* _field = nullptr;
-  Oven* _oven = nullptr;
-  int _index = 0;
-  double _currentStock = 0.0;
+  TimedResourceField* field_ = nullptr;
+  Oven* oven_ = nullptr;
+  int index_ = 0;
+  double currentStock_ = 0.0;
   engine::Subscription completion_;
   engine::RoutineHandle collecting_;
 };

@@ -10,7 +10,7 @@
 #include "game/workers/item_object.h"
 
 void Farmer::SetCurrentStock(double value) {
-  _currentStock = value;
+  currentStock_ = value;
   if (loadText) {
     loadText->SetText(UtilityValueToText::FormatMoney(value));
     loadText->gameObject().SetActive(value > 0.0);
@@ -19,8 +19,8 @@ void Farmer::SetCurrentStock(double value) {
 
 void Farmer::OnTap() {
   if (Automatized() || WorkerBehaviour() != WorkerBehaviourType::Waiting) return;
-  _currentPlot = currentFarmField ? currentFarmField->GetNearestCollectablePlot(transform()) : nullptr;
-  if (_currentPlot) GoCollect();
+  currentPlot_ = currentFarmField ? currentFarmField->GetNearestCollectablePlot(transform()) : nullptr;
+  if (currentPlot_) GoCollect();
 }
 
 void Farmer::OnAutomatize() {
@@ -39,10 +39,10 @@ engine::Routine Farmer::WaitRoutine() {
     if (waitingFX) waitingFX->SetActive(true);
     co_return;
   }
-  while (!_currentPlot) {
+  while (!currentPlot_) {
     Plot* plot = nullptr;
     if (currentFarmField && currentFarmField->TryGetNearestCollectablePlot(transform(), plot)) {
-      _currentPlot = plot;
+      currentPlot_ = plot;
       plot->SetCurrentWorker(this);
     } else {
       co_await engine::WaitForSeconds(AutomatedSearchInterval);
@@ -52,9 +52,9 @@ engine::Routine Farmer::WaitRoutine() {
 }
 
 void Farmer::GoCollect() {
-  if (_currentPlot) {
-    _currentPlot->SetCurrentWorker(this);
-    SetTarget(&_currentPlot->transform());
+  if (currentPlot_) {
+    currentPlot_->SetCurrentWorker(this);
+    SetTarget(&currentPlot_->transform());
   }
   if (waitingFX) waitingFX->SetActive(false);
   Worker::GoCollect();
@@ -81,16 +81,16 @@ engine::Routine Farmer::CollectRoutine() {
   }
   if (loadBar) loadBar->Hide();
 
-  ++_currentInventory;
+  ++currentInventory_;
   SetCurrentStock(CurrentStock() + (currentFarmField ? currentFarmField->CurrentResourcePrice() : 0.0));
-  if (_currentPlot) _currentPlot->Harvest();
-  if (_currentInventory >= MaxInventory) {
-    _currentPlot = nullptr;
+  if (currentPlot_) currentPlot_->Harvest();
+  if (currentInventory_ >= MaxInventory) {
+    currentPlot_ = nullptr;
     GoStock();
     co_return;
   }
-  _currentPlot = currentFarmField ? currentFarmField->GetNearestCollectablePlot(transform()) : nullptr;
-  if (_currentPlot) {
+  currentPlot_ = currentFarmField ? currentFarmField->GetNearestCollectablePlot(transform()) : nullptr;
+  if (currentPlot_) {
     GoCollect();
   } else {
     GoStock();
@@ -109,7 +109,7 @@ void Farmer::OnStock() {
 }
 
 void Farmer::OnPackageLanded() {
-  if (currentFarmField) currentFarmField->AddResources(_currentInventory);
-  _currentInventory = 0;
+  if (currentFarmField) currentFarmField->AddResources(currentInventory_);
+  currentInventory_ = 0;
   SetCurrentStock(0.0);
 }

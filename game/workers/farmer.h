@@ -25,17 +25,17 @@ class Farmer : public Worker {
   // A waiting farmer starts its automated cycle; one on a trip finishes it first.
   void OnAutomatize() override;
 
-  int CurrentInventory() const { return _currentInventory; }
-  Plot* CurrentPlot() const { return _currentPlot; }
+  int CurrentInventory() const { return currentInventory_; }
+  Plot* CurrentPlot() const { return currentPlot_; }
   // The value carried, in money units.
-  double CurrentStockValue() const { return _currentStock; }
+  double CurrentStockValue() const { return currentStock_; }
 
   // Design data.
   engine::Transform* packageHandTarget = nullptr;  // where the carried package sits
   FarmField* currentFarmField = nullptr;
 
  protected:
-  double CurrentStock() const override { return _currentStock; }
+  double CurrentStock() const override { return currentStock_; }
   void SetCurrentStock(double value) override;
 
   void Wait() override;
@@ -49,8 +49,8 @@ class Farmer : public Worker {
   engine::Routine CollectRoutine();
   void OnPackageLanded();
 
-  Plot* _currentPlot = nullptr;
-  int _currentInventory = 0;
-  double _currentStock = 0.0;
+  Plot* currentPlot_ = nullptr;
+  int currentInventory_ = 0;
+  double currentStock_ = 0.0;
   engine::RoutineHandle waitRoutine_;
 };

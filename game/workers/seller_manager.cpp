@@ -43,20 +43,20 @@ void SellerManager::OnDestroy() {
 }
 
 void SellerManager::LoadData(Data& data, Barn* barn) {
-  _data = &data;
+  data_ = &data;
   SetLevelRecord(&data.upgradeLevel);
-  _barn = barn;
+  barn_ = barn;
   ShowLevel();
   Recalculate();
   // One seller whatever the level; the others come with later upgrades.
   SpawnSeller();
-  _currentNumberOfCustomer = GetNumberOfCustomer(data.upgradeLevel);
-  for (Seller* seller : _sellers) {
+  currentNumberOfCustomer_ = GetNumberOfCustomer(data.upgradeLevel);
+  for (Seller* seller : sellers_) {
     seller->SetAutomatized(data.isAutomatized);
-    seller->SetMaxLoad(_currentSellerMaxLoad);
+    seller->SetMaxLoad(currentSellerMaxLoad_);
   }
   if (data.isAutomatized && automationManager) automationManager->SetActive(true);
-  SetAutomationUpgradePrice(_automationUpgradePrice);
+  SetAutomationUpgradePrice(automationUpgradePrice_);
   WatchMoney();
 }
 
@@ -68,9 +68,9 @@ void SellerManager::SpawnSeller() {
       gameObject().GetScene().Instantiate(sellerTemplate, at, engine::QuatIdentity(), &transform());
   Seller* seller = obj->GetComponentInChildren<Seller>(true);
   if (!seller) return;
-  seller->Initialise(_barn, this);
+  seller->Initialise(barn_, this);
   seller->Spawn(IsAutomatized());
-  _sellers.push_back(seller);
+  sellers_.push_back(seller);
 }
 
 // --- level formulas ------------------------------------------------------------------
@@ -102,11 +102,11 @@ int SellerManager::GetNumberOfCustomer(int level) {
 void SellerManager::Recalculate() {
   const int level = UpgradeLevel();
   // The multipliers are single precision: they enter the power widened as they are.
-  const double loadGrowth = static_cast<double>(_loadValueMutliplicator);
-  const double priceGrowth = static_cast<double>(_upgradePriceMutliplicator);
-  _currentSellerMaxLoad = std::ldexp(R(_initialLoadValue * std::pow(loadGrowth, level - 1)), GetLoadBonus(level - 1));
-  _nextSellerMaxLoad = std::ldexp(R(_initialLoadValue * std::pow(loadGrowth, level)), GetLoadBonus(level));
-  SetUpgradePrice(R(_initialUpgradePrice * std::pow(priceGrowth, level - 1)));
+  const double loadGrowth = static_cast<double>(loadValueMultiplicator_);
+  const double priceGrowth = static_cast<double>(upgradePriceMultiplicator_);
+  currentSellerMaxLoad_ = std::ldexp(R(initialLoadValue_ * std::pow(loadGrowth, level - 1)), GetLoadBonus(level - 1));
+  nextSellerMaxLoad_ = std::ldexp(R(initialLoadValue_ * std::pow(loadGrowth, level)), GetLoadBonus(level));
+  SetUpgradePrice(R(initialUpgradePrice_ * std::pow(priceGrowth, level - 1)));
 }
 
 // --- upgrades ------------------------------------------------------------------------
@@ -114,36 +114,36 @@ void SellerManager::Recalculate() {
 void SellerManager::LevelUp(int level) {
   Recalculate();
   // At most one new seller per level, even when a high loaded level is short of several.
-  if (static_cast<int>(_sellers.size()) < GetNumberOfSeller(level)) SpawnSeller();
-  _currentNumberOfCustomer = GetNumberOfCustomer(level);
-  for (Seller* seller : _sellers) seller->SetMaxLoad(_currentSellerMaxLoad);
+  if (static_cast<int>(sellers_.size()) < GetNumberOfSeller(level)) SpawnSeller();
+  currentNumberOfCustomer_ = GetNumberOfCustomer(level);
+  for (Seller* seller : sellers_) seller->SetMaxLoad(currentSellerMaxLoad_);
   ShowLevel();
 }
 
 void SellerManager::BuyAutomationStep(int) {
-  _data->isAutomatized = true;
+  data_->isAutomatized = true;
   if (automationManager) automationManager->SetActive(true);
-  for (Seller* seller : _sellers) {
+  for (Seller* seller : sellers_) {
     seller->SetAutomatized(true);
     seller->OnAutomatize();
   }
 }
 
 UpgradeTrack::Row SellerManager::UpgradeRow(UpgradeType type) const {
-  const double gain = _nextSellerMaxLoad - _currentSellerMaxLoad;
+  const double gain = nextSellerMaxLoad_ - currentSellerMaxLoad_;
   switch (type) {
     case UpgradeType::SellerSpeed:
       return {"2", "+0"};
     case UpgradeType::SellerMaxLoad:
-      return {MoneyValue(R(_currentSellerMaxLoad * MaxLoadRateFactor), "/s"), Gain(R(gain * MaxLoadRateFactor))};
+      return {MoneyValue(R(currentSellerMaxLoad_ * MaxLoadRateFactor), "/s"), Gain(R(gain * MaxLoadRateFactor))};
     case UpgradeType::SellerLoadingSpeed:
-      return {MoneyValue(R(_currentSellerMaxLoad / LoadingSpeedDivisor), "/s"), Gain(R(gain / LoadingSpeedDivisor))};
+      return {MoneyValue(R(currentSellerMaxLoad_ / LoadingSpeedDivisor), "/s"), Gain(R(gain / LoadingSpeedDivisor))};
     case UpgradeType::LoadBySeller:
-      return {MoneyValue(_currentSellerMaxLoad), Gain(R(gain))};
+      return {MoneyValue(currentSellerMaxLoad_), Gain(R(gain))};
     case UpgradeType::NumberOfSeller:
       // The next level's whole shortfall, with no plus sign.
-      return {std::to_string(_sellers.size()),
-              std::to_string(GetNumberOfSeller(UpgradeLevel() + 1) - static_cast<int>(_sellers.size()))};
+      return {std::to_string(sellers_.size()),
+              std::to_string(GetNumberOfSeller(UpgradeLevel() + 1) - static_cast<int>(sellers_.size()))};
     default:
       return {};
   }
@@ -154,33 +154,33 @@ UpgradeTrack::Row SellerManager::UpgradeRow(UpgradeType type) const {
 void SellerManager::Sell(double load) {
   if (!(load > 0.0)) return;
   GameManager::Instance()->IncreaseMoney(load);
-  if (animator) animator->SetTrigger(_sellAnimationHash);
+  if (animator) animator->SetTrigger(sellAnimationHash_);
   if (moneyFX) moneyFX->SetActive(true);
 }
 
 void SellerManager::OnTap() {
-  for (Seller* seller : _sellers) seller->OnTap();
+  for (Seller* seller : sellers_) seller->OnTap();
 }
 
 bool SellerManager::IsCollecting() const {
-  return !_sellers.empty() && _sellers.front()->WorkerBehaviour() != Worker::WorkerBehaviourType::Waiting;
+  return !sellers_.empty() && sellers_.front()->WorkerBehaviour() != Worker::WorkerBehaviourType::Waiting;
 }
 
 // --- tutorial -----------------------------------------------------------------------
 
 void SellerManager::SpawnFirstSeller() {
-  if (!_sellers.empty()) {
+  if (!sellers_.empty()) {
     const engine::Vec3 at = sellerSpawnTarget ? sellerSpawnTarget->Position() : transform().Position();
-    _sellers.front()->AnimatedSpawn(at, false);
+    sellers_.front()->AnimatedSpawn(at, false);
   }
-  _isInteractable = true;
-  _canSpawnCustomer = true;
+  isInteractable_ = true;
+  canSpawnCustomer = true;
 }
 
 void SellerManager::HideSeller() {
-  _canSpawnCustomer = false;
-  for (Seller* seller : _sellers) seller->gameObject().SetActive(false);
-  _isInteractable = false;
+  canSpawnCustomer = false;
+  for (Seller* seller : sellers_) seller->gameObject().SetActive(false);
+  isInteractable_ = false;
 }
 
 // --- customers -------------------------------------------------------------------------
@@ -193,14 +193,14 @@ int SellerManager::CustomersOut() const {
 void SellerManager::Update() { SpawnCustomers(); }
 
 void SellerManager::SpawnCustomers() {
-  if (!_canSpawnCustomer) return;
+  if (!canSpawnCustomer) return;
   const float now = static_cast<float>(engine::Time::GameTime());
-  if (now - _lastCustomerSpawn < CustomerSpawnInterval) return;
+  if (now - lastCustomerSpawn_ < CustomerSpawnInterval) return;
   // Without places there is nowhere to put a customer.
   if (customerSpawnTransform.empty() || customersMarketTarget.empty()) return;
 
   const std::size_t allowed =
-      std::min(customers.size(), static_cast<std::size_t>(std::max(_currentNumberOfCustomer, 0)));
+      std::min(customers.size(), static_cast<std::size_t>(std::max(currentNumberOfCustomer_, 0)));
   for (std::size_t i = 0; i < allowed; ++i) {
     Customer* customer = customers[i];
     if (!customer || customer->Spawned()) continue;
@@ -212,7 +212,7 @@ void SellerManager::SpawnCustomers() {
     engine::Transform* leave = customerSpawnTransform[static_cast<std::size_t>(engine::Random::Range(0, spawnCount - 1))];
     if (!spawn || !target || !leave) return;
     customer->Spawn(*spawn, *target, *leave);
-    _lastCustomerSpawn = now;
+    lastCustomerSpawn_ = now;
     return;
   }
 }

@@ -38,7 +38,7 @@ class SellerManager : public UpgradeStand, public TapListener::Target {
 
   // Called once per farm load, after the barn's. The record is kept and changed in place.
   void LoadData(Data& data, Barn* barn);
-  Data* GetData() const { return _data; }
+  Data* GetData() const { return data_; }
 
   // A seller's sale: adds exactly `load` to the money. Nothing at all for 0 or less.
   void Sell(double load);
@@ -55,21 +55,21 @@ class SellerManager : public UpgradeStand, public TapListener::Target {
   // IUpgradeable.
   std::string Name() const override { return "Market"; }
 
-  bool IsAutomatized() const { return _data && _data->isAutomatized; }
+  bool IsAutomatized() const { return data_ && data_->isAutomatized; }
   // There is a seller and the first one is not waiting (read by the tutorial).
   bool IsCollecting() const;
   engine::Transform* SellerTransform() const { return sellerSpawnTarget; }
   engine::Transform* SellerStock() const { return sellerStockTarget; }
   // Whether taps on the market are taken.
-  bool IsInteractable() const { return _isInteractable; }
+  bool IsInteractable() const { return isInteractable_; }
 
   // The sellers, in spawn order.
-  const std::vector<Seller*>& Sellers() const { return _sellers; }
+  const std::vector<Seller*>& Sellers() const { return sellers_; }
   // A seller's load at the current and next level.
-  double CurrentSellerMaxLoad() const { return _currentSellerMaxLoad; }
-  double NextSellerMaxLoad() const { return _nextSellerMaxLoad; }
+  double CurrentSellerMaxLoad() const { return currentSellerMaxLoad_; }
+  double NextSellerMaxLoad() const { return nextSellerMaxLoad_; }
   // How many of the customer pool may be out at once, and how many are.
-  int CurrentNumberOfCustomer() const { return _currentNumberOfCustomer; }
+  int CurrentNumberOfCustomer() const { return currentNumberOfCustomer_; }
   int CustomersOut() const;
 
   // The level formulas (pure functions of the level).
@@ -86,7 +86,7 @@ class SellerManager : public UpgradeStand, public TapListener::Target {
   std::vector<Customer*> customers;                 // the customer pool, in order
   std::vector<engine::Transform*> customersMarketTarget;   // spots customers walk to
   std::vector<engine::Transform*> customerSpawnTransform;  // where customers appear and leave
-  bool _canSpawnCustomer = true;                    // customers may appear
+  bool canSpawnCustomer = true;                    // customers may appear
   engine::Animator* animator = nullptr;             // trigger "Sell"
   engine::GameObject* moneyFX = nullptr;            // shown at each sale
 
@@ -108,19 +108,19 @@ class SellerManager : public UpgradeStand, public TapListener::Target {
   void SpawnSeller();
   void SpawnCustomers();
 
-  int _currentNumberOfCustomer = 0;
-  float _lastCustomerSpawn = 0.0f;
-  std::vector<Seller*> _sellers;
-  Barn* _barn = nullptr;
-  Data* _data = nullptr;
-  double _initialUpgradePrice = 480.0;
-  double _initialLoadValue = 1000.0;
-  double _automationUpgradePrice = 500.0;
-  float _upgradePriceMutliplicator = 1.2f;
-  float _loadValueMutliplicator = 1.2f;
-  double _currentSellerMaxLoad = 0.0;
-  double _nextSellerMaxLoad = 0.0;
-  const int _sellAnimationHash = engine::Animator::StringToHash("Sell");
-  bool _isInteractable = true;
+  int currentNumberOfCustomer_ = 0;
+  float lastCustomerSpawn_ = 0.0f;
+  std::vector<Seller*> sellers_;
+  Barn* barn_ = nullptr;
+  Data* data_ = nullptr;
+  double initialUpgradePrice_ = 480.0;
+  double initialLoadValue_ = 1000.0;
+  double automationUpgradePrice_ = 500.0;
+  float upgradePriceMultiplicator_ = 1.2f;
+  float loadValueMultiplicator_ = 1.2f;
+  double currentSellerMaxLoad_ = 0.0;
+  double nextSellerMaxLoad_ = 0.0;
+  const int sellAnimationHash_ = engine::Animator::StringToHash("Sell");
+  bool isInteractable_ = true;
   TapLink tapArea_;
 };

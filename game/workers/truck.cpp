@@ -22,23 +22,23 @@ void Truck::Awake() {
 
 void Truck::Initialise(Barn* barn, std::vector<Field*> farmFields) {
   // A fresh route: the barn stop first, then the fields in farm order.
-  _path.clear();
-  _farmFields.clear();
+  path_.clear();
+  farmFields_.clear();
   UpdatePath(barn);
   for (Field* field : farmFields) UpdatePath(field);
   if (automatized_ && !HasDriveRoutine() && !isDriving_) StartDrive();
 }
 
 void Truck::UpdatePath(Field* field) {
-  _farmFields.push_back(field);
-  _path.push_back(field ? field->VanCollectStop() : nullptr);
+  farmFields_.push_back(field);
+  path_.push_back(field ? field->VanCollectStop() : nullptr);
 }
 
 void Truck::UpdatePath(Barn* barn) {
-  _barn = barn;
+  barn_ = barn;
   // The barn stop is always stop 0, even without a barn, so that stop i stays
   // the stop of field i - 1.
-  _path.push_back(barn ? barn->StartTruckPath() : nullptr);
+  path_.push_back(barn ? barn->StartTruckPath() : nullptr);
 }
 
 void Truck::OnTap() {
@@ -57,27 +57,27 @@ void Truck::OnPointerDown(const engine::PointerEventData&) {
 void Truck::StartDrive() { driveRoutine_ = StartRoutine(Drive()); }
 
 void Truck::SetCurrentPathIndex(int value) {
-  const int count = static_cast<int>(_path.size());
+  const int count = static_cast<int>(path_.size());
   if (value < 0) {
-    _currentPathIndex = count - 1;
+    currentPathIndex_ = count - 1;
   } else if (value >= count) {
-    _currentPathIndex = 0;
+    currentPathIndex_ = 0;
   } else {
-    _currentPathIndex = value;
+    currentPathIndex_ = value;
   }
 }
 
 void Truck::SetCurrentCapacity(double value) {
-  _currentCapacity = value;
+  currentCapacity_ = value;
   if (stock) stock->UpdateStockMesh(value / maxCapacity_);
   if (loadText) loadText->SetText(UtilityValueToText::FormatMoney(value));
 }
 
 engine::Vec3 Truck::StopPosition(int index) const {
-  if (index < 0 || index >= static_cast<int>(_path.size()) || !_path[static_cast<std::size_t>(index)]) {
+  if (index < 0 || index >= static_cast<int>(path_.size()) || !path_[static_cast<std::size_t>(index)]) {
     return transform().Position();  // a missing stop is where the truck already is
   }
-  return _path[static_cast<std::size_t>(index)]->Position();
+  return path_[static_cast<std::size_t>(index)]->Position();
 }
 
 void Truck::Fire(int trigger) {
@@ -85,7 +85,7 @@ void Truck::Fire(int trigger) {
 }
 
 engine::Routine Truck::Drive() {
-  if (_path.empty()) co_return;
+  if (path_.empty()) co_return;
   isDriving_ = true;
   lastPathIndex_ = 0;
   SetCurrentPathIndex(1);  // the barn itself when it is the only stop
@@ -103,17 +103,17 @@ engine::Routine Truck::Drive() {
       co_await engine::NextFrame();
     } while (t < 1.0f);
 
-    const int stops = static_cast<int>(_path.size());
-    if (lastPathIndex_ < _currentPathIndex && 0 < _currentPathIndex && _currentPathIndex < stops) {
+    const int stops = static_cast<int>(path_.size());
+    if (lastPathIndex_ < currentPathIndex_ && 0 < currentPathIndex_ && currentPathIndex_ < stops) {
       co_await StartRoutine(Collect());
-    } else if (_currentPathIndex == 0) {
+    } else if (currentPathIndex_ == 0) {
       co_await StartRoutine(UnloadAtFarm());
     }
 
     // On the way back GoBackToFarm has already aimed at the barn.
-    if (!_goBackToFarm) {
-      lastPathIndex_ = _currentPathIndex;
-      SetCurrentPathIndex(_currentPathIndex + 1);
+    if (!goBackToFarm_) {
+      lastPathIndex_ = currentPathIndex_;
+      SetCurrentPathIndex(currentPathIndex_ + 1);
     }
   }
 }
@@ -128,25 +128,25 @@ engine::Routine Truck::FillLoadBar(float waitTime) {
 }
 
 engine::Routine Truck::Collect() {
-  Field* field = _farmFields[static_cast<std::size_t>(_currentPathIndex - 1)];
+  Field* field = farmFields_[static_cast<std::size_t>(currentPathIndex_ - 1)];
   // Fixed now: what reaches the field while loading stays there.
-  const double amount = field ? std::min(maxCapacity_ - _currentCapacity, field->CurrentStockValue()) : 0.0;
+  const double amount = field ? std::min(maxCapacity_ - currentCapacity_, field->CurrentStockValue()) : 0.0;
   if (amount > 0.0) {
     if (loadBar) loadBar->Show();
-    co_await StartRoutine(FillLoadBar(_baseTimeToUnload * static_cast<float>(amount / maxCapacity_)));
+    co_await StartRoutine(FillLoadBar(baseTimeToUnload_ * static_cast<float>(amount / maxCapacity_)));
     if (loadBar) loadBar->Hide();
     field->RemoveResource(amount);
-    SetCurrentCapacity(_currentCapacity + amount);
+    SetCurrentCapacity(currentCapacity_ + amount);
   }
-  const bool full = std::fabs(_currentCapacity - maxCapacity_) < 0.1;
-  const bool lastStop = _currentPathIndex + 1 == static_cast<int>(_path.size());
+  const bool full = std::fabs(currentCapacity_ - maxCapacity_) < 0.1;
+  const bool lastStop = currentPathIndex_ + 1 == static_cast<int>(path_.size());
   if (full || lastStop) co_await StartRoutine(GoBackToFarm());
 }
 
 engine::Routine Truck::GoBackToFarm() {
-  _goBackToFarm = true;
+  goBackToFarm_ = true;
   Fire(jumpBackHash_);
-  lastPathIndex_ = _currentPathIndex;
+  lastPathIndex_ = currentPathIndex_;
   SetCurrentPathIndex(0);
   co_await engine::WaitForSeconds(jump.length);
   if (visualTransform) visualTransform->SetLocalPosition(engine::Vec3(0.0f));
@@ -155,17 +155,17 @@ engine::Routine Truck::GoBackToFarm() {
 engine::Routine Truck::UnloadAtFarm() {
   Fire(jumpFrontHash_);
   co_await engine::WaitForSeconds(jump.length);
-  if (_currentCapacity > 0.0) {
-    if (_barn) co_await _barn->StartRoutine(_barn->StartPipe());
+  if (currentCapacity_ > 0.0) {
+    if (barn_) co_await barn_->StartRoutine(barn_->StartPipe());
     if (loadBar) loadBar->Show();
-    co_await StartRoutine(FillLoadBar(_baseTimeToUnload * static_cast<float>(_currentCapacity / maxCapacity_)));
+    co_await StartRoutine(FillLoadBar(baseTimeToUnload_ * static_cast<float>(currentCapacity_ / maxCapacity_)));
     if (loadBar) loadBar->Hide();
-    if (_barn) {
-      _barn->AddLoad(_currentCapacity);
-      _barn->StopCollecting();
+    if (barn_) {
+      barn_->AddLoad(currentCapacity_);
+      barn_->StopCollecting();
     }
   }
-  _goBackToFarm = false;
+  goBackToFarm_ = false;
   SetCurrentCapacity(0.0);
   if (!automatized_) {
     // The tour is over: Drive is waiting on this routine and ends here.

@@ -41,10 +41,10 @@ class Truck : public engine::Component, public ITapHandler, public engine::IPoin
   // Registers the truck as the touched object; the input manager decides the tap.
   void OnPointerDown(const engine::PointerEventData& eventData) override;
 
-  const std::vector<Field*>& FarmFields() const { return _farmFields; }
-  Barn* GetBarn() const { return _barn; }
+  const std::vector<Field*>& FarmFields() const { return farmFields_; }
+  Barn* GetBarn() const { return barn_; }
 
-  double CurrentCapacity() const { return _currentCapacity; }
+  double CurrentCapacity() const { return currentCapacity_; }
   bool IsDriving() const { return isDriving_; }
   bool IsInteractable() const { return isInteractable_; }
   void SetIsInteractable(bool value) { isInteractable_ = value; }
@@ -56,11 +56,11 @@ class Truck : public engine::Component, public ITapHandler, public engine::IPoin
   void SetAutomatized(bool value) { automatized_ = value; }
 
   // Where the tour stands, for the headless driver and tests.
-  int CurrentPathIndexValue() const { return _currentPathIndex; }
+  int CurrentPathIndexValue() const { return currentPathIndex_; }
   int LastPathIndexValue() const { return lastPathIndex_; }
-  bool IsGoingBackToFarm() const { return _goBackToFarm; }
+  bool IsGoingBackToFarm() const { return goBackToFarm_; }
   bool HasDriveRoutine() const { return driveRoutine_.IsRunning(); }
-  std::size_t StopCount() const { return _path.size(); }
+  std::size_t StopCount() const { return path_.size(); }
 
   // Design data.
   Stock* stock = nullptr;                         // load pile on the bed: load / MaxCapacity
@@ -87,20 +87,20 @@ class Truck : public engine::Component, public ITapHandler, public engine::IPoin
   void SetCurrentPathIndex(int value);
   void SetCurrentCapacity(double value);
   engine::Vec3 StopPosition(int index) const;
-  engine::Vec3 CurrentTargetPosition() const { return StopPosition(_currentPathIndex); }
+  engine::Vec3 CurrentTargetPosition() const { return StopPosition(currentPathIndex_); }
   engine::Vec3 LastTargetPosition() const { return StopPosition(lastPathIndex_); }
   void Fire(int trigger);
 
-  Barn* _barn = nullptr;
-  std::vector<Field*> _farmFields;
-  std::vector<engine::Transform*> _path;
+  Barn* barn_ = nullptr;
+  std::vector<Field*> farmFields_;
+  std::vector<engine::Transform*> path_;
   engine::RoutineHandle driveRoutine_;
-  bool _goBackToFarm = false;
-  int _currentPathIndex = 0;
-  float _baseTimeToUnload = 4.0f;  // seconds to load or unload a full truck
+  bool goBackToFarm_ = false;
+  int currentPathIndex_ = 0;
+  float baseTimeToUnload_ = 4.0f;  // seconds to load or unload a full truck
   const int jumpBackHash_ = engine::Animator::StringToHash("JumpBack");
   const int jumpFrontHash_ = engine::Animator::StringToHash("JumpFront");
-  double _currentCapacity = 0.0;
+  double currentCapacity_ = 0.0;
   bool isDriving_ = false;
   bool isInteractable_ = true;
   int lastPathIndex_ = 0;

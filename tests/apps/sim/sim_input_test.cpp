@@ -9,7 +9,7 @@ namespace {
 double TargetX(sim::Sim& s) { return s.State()["cameraTargetX"].get<double>(); }
 }  // namespace
 
-TEST(SimInput, DragsSlideTheViewWithinTheFarmAndNotFromTheInterface) {
+TEST(SimInput, DragsSlideTheViewWithinTheFarmAndNotFromTheInterfaceButtons) {
   TempDir dir;
   TestWorld world(dir.Path());
   sim::Sim& s = world.Sim();
@@ -20,8 +20,10 @@ TEST(SimInput, DragsSlideTheViewWithinTheFarmAndNotFromTheInterface) {
   const double moved = TargetX(s);
   EXPECT_GT(moved, 0.0);
 
-  s.Drag({540, 1850}, {540, 600}, 10);  // begins on the money counter
+  s.Drag({1040, 1890}, {1040, 1390}, 10);  // begins on the settings gear in the bar
   EXPECT_EQ(TargetX(s), moved);
+  s.Drag({540, 1890}, {540, 1390}, 10);  // begins on the money counter: slides as on the farm
+  EXPECT_GT(TargetX(s), 1.5 * moved);
 
   for (int i = 0; i < 6; ++i) s.Drag({540, 1600}, {540, 200}, 10);
   EXPECT_EQ(TargetX(s), 30.0) << "held at the far end of the line";

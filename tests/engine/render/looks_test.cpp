@@ -86,7 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "'scale'"},
         BadCatalogue{"BadSprite", R"({"looks": {"a": [{"shape": "box", "color": "#FFFFFF"}]},
                                       "sprites": {"S": {"shape": "star"}}})",
-                     "sprite 'S'"}),
+                     "sprite 'S'"},
+        BadCatalogue{"BadGlyph", R"({"looks": {"a": [{"shape": "box", "color": "#FFFFFF"}]},
+                                     "sprites": {"S": {"glyph": "person"}}})",
+                     "'glyph'"},
+        BadCatalogue{"GlyphOutOfRange", R"({"looks": {"a": [{"shape": "box", "color": "#FFFFFF"}]},
+                                           "sprites": {"S": {"glyph": "110000"}}})",
+                     "'glyph'"},
+        BadCatalogue{"BadIconOffset", R"({"looks": {"a": [{"shape": "box", "color": "#FFFFFF"}]},
+                                         "sprites": {"S": {"glyph": "e7fd", "iconOffset": 1}}})",
+                     "'iconOffset'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every mesh a player can meet on the shipped farm has a look of its own:

@@ -17,6 +17,7 @@
 #include "game/content/game_scene.h"
 #include "game/core/farm.h"
 #include "game/sites/field.h"
+#include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_transition.h"
@@ -131,15 +132,13 @@ TEST_F(OnScreen, NewFarmShowsGroundCounterCoinAndLabels) {
       engine::render::ShadeFlat(Vec3(albedo.r, albedo.g, albedo.b), Vec3(0, 1, 0), engine::render::Lighting{}) * 255.0f;
   ExpectColour(full.At(Vec2(ground)), glm::min(lit, Vec3(255.0f)), 3.0f, "sunlit ground of site 0");
 
-  // The counter's backdrop darkens what lies under it by its alpha.
+  // The counter stands on the bar along the top, which hides the world under it.
   UIItem* money = UIManager::Instance()->MoneyItem();
-  const auto* backdrop = money->gameObject().GetComponent<engine::Image>();
+  const auto* backdrop = UIManager::Instance()->hudBar->gameObject().GetComponent<engine::Image>();
   const engine::Rect box = money->GetComponent<engine::RectTransform>()->ScreenRect();
   const Vec2 inside(box.max.x - 6.0f, box.Center().y);
-  const float a = backdrop->GetColor().a;
   const engine::Color tint = backdrop->GetColor();
-  ExpectColour(full.At(inside), world.At(inside) * (1.0f - a) + Vec3(tint.r, tint.g, tint.b) * 255.0f * a, 3.0f,
-               "counter backdrop");
+  ExpectColour(full.At(inside), Vec3(tint.r, tint.g, tint.b) * 255.0f, 3.0f, "the bar behind the counter");
 
   // Its coin is gold, its digits white.
   const Vec3 coin = full.At(money->icon->GetComponent<engine::RectTransform>()->ScreenRect().Center());

@@ -48,6 +48,20 @@ engine::LookCatalog TestLooks() {
   glass.color = Color(0.5f, 0.8f, 1.0f, 0.5f);
   looks.Add("tree", engine::Look{{trunk, crown}});
   looks.Add("glass", engine::Look{{glass}});
+  // A person icon (one the shipped sprites name, so it is in the atlas) on a red disc.
+  engine::SpriteLook farmer;
+  farmer.shape = engine::SpriteShape::Circle;
+  farmer.color = Color::FromBytes(200, 40, 40);
+  farmer.glyph = 0xe7fd;
+  farmer.ink = Color::FromBytes(255, 255, 200);
+  looks.AddSprite("Farmer", farmer);
+  engine::SpriteLook bare = farmer;
+  bare.shape = engine::SpriteShape::None;
+  bare.iconScale = 1.0f;
+  looks.AddSprite("Bare", bare);
+  engine::SpriteLook unknown = farmer;
+  unknown.glyph = 0x41;  // not baked: the disc alone
+  looks.AddSprite("Unknown", unknown);
   return looks;
 }
 
@@ -289,6 +303,38 @@ TEST_F(CollectorTest, SpritesDrawTheirShapes) {
   EXPECT_EQ(l.vertices[4].mode, static_cast<float>(QuadMode::Box));
   EXPECT_GT(l.vertices[4].params.x, l.vertices[8].params.x);
   EXPECT_GT(l.vertices[8].params.x, 0.0f);
+}
+
+// An icon sprite: its shape in the look's colour, then the icon's glyph from
+// the atlas centred in the box at the look's scale, in its ink; both tinted
+// by the image's colour. An icon the atlas lacks leaves the shape alone.
+TEST_F(CollectorTest, IconSpritesDrawTheirGlyphOverTheirShape) {
+  GameObject* canvas = Canvas();
+  const Color grey(0.5f, 0.5f, 0.5f, 1.0f);
+  Element(*canvas, Vec2(200.0f, 100.0f))->gameObject().AddComponent<engine::Image>("Farmer")->SetColor(grey);
+  Element(*canvas, Vec2(200.0f, 100.0f))->gameObject().AddComponent<engine::Image>("Bare");
+  Element(*canvas, Vec2(200.0f, 100.0f))->gameObject().AddComponent<engine::Image>("Unknown");
+  const DrawList& l = Collect();
+  ASSERT_EQ(l.QuadCount(), 4u);
+  EXPECT_EQ(l.vertices[0].mode, static_cast<float>(QuadMode::Box));
+  EXPECT_EQ(l.vertices[0].color, (engine::render::Rgba8{100, 20, 20, 255}));
+  EXPECT_EQ(l.vertices[4].mode, static_cast<float>(QuadMode::Glyph));
+  EXPECT_EQ(l.vertices[4].color, (engine::render::Rgba8{128, 128, 100, 255}));
+  const auto& icon = render_fixtures::Font().Face(engine::render::FontStyle::Icon).Find(0xe7fd);
+  EXPECT_EQ(l.vertices[4].uv, icon.uvMin);
+  // Inside the disc (50 px across at 540 wide), centred on it.
+  const Vec2 disc = (Corner(l, 0, 0) + Corner(l, 0, 2)) * 0.5f;
+  const Vec2 min = Corner(l, 1, 0), max = Corner(l, 1, 2);
+  EXPECT_LT(max.x - min.x, 0.7f * 50.0f + 0.01f);
+  EXPECT_GT(max.x - min.x, 0.3f * 50.0f);
+  EXPECT_GE(min.x, disc.x - 25.0f);
+  EXPECT_LE(max.y, disc.y + 25.0f);
+  EXPECT_NEAR((min.x + max.x) * 0.5f, disc.x, 3.0f);
+  // No shape: the glyph alone, the full side of the box.
+  EXPECT_EQ(l.vertices[8].mode, static_cast<float>(QuadMode::Glyph));
+  EXPECT_GT(Corner(l, 2, 2).x - Corner(l, 2, 0).x, 0.7f * 50.0f);
+  // Unknown icon: the disc only.
+  EXPECT_EQ(l.vertices[12].mode, static_cast<float>(QuadMode::Box));
 }
 
 // A farm with every site bought at its top level, every farmer, seller and

@@ -1,10 +1,12 @@
 #include <algorithm>
-
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/render/font.h"
+#include "engine/render/font_bake.h"
 #include "engine/ui/text.h"
 #include "render_fixtures.h"
 
@@ -125,7 +127,7 @@ TEST_F(TextLayoutTest, KerningAndUnknownCharacters) {
   EXPECT_EQ(quads_[0].uvMin, face.Find('?').uvMin);
 }
 
-TEST(FontAtlas, BakesEveryPrintableCharacterAndRejectsMissingFiles) {
+TEST(FontAtlas, HoldsEveryPrintableCharacter) {
   const auto& font = render_fixtures::Font();
   for (int style = 0; style < 2; ++style) {
     const auto& face = font.Face(static_cast<engine::render::FontStyle>(style));
@@ -142,9 +144,79 @@ TEST(FontAtlas, BakesEveryPrintableCharacterAndRejectsMissingFiles) {
       EXPECT_GT(inside, 0) << static_cast<char>(c);
     }
   }
-  engine::render::FontFiles files;
-  files.bold = "/nonexistent/font.ttf";
-  EXPECT_THROW(engine::render::FontAtlas{files}, engine::render::FontError);
+}
+
+// The icon code points the shipped sprites name.
+std::vector<std::uint32_t> ShippedIcons() {
+  std::vector<std::uint32_t> icons;
+  render_fixtures::ShippedLooks().ForEachSprite([&](std::string_view, const engine::SpriteLook& look) {
+    if (look.glyph) icons.push_back(look.glyph);
+  });
+  std::sort(icons.begin(), icons.end());
+  icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
+  return icons;
+}
+
+// The atlas built into the program is the one the font files give today:
+// same metrics, kerning and pixels, with every icon the sprites name.
+TEST(FontAtlas, BuiltInAtlasIsAFreshBakeOfTheFontFiles) {
+  engine::render::FontSources sources;
+  sources.iconCodepoints = ShippedIcons();
+  ASSERT_FALSE(sources.iconCodepoints.empty());
+  const engine::render::FontAtlas fresh = engine::render::BakeFontAtlas(sources);
+  const auto& built = render_fixtures::Font();
+  ASSERT_EQ(built.Width(), fresh.Width());
+  ASSERT_EQ(built.Height(), fresh.Height());
+  EXPECT_TRUE(built.Pixels() == fresh.Pixels());
+  for (std::size_t f = 0; f < engine::render::kFontFaceCount; ++f) {
+    const auto style = static_cast<engine::render::FontStyle>(f);
+    const auto& a = built.Face(style);
+    const auto& b = fresh.Face(style);
+    EXPECT_EQ(a.ascent, b.ascent);
+    EXPECT_EQ(a.descent, b.descent);
+    EXPECT_EQ(a.lineGap, b.lineGap);
+    EXPECT_TRUE(a.kerning == b.kerning) << "face " << f;
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size()) << "face " << f;
+    for (const auto& [cp, g] : b.glyphs) {
+      const auto it = a.glyphs.find(cp);
+      ASSERT_NE(it, a.glyphs.end()) << "face " << f << " U+" << std::hex << cp;
+      EXPECT_EQ(it->second.advance, g.advance);
+      EXPECT_EQ(it->second.min, g.min);
+      EXPECT_EQ(it->second.max, g.max);
+      EXPECT_EQ(it->second.uvMin, g.uvMin);
+      EXPECT_EQ(it->second.uvMax, g.uvMax);
+      EXPECT_EQ(it->second.visible, g.visible);
+    }
+  }
+  for (std::uint32_t cp : sources.iconCodepoints) {
+    EXPECT_TRUE(built.Face(engine::render::FontStyle::Icon).Find(cp).visible) << std::hex << cp;
+  }
+}
+
+TEST(FontAtlas, BakingRefusesMissingFilesAndIcons) {
+  struct Case {
+    const char* what;
+    engine::render::FontSources sources;
+    const char* message;
+  };
+  engine::render::FontSources missingBold;
+  missingBold.bold = "/nonexistent/font.ttf";
+  engine::render::FontSources missingIconFile;
+  missingIconFile.icons = "/nonexistent/icons.ttf";
+  missingIconFile.iconCodepoints = {0xe7fd};
+  engine::render::FontSources unknownIcon;
+  unknownIcon.iconCodepoints = {0xe7fd, 0x41};  // the icon font has no letters
+  const Case cases[] = {{"a missing text face", missingBold, "/nonexistent/font.ttf"},
+                        {"a missing icon font", missingIconFile, "/nonexistent/icons.ttf"},
+                        {"an icon the font does not have", unknownIcon, "U+0041"}};
+  for (const Case& c : cases) {
+    try {
+      (void)engine::render::BakeFontAtlas(c.sources);
+      ADD_FAILURE() << c.what << ": baked";
+    } catch (const engine::render::FontError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -1,3 +1,12 @@
+// Sections:
+//   fixture
+//   design data
+//   loading and buying
+//   upgrades and automation
+//   production and plots
+//   popup rows and stock
+//   arrow, buttons and tap area
+
 #include "game/sites/farm_field.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +62,8 @@ engine::Template FarmerTemplate() {
     farmer->waitingFX = root.CreateChild("WaitingFX");
   });
 }
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // The parts of a test field the tests look at.
 struct Parts {
@@ -146,13 +157,7 @@ class FarmFieldTest : public ::testing::Test {
     r.isAutomatized = automated;
     return Make(r);
   }
-  std::vector<std::string> UpgradeEvents() const {
-    std::vector<std::string> out;
-    for (const std::string& e : scene.DesignEvents()) {
-      if (e.rfind("Upgrade:", 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
+  std::vector<std::string> UpgradeEvents() const { return scene.DesignEvents("Upgrade:"); }
   bool ArrowShown() const { return parts.ui->arrow->gameObject().ActiveSelf() && parts.ui->arrow->Enabled(); }
   double Now() const { return engine::Time::GameTime(); }
 
@@ -161,6 +166,8 @@ class FarmFieldTest : public ::testing::Test {
   std::list<FarmField::Data> records;  // the saved records the fields point into
   Parts parts;
 };
+
+// --- design data ---------------------------------------------------------------------------------
 
 TEST(FarmFieldDataTest, WorkedPricesAndCountsAtTheirThresholds) {
   FarmFieldData d;
@@ -191,6 +198,8 @@ TEST(FarmFieldDataTest, WorkedPricesAndCountsAtTheirThresholds) {
     EXPECT_EQ(FarmFieldData::GetNumberOfFarmer(c.level), c.farmers);
   }
 }
+
+// --- loading and buying --------------------------------------------------------------------------
 
 TEST_F(FarmFieldTest, LoadsALockedFieldWithItsPriceAndABoughtOneWithItsWorkers) {
   FarmField* locked = Make({});
@@ -280,6 +289,8 @@ TEST_F(FarmFieldTest, BuyingTakesExactlyTheBasePriceAndOpensThePlotAndFarmerAfte
   }
 }
 
+// --- upgrades and automation ---------------------------------------------------------------------
+
 TEST_F(FarmFieldTest, UpgradesOpenPlotsRipeAndAddFarmersAtTheirLevels) {
   struct Case {
     int from;
@@ -368,6 +379,8 @@ TEST_F(FarmFieldTest, AutomationIsBoughtOnceAndSetsTheFarmersWorking) {
   EXPECT_EQ(scene.Money(), 500.0);
 }
 
+// --- production and plots ------------------------------------------------------------------------
+
 TEST_F(FarmFieldTest, OfflineProductionIsTheRateOnlyWhenAutomated) {
   data->baseResourcePrice = 0.2;  // 2 a harvest at level 25, with 3 plots and 2 farmers
   struct Case {
@@ -409,6 +422,8 @@ TEST_F(FarmFieldTest, NearestCollectablePlotPrefersTheEarlierOfEqualDistances) {
   EXPECT_TRUE(f->TryGetNearestCollectablePlot(from({-2.0f, 0.0f, 0.0f}), found));
   EXPECT_EQ(found, plots[2]);
 }
+
+// --- popup rows and stock ------------------------------------------------------------------------
 
 TEST_F(FarmFieldTest, PopupRowsShowEachLineAndNothingForLinesOfOtherSites) {
   data->baseResourcePrice = 10.0;  // 89.5 a harvest at level 24, 98.5 at level 25
@@ -459,6 +474,8 @@ TEST_F(FarmFieldTest, StockIsValuedAtTheCurrentPriceAndNeverGoesNegative) {
   EXPECT_EQ(parts.ui->stockText->GetText(), M + " 0");
   for (const GameObject* step : parts.pile->stockSteps) EXPECT_FALSE(step->ActiveSelf());
 }
+
+// --- arrow, buttons and tap area -----------------------------------------------------------------
 
 TEST_F(FarmFieldTest, UpgradeArrowFollowsTheMoney) {
   Bought(1);  // the next level costs 116, the automation 500

@@ -1,3 +1,10 @@
+// Sections:
+//   design data
+//   fixture
+//   slots and upgrades
+//   recipes on the wall clock
+//   buying and stock
+
 #include "game/sites/timed_resource_field.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +31,8 @@ using engine::Vec3;
 namespace {
 
 const std::string M = UtilityValueToText::MoneySprite;
+
+// --- design data ---------------------------------------------------------------------------------
 
 TEST(TimedResourcesFieldDataTest, PricesFollowTheLevelWithMidpointsToEven) {
   TimedResourcesFieldData data;
@@ -54,6 +63,8 @@ content::TimedSiteDesign Design() {
   d.automationUpgradeCosts = {500.0, 5000.0, 50000.0};
   return d;
 }
+
+// --- fixture -------------------------------------------------------------------------------------
 
 class TimedFieldTest : public ::testing::Test {
  protected:
@@ -89,13 +100,7 @@ class TimedFieldTest : public ::testing::Test {
     r.upgradeLevel = level;
     return Make(r);
   }
-  std::vector<std::string> UpgradeEvents() const {
-    std::vector<std::string> out;
-    for (const std::string& e : scene.DesignEvents()) {
-      if (e.rfind("Upgrade:", 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
+  std::vector<std::string> UpgradeEvents() const { return scene.DesignEvents("Upgrade:"); }
   void Frame() { scene.Frames(1); }
 
   fixtures::EconomyScene scene{0.0};
@@ -104,6 +109,8 @@ class TimedFieldTest : public ::testing::Test {
   std::vector<int> completions;
   engine::Subscription completed;
 };
+
+// --- slots and upgrades --------------------------------------------------------------------------
 
 TEST_F(TimedFieldTest, SlotRulesAndOfflineProductionFollowTheAutomationSteps) {
   struct Case {
@@ -211,6 +218,8 @@ TEST_F(TimedFieldTest, EachAutomationStepAutomatesOneSlotAndOpensTheNext) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(field->IsRecipePreparing(i)) << i;
 }
 
+// --- recipes on the wall clock -------------------------------------------------------------------
+
 TEST_F(TimedFieldTest, TheFrameCheckStartsOnlyTheNewestAutomatedSlot) {
   TimedResourceField* field = Bought(2);  // loaded with both automated slots idle
   Frame();
@@ -278,6 +287,8 @@ TEST_F(TimedFieldTest, OvensFollowTheRecipesOfTheWholeBuilding) {
   EXPECT_EQ(hand->CurrentState(), Oven::State::Working);
   EXPECT_EQ(field->ovens[0]->CurrentState(), Oven::State::Working);
 }
+
+// --- buying and stock ----------------------------------------------------------------------------
 
 TEST_F(TimedFieldTest, BuyingTheBuildingOpensSlotZeroAfterTheUnlockAnimation) {
   scene.SetMoney(1500.0);

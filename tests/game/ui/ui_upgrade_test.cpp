@@ -1,3 +1,10 @@
+// Sections:
+//   a fake site
+//   fixture
+//   showing
+//   buttons and purchases
+//   money, closing and reopening
+
 #include "game/ui/ui_upgrade.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +35,8 @@
 namespace {
 
 const std::string kMoney = UtilityValueToText::MoneySprite;
+
+// --- a fake site ---------------------------------------------------------------------------------
 
 // A site that prices its next level at `price` (doubling per level) and its
 // one automation step at `automationPrice`, paying through the game manager.
@@ -86,6 +95,8 @@ std::vector<UpgradeInfo> Lines(int count) {
   return lines;
 }
 
+// --- fixture -------------------------------------------------------------------------------------
+
 // The money side of the game with the built upgrade popup on a screen canvas.
 class UpgradePopupTest : public ::testing::Test {
  protected:
@@ -126,6 +137,8 @@ class UpgradePopupTest : public ::testing::Test {
   UIUpgrade* popup = nullptr;
   FakeSite* site = nullptr;
 };
+
+// --- showing -------------------------------------------------------------------------------------
 
 TEST_F(UpgradePopupTest, BuiltHiddenWithFiveRowsAndBothButtons) {
   ASSERT_NE(popup, nullptr);
@@ -200,6 +213,8 @@ TEST_F(UpgradePopupTest, RowsLeftOverFromABiggerSiteAreNotRefreshed) {
   scene.SetMoney(10.0);
   EXPECT_EQ(market->valueReads, reads);
 }
+
+// --- buttons and purchases -----------------------------------------------------------------------
 
 struct FlagCase {
   const char* name;
@@ -286,6 +301,8 @@ TEST_F(UpgradePopupTest, EachClickBuysOnceAfterManyOpensAndCloses) {
   Tap(popup->automationUpgradeButton);
   EXPECT_EQ(site->automations, 1);
 }
+
+// --- money, closing and reopening ----------------------------------------------------------------
 
 TEST_F(UpgradePopupTest, MoneyRefreshesWhileOpenAndNeverAfterHide) {
   Open(site);

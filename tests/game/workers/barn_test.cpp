@@ -1,3 +1,10 @@
+// Sections:
+//   fixture
+//   level formulas and rows
+//   upgrades and automation
+//   load, arrow and buttons
+//   truck and pipe
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +42,8 @@ std::shared_ptr<engine::AnimatorController> PipeController() {
   return c;
 }
 
+// --- fixture -------------------------------------------------------------------------------------
+
 // A barn with every design reference, its truck parked at the barn stop, on
 // an economy scene with the given money.
 class BarnScene {
@@ -71,13 +80,7 @@ class BarnScene {
     return -1;
   }
   bool ArrowShown() const { return barn->arrow->gameObject().ActiveSelf() && barn->arrow->Enabled(); }
-  std::vector<std::string> TruckEvents() const {
-    std::vector<std::string> out;
-    for (const auto& e : scene.DesignEvents()) {
-      if (e.rfind("Upgrade:Truck:", 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
+  std::vector<std::string> TruckEvents() const { return scene.DesignEvents("Upgrade:Truck:"); }
 
   fixtures::EconomyScene scene;
   Barn::Data data;
@@ -88,6 +91,8 @@ class BarnScene {
 
 // 1.2f widened to double, the multiplier of every barn formula.
 const double kM = static_cast<double>(1.2f);
+
+// --- level formulas and rows ---------------------------------------------------------------------
 
 TEST(BarnTest, WorkedValuesByLevel) {
   struct Row {
@@ -180,6 +185,8 @@ TEST(BarnTest, TruckSpeedTextIsTheShortestExactDouble) {
   }
 }
 
+// --- upgrades and automation ---------------------------------------------------------------------
+
 TEST(BarnTest, UpgradePaysTheLevelPriceAndRaisesTheTruck) {
   BarnScene s(479.0);
   EXPECT_EQ(s.barn->GetUpgradePrice(), "480");
@@ -230,6 +237,8 @@ TEST(BarnTest, AutomationIsBoughtOnceAndStartsTheTruck) {
   EXPECT_EQ(s.scene.Money(), 1e9);
   EXPECT_EQ(s.TruckEvents(), std::vector<std::string>{"Upgrade:Truck:Automationbought"});
 }
+
+// --- load, arrow and buttons ---------------------------------------------------------------------
 
 TEST(BarnTest, LoadDataShowsTheSavedBarn) {
   BarnScene s(0.0, Barn::Data{3, true, 1200.0});
@@ -297,6 +306,8 @@ TEST(BarnTest, UpgradeButtonPopsInBeforeItTakesPresses) {
   ASSERT_TRUE(s.scene.RunUntil([&] { return s.barn->upgradeButton->IsInteractable(); }, 12));
   EXPECT_EQ(s.barn->unlockedPart->transform().LocalScale(), Vec3(1.0f));
 }
+
+// --- truck and pipe ------------------------------------------------------------------------------
 
 TEST(BarnTest, HiddenTruckIgnoresTapsUntilItHasPoppedIn) {
   BarnScene s;

@@ -1,3 +1,10 @@
+// Sections:
+//   fixture
+//   level formulas
+//   upgrades
+//   the seller's trip
+//   customers
+
 #include "game/workers/seller_manager.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +136,8 @@ engine::Template MarketTemplate(int customers) {
   });
 }
 
+// --- fixture -------------------------------------------------------------------------------------
+
 class MarketTest : public ::testing::Test {
  protected:
   MarketTest() {
@@ -164,13 +173,7 @@ class MarketTest : public ::testing::Test {
     InputManager::Instance()->SetCurrentTouchedObject(nullptr);
   }
   void FillBarn(double load) { barn->AddLoad(load); }
-  std::vector<std::string> MarketEvents() const {
-    std::vector<std::string> out;
-    for (const std::string& e : scene.DesignEvents()) {
-      if (e.rfind("Upgrade:Market:", 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
+  std::vector<std::string> MarketEvents() const { return scene.DesignEvents("Upgrade:Market:"); }
   bool Sold() const { return market->animator->IsTriggerSet(engine::Animator::StringToHash("Sell")); }
   bool ArrowShown() const { return market->arrow->gameObject().ActiveSelf() && market->arrow->Enabled(); }
   static double Now() { return engine::Time::GameTime(); }
@@ -531,7 +534,7 @@ TEST_F(MarketTest, TapsWhileWorkingAreIgnoredAndWhileHiddenNotTaken) {
 
   market->SpawnFirstSeller();
   EXPECT_TRUE(market->IsInteractable());
-  EXPECT_TRUE(market->_canSpawnCustomer);
+  EXPECT_TRUE(market->canSpawnCustomer);
   EXPECT_TRUE(seller.gameObject().ActiveSelf());
   // While it drops in a tap is taken by the market but starts nothing.
   scene.Frames(20);

@@ -1,3 +1,10 @@
+// Sections:
+//   a site for the truck
+//   fixture
+//   tours
+//   automation
+//   timing and taps
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +30,8 @@ using engine::GameObject;
 using engine::Vec3;
 
 namespace {
+
+// --- a site for the truck ------------------------------------------------------------------------
 
 // A site reduced to what the truck uses: a stock value and a collect stop.
 class StockField : public Field {
@@ -63,6 +72,8 @@ std::shared_ptr<engine::AnimatorController> TriggerController(std::initializer_l
   c->AddState("Idle", "Idle", 1.0f);
   return c;
 }
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // The barn at x = 0 and sites along x, every stop at z = 0; the truck parked
 // at the barn with capacity 100. The barn is at level 1 (speed 3.03) unless a
@@ -133,6 +144,8 @@ class TruckTest : public ::testing::Test {
   Truck* truck = nullptr;
   std::vector<StockField*> fields;
 };
+
+// --- tours ---------------------------------------------------------------------------------------
 
 TEST_F(TruckTest, CreatedParkedAndEmpty) {
   EXPECT_FALSE(truck->loadBar->gameObject().ActiveSelf());
@@ -249,6 +262,8 @@ TEST_F(TruckTest, TapsThatStartNothing) {
   EXPECT_EQ(barn->CurrentLoad(), 50.0);
 }
 
+// --- automation ----------------------------------------------------------------------------------
+
 TEST_F(TruckTest, AutomationWhileParkedSetsOffAtOnce) {
   Route({30});
   barn->UpgradeAutomation();
@@ -284,6 +299,8 @@ TEST_F(TruckTest, FieldBoughtDuringATourIsVisitedBeforeTurningBack) {
   EXPECT_EQ(Stocks(), (std::vector<double>{0, 0}));
   EXPECT_EQ(barn->CurrentLoad(), 70.0);
 }
+
+// --- timing and taps -----------------------------------------------------------------------------
 
 TEST_F(TruckTest, SegmentAndLoadingTimes) {
   // Level 1: 3.03 units a second, so 30.3 units take 10 s; loading 150 of a

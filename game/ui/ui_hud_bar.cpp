@@ -1,0 +1,39 @@
+#include "game/ui/ui_hud_bar.h"
+
+#include "engine/app/screen.h"
+#include "engine/camera/camera.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+
+float UIHudBar::HeightPixels() const { return kHeightPoints * engine::Screen::PixelsPerPoint(); }
+
+void UIHudBar::LateUpdate() {
+  // Only a change of screen, density, canvas scale or camera needs a new layout.
+  const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+  if (engine::Screen::Width() == width_ && engine::Screen::Height() == height_ &&
+      engine::Screen::PixelsPerPoint() == pixelsPerPoint_ && scale == scale_ && engine::Camera::Main() == camera_) {
+    return;
+  }
+  Layout();
+}
+
+void UIHudBar::Layout() {
+  width_ = engine::Screen::Width();
+  height_ = engine::Screen::Height();
+  pixelsPerPoint_ = engine::Screen::PixelsPerPoint();
+  scale_ = canvas ? canvas->ScaleFactor() : 1.0f;
+  engine::Camera* camera = engine::Camera::Main();
+  camera_ = camera;
+  const float pixels = HeightPixels();
+  if (camera) camera->SetTopInset(pixels);
+  if (!bar || scale_ <= 0.0f) return;
+  // The bar's own units are points: scaled from the canvas's layout units,
+  // a full screen wide and kHeightPoints high, hanging from the top edge.
+  const float k = pixelsPerPoint_ / scale_;
+  bar->SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
+  bar->SetPivot({0.0f, 1.0f});
+  bar->SetAnchoredPosition({0.0f, 0.0f});
+  bar->SetSizeDelta({static_cast<float>(width_) / pixelsPerPoint_, kHeightPoints});
+  bar->transform().SetLocalScale(engine::Vec3(k, k, 1.0f));
+}

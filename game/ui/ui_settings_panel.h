@@ -1,0 +1,55 @@
+#pragma once
+// The small settings panel the bar's gear opens: the sound on or off (kept in
+// the preferences), and the saved game copied to the clipboard as one line of
+// text or read back from it, to move a farm between devices.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/component.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class RectTransform;
+class Text;
+}  // namespace engine
+
+class UISettingsPanel : public engine::Component {
+ public:
+  // The preference that keeps the sound off ("1") or on ("0").
+  static constexpr const char* kMutedKey = "Fieldline.Muted";
+  // Sets the sound as the preferences keep it (the game's start calls it).
+  static void LoadMutePreference();
+
+  void Show();
+  void Hide();
+  bool IsShown() const;
+
+  void OnClick_Mute();
+  void OnClick_Export();
+  void OnClick_Import();
+
+  // The save's side, set where the game is put together: the saved game as
+  // one line of text (nullopt when there is none), and reading one back
+  // (false with the reason in the message when it is refused).
+  std::function<std::optional<std::string>()> exportText;
+  std::function<bool(std::string_view, std::string*)> importText;
+
+  // Design data.
+  engine::GameObject* root = nullptr;      // shown while the panel is
+  engine::RectTransform* layout = nullptr; // the panel's body
+  engine::Text* muteText = nullptr;
+  engine::Image* muteIcon = nullptr;
+  engine::Text* messageText = nullptr;
+
+ protected:
+  void Awake() override { LoadMutePreference(); }
+  void Update() override;  // only while the panel waits for pasted text
+
+ private:
+  void RefreshMute();
+  void Say(std::string message, bool good);
+  bool waitingForPaste_ = false;
+};
