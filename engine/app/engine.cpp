@@ -28,6 +28,7 @@ Engine::Engine(EngineOptions options)
       events_(std::make_unique<EventSystem>(*this)),
       scene_(std::make_unique<Scene>(*this)),
       previous_(g_current) {
+  routines_.SetGuest(&walkers_);
   g_current = this;
 }
 
@@ -62,7 +63,8 @@ void Engine::Frame(float dt) {
   events_->Process();                  //    pointer events to the objects hit
   scene_->RunStarts();                 // 2.
   scene_->RunUpdates();                // 3.
-  routines_.Step(time_.gameTime, time_.realTime, time_.frameCount);  // 4.
+  walkers_.Step(time_.deltaTime, time_.frameCount);  // 3b. every walking agent (arrivals in 4)
+  routines_.Step(time_.gameTime, time_.realTime, time_.frameCount);  // 4. with the arrivals in turn
   tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);         // 5.
   scene_->RunLateUpdates();            // 6.
   scene_->RunDestroys();               // 7.

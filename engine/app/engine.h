@@ -6,6 +6,7 @@
 #include "engine/app/application.h"
 #include "engine/app/random.h"
 #include "engine/app/screen.h"
+#include "engine/nav/walker_system.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene.h"
 #include "engine/time/date_time.h"
@@ -41,6 +42,7 @@ class Engine {
 
   Scene& GetScene() { return *scene_; }
   RoutineScheduler& Routines() { return routines_; }
+  WalkerSystem& Walkers() { return walkers_; }
   TweenManager& Tweens() { return *tweens_; }
   TouchSource& Touch() { return *touch_; }
   EventSystem& Events() { return *events_; }
@@ -58,7 +60,8 @@ class Engine {
   const std::string& DataDir() const { return dataDir_; }
 
   // One frame of `dt` real seconds, in the documented order: touches, starts,
-  // updates, routines, tweens, late updates, destroys.
+  // updates, walking agents and their arrivals, routines, tweens, late
+  // updates, destroys.
   void Frame(float dt);
 
   // The application goes to the background (true) or comes back (false).
@@ -83,6 +86,7 @@ class Engine {
   std::unique_ptr<TouchSource> touch_;
   std::unique_ptr<EventSystem> events_;
   RoutineScheduler routines_;
+  WalkerSystem walkers_{routines_};
   std::unique_ptr<Scene> scene_;  // last: destroyed first, while services live
   Engine* previous_ = nullptr;
 };

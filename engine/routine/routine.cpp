@@ -72,6 +72,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   s->handle = routine.handle_;
   routine.handle_ = nullptr;
   s->owner = owner;
+  s->order = NextOrder();
   s->handle.promise().state = s.get();
   states_.push_back(s);
   RoutineHandle handle{std::weak_ptr<detail::RoutineState>(s)};
@@ -160,8 +161,10 @@ void RoutineScheduler::Step(double gameTime, double realTime, std::int64_t frame
   const std::size_t count = states_.size();
   for (std::size_t i = 0; i < count; ++i) {
     StatePtr s = states_[i];
+    if (guest_ && !s->finished) guest_->RunUpTo(s->order);
     if (!s->finished && !s->executing && Ready(*s)) Resume(s);
   }
+  if (guest_) guest_->RunUpTo(UINT64_MAX);
   states_.erase(std::remove_if(states_.begin(), states_.end(),
                                [](const StatePtr& s) { return s->finished && !s->executing; }),
                 states_.end());

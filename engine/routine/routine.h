@@ -103,8 +103,19 @@ struct RoutineState {
   std::weak_ptr<RoutineState> awaited;  // the routine this one waits for
   bool executing = false;
   bool finished = false;  // ran to its end, or was stopped
+  std::uint64_t order = 0;  // place in the start order (RoutineScheduler::NextOrder)
 };
 }  // namespace detail
+
+// Work that takes its turn among the routines of a step by start order: the
+// walkers' arrival watches, which used to be routines themselves.
+class RoutineStepGuest {
+ public:
+  virtual ~RoutineStepGuest() = default;
+  // Runs what is due before the routine started at `order` resumes
+  // (every remaining thing for the largest value, at the end of the step).
+  virtual void RunUpTo(std::uint64_t order) = 0;
+};
 
 // Runs every started routine. Owned by the Engine; step 4 of the frame.
 class RoutineScheduler {
@@ -117,9 +128,14 @@ class RoutineScheduler {
   RoutineHandle Start(Component* owner, Routine routine);
   void Stop(const RoutineHandle& handle);
   void StopAll(const Component* owner);
-  // Resumes the routines whose wait is over, in the order they were started.
+  // Resumes the routines whose wait is over, in the order they were started,
+  // with the guest's work in its turn.
   void Step(double gameTime, double realTime, std::int64_t frame);
   std::size_t RunningCount() const;
+
+  // The next place in the start order, shared with the guest.
+  std::uint64_t NextOrder() { return ++order_; }
+  void SetGuest(RoutineStepGuest* guest) { guest_ = guest; }
 
  private:
   using StatePtr = std::shared_ptr<detail::RoutineState>;
@@ -131,6 +147,8 @@ class RoutineScheduler {
   double gameTime_ = 0.0;
   double realTime_ = 0.0;
   std::int64_t frame_ = 0;
+  std::uint64_t order_ = 0;
+  RoutineStepGuest* guest_ = nullptr;
 };
 
 }  // namespace engine

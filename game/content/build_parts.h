@@ -37,9 +37,9 @@ std::shared_ptr<engine::AnimatorController> WorkerController();
 template <class W>
 W* BuildWorker(engine::GameObject& root, const std::string& bodyMesh, const std::string& carriedMesh, float speed) {
   auto* agent = root.AddComponent<engine::NavAgent>();
-  agent->speed = speed;
-  agent->acceleration = 12.0f;
-  agent->stoppingDistance = 0.05f;
+  agent->SetSpeed(speed);
+  agent->SetAcceleration(12.0f);
+  agent->SetStoppingDistance(0.05f);
   W* worker = root.AddComponent<W>();
   MeshChild(root, "Body", bodyMesh, engine::Vec3(0.0f, 0.6f, 0.0f));
   worker->animator = root.AddComponent<engine::Animator>(WorkerController());

@@ -344,8 +344,8 @@ void BuildTruck(Farm& farm, GameObject& root) {
 engine::Template CustomerTemplate(int i) {
   return engine::Template("Customer_" + std::to_string(i), [i](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
-    agent->stoppingDistance = 0.05f;
-    agent->acceleration = 10.0f;
+    agent->SetStoppingDistance(0.05f);
+    agent->SetAcceleration(10.0f);
     Customer* customer = root.AddComponent<Customer>();
     customer->moveSpeed = 3.0f;
     customer->rotationSpeed = 8.0f;

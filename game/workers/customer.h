@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/anim/animator.h"
+#include "engine/event/event.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 
@@ -13,9 +14,11 @@ class Transform;
 // to an exit and hides, ready to be sent again. It carries nothing, earns
 // nothing and cannot be tapped.
 //
-// Template notes: put the NavAgent on the customer's own object, added before
-// the customer, so the walk animation reads the agent's velocity of the same
-// frame. The animator may be anywhere below (or be absent).
+// Its agent walks it, raises its arrivals, faces the velocity and drives the
+// walk-speed animation.
+//
+// Template notes: put the NavAgent on the customer's own object. The animator
+// may be anywhere below (or be absent).
 class Customer : public engine::Component {
  public:
   // Appears at `spawnTransform` and walks to `target`, later leaving by
@@ -40,12 +43,10 @@ class Customer : public engine::Component {
 
  protected:
   void Awake() override;
-  void Update() override;
 
  private:
   void FindParts();
   void StartArrivalWatch();
-  engine::Routine WaitForArrival();
   void OnArrivedDestination();
   engine::Routine Wait();
   void GoBack();
@@ -55,7 +56,7 @@ class Customer : public engine::Component {
   engine::Transform* _currentTarget = nullptr;
   engine::Animator* _animator = nullptr;
   engine::NavAgent* _agent = nullptr;
-  engine::RoutineHandle arrivalWatch_;
+  engine::Subscription arrival_;
   engine::RoutineHandle linger_;
   const int velocityHash_ = engine::Animator::StringToHash("Velocity");
   const int idleMultiplierHash_ = engine::Animator::StringToHash("IdleMultiplier");

@@ -13,27 +13,29 @@
 
 using engine::Vec3;
 
-namespace {
-
-// Normalised linear interpolation along the shorter way round.
-engine::Quat Nlerp(const engine::Quat& from, engine::Quat to, float t) {
-  if (glm::dot(from, to) < 0.0f) to = -to;
-  const engine::Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
-                       from.z + (to.z - from.z) * t);
-  return glm::normalize(q);
-}
-
-}  // namespace
-
 void Worker::Awake() {
   agent_ = gameObject().GetComponentInChildren<engine::NavAgent>(true);
-  if (agent_) agent_->updateRotation = false;  // the worker turns itself
+  if (agent_) {
+    agent_->SetUpdateRotation(false);  // it faces the velocity only while Moving
+    arrival_ = agent_->Arrived().Subscribe([this] { OnArrivedDestination(); });
+    StoreState(workerBehaviour);
+  }
   if (loadBar) loadBar->Hide();
+}
+
+void Worker::StoreState(WorkerBehaviourType state) {
+  workerBehaviour = state;
+  if (!agent_) return;
+  if (state == WorkerBehaviourType::Moving) {
+    if (!agent_->FacesVelocity()) agent_->FaceVelocity(rotationSpeed, animator, VelocityAnimPropHash);
+  } else if (agent_->FacesVelocity()) {
+    agent_->StopFacing();
+  }
 }
 
 void Worker::SetMoveSpeed(float value) {
   moveSpeed_ = value;
-  if (agent_) agent_->speed = value;
+  if (agent_) agent_->SetSpeed(value);
 }
 
 void Worker::SetCollectingSpeed(float value) {
@@ -50,7 +52,7 @@ void Worker::SetState(WorkerBehaviourType state) {
   if (state == workerBehaviour) return;
   switch (state) {
     case WorkerBehaviourType::Stocking:
-      workerBehaviour = state;
+      StoreState(state);
       if (animator) {
         animator->SetBool(IsCarryingAnimPropHash, false);
         animator->SetBool(IsCollectingAnimPropHash, false);
@@ -58,7 +60,7 @@ void Worker::SetState(WorkerBehaviourType state) {
       OnStock();
       return;
     case WorkerBehaviourType::Collecting:
-      workerBehaviour = state;
+      StoreState(state);
       if (animator) {
         animator->SetBool(IsCollectingAnimPropHash, true);
         animator->SetBool(IsCarryingAnimPropHash, false);
@@ -67,14 +69,14 @@ void Worker::SetState(WorkerBehaviourType state) {
       return;
     case WorkerBehaviourType::Moving:
     case WorkerBehaviourType::Waiting:
-      workerBehaviour = state;
+      StoreState(state);
       if (animator) animator->SetBool(IsCollectingAnimPropHash, false);
       return;
   }
   throw std::out_of_range("state: " + std::to_string(static_cast<std::int32_t>(state)));
 }
 
-void Worker::Wait() { workerBehaviour = WorkerBehaviourType::Waiting; }
+void Worker::Wait() { StoreState(WorkerBehaviourType::Waiting); }
 
 void Worker::GoCollect() {
   goToCollect_ = true;
@@ -90,22 +92,16 @@ void Worker::GoStock() {
 
 void Worker::Walk() {
   SetState(WorkerBehaviourType::Moving);
-  if (agent_) {
-    agent_->SetEnabled(true);
-    if (target_) agent_->SetDestination(target_->Position());
+  if (!agent_) return;  // a template without an agent never arrives
+  agent_->SetEnabled(true);
+  if (target_) agent_->SetDestination(target_->Position());
+  // One watch at a time: arming it again replaces the last one. The arrival
+  // may come at once, inside this call, when the walk has already ended.
+  if (gameObject().ActiveInHierarchy()) {
+    agent_->WatchArrival();
+  } else {
+    agent_->StopWatchingArrival();
   }
-  StopArrivalWatch();
-  arrivalWatch_ = StartRoutine(WaitForArrival());
-}
-
-engine::Routine Worker::WaitForArrival() {
-  if (!agent_) co_return;  // a template without an agent never arrives
-  while (agent_->PathPending()) co_await engine::NextFrame();
-  while (agent_->RemainingDistance() > agent_->stoppingDistance) co_await engine::NextFrame();
-  while (agent_->HasPath() && glm::length2(agent_->Velocity()) > 0.0f) co_await engine::NextFrame();
-  // The arrival work may start the next walk, which replaces arrivalWatch_:
-  // nothing here touches it afterwards.
-  OnArrivedDestination();
 }
 
 void Worker::OnArrivedDestination() {
@@ -117,22 +113,7 @@ void Worker::OnArrivedDestination() {
 }
 
 void Worker::StopArrivalWatch() {
-  if (arrivalWatch_.IsRunning()) StopRoutine(arrivalWatch_);
-  arrivalWatch_.Reset();
-}
-
-void Worker::Update() {
-  if (workerBehaviour != WorkerBehaviourType::Moving || !agent_) return;
-  const Vec3 v = agent_->Velocity();
-  const float speed = glm::length(v);
-  const Vec3 d = speed > 1e-5f ? v / speed : Vec3(0.0f);
-  if (glm::length2(d) >= 1e-10f) {
-    engine::Transform& t = transform();
-    const engine::Quat look = engine::LookRotation(d, t.Up());
-    const engine::Quat yaw = engine::EulerToQuat(Vec3(0.0f, engine::QuatToEuler(look).y, 0.0f));
-    t.SetRotation(Nlerp(t.Rotation(), yaw, engine::Clamp01(engine::Time::DeltaTime() * rotationSpeed)));
-  }
-  if (animator) animator->SetFloat(VelocityAnimPropHash, agent_->speed > 0.0f ? speed / agent_->speed : 0.0f);
+  if (agent_) agent_->StopWatchingArrival();
 }
 
 void Worker::Spawn(bool automatised) {
@@ -140,7 +121,7 @@ void Worker::Spawn(bool automatised) {
   // stock, nor carry the worker off while it waits.
   StopArrivalWatch();
   if (agent_ && agent_->Enabled()) agent_->ResetPath();
-  workerBehaviour = WorkerBehaviourType::Waiting;
+  StoreState(WorkerBehaviourType::Waiting);
   automatized_ = automatised;
   SetCurrentStock(0.0);
   if (automatized_) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/anim/animator.h"
+#include "engine/event/event.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/math.h"
@@ -19,14 +20,13 @@ class UILoadBar;
 
 // A walking character of the farm that shuttles between a collect target and
 // a stock target: farmers, cooks and sellers derive from it. The base owns the
-// four states, the walk over the walkable surface with its arrival watch, the
-// facing and walk-speed animation, the collecting / carrying flags and the
-// spawn animation. A subclass picks the targets (SetTarget before GoCollect /
+// four states, the walk over the walkable surface (the agent raises the
+// arrival; while Moving it faces the velocity and drives the walk-speed
+// animation), the collecting / carrying flags and the spawn animation. A subclass picks the targets (SetTarget before GoCollect /
 // GoStock), does the work at each end (OnCollect / OnStock, usually a routine
 // under the load bar) and decides what a tap and automation do.
 //
-// Template notes: put the NavAgent on the worker's own object, added before the
-// worker, so the walk animation reads the agent's velocity of the same frame.
+// Template notes: put the NavAgent on the worker's own object.
 class Worker : public engine::Component {
  public:
   enum class WorkerBehaviourType : std::int32_t {
@@ -109,13 +109,13 @@ class Worker : public engine::Component {
 
   // Subclasses that override these call the base first.
   void Awake() override;
-  void Update() override;
   void OnDestroy() override;
 
  private:
   void SetState(WorkerBehaviourType state);
+  // Stores the state; the agent faces the velocity exactly while Moving.
+  void StoreState(WorkerBehaviourType state);
   void Walk();
-  engine::Routine WaitForArrival();
   void OnArrivedDestination();
   void StopArrivalWatch();
 
@@ -125,7 +125,7 @@ class Worker : public engine::Component {
   float stockingSpeed_ = 0.0f;
   bool goToCollect_ = false;
   bool goToStock_ = false;
-  engine::RoutineHandle arrivalWatch_;
+  engine::Subscription arrival_;
   engine::Sequence spawnSequence_;
   engine::Transform* target_ = nullptr;
   double currentStock_ = 0.0;

@@ -13,24 +13,19 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-// The arrival watch a walking character runs: pending, then remaining within
-// stopping distance, then no movement or no path.
+// A walking character: asks for a destination and counts the agent's arrivals.
 struct Walker : Component {
   NavAgent* agent = nullptr;
-  RoutineHandle watch;
+  Subscription arrived;
   int arrivals = 0;
 
+  void Listen() {
+    arrived = agent->Arrived().Subscribe([this] { ++arrivals; });
+  }
   bool Go(const Vec3& destination) {
     const bool ok = agent->SetDestination(destination);
-    StopRoutine(watch);
-    watch = StartRoutine(Watch());
+    agent->WatchArrival();
     return ok;
-  }
-  Routine Watch() {
-    while (agent->PathPending()) co_await NextFrame();
-    while (agent->RemainingDistance() > agent->stoppingDistance) co_await NextFrame();
-    while (agent->HasPath() && glm::length2(agent->Velocity()) > 0.0f) co_await NextFrame();
-    ++arrivals;
   }
 };
 
@@ -42,10 +37,11 @@ class NavTest : public ::testing::Test {
     surface->Build();
     GameObject* obj = engine.GetScene().CreateObject("Walker");
     agent = obj->AddComponent<NavAgent>();
-    agent->speed = 3.0f;
-    agent->acceleration = 6.0f;
+    agent->SetSpeed(3.0f);
+    agent->SetAcceleration(6.0f);
     walker = obj->AddComponent<Walker>();
     walker->agent = agent;
+    walker->Listen();
   }
   Vec3 Pos() const { return agent->transform().Position(); }
   // Steps until the watch reports arrival; returns frames taken (-1: never).
@@ -71,7 +67,7 @@ TEST_F(NavTest, WalksWithAccelerationAndBrakesToStopWithinStoppingDistance) {
   for (const Case& c : {Case{{8, 0, 0}, 0.0f}, Case{{-6, 0, 7}, 1.5f}, Case{{0.3f, 0, 0}, 0.0f}}) {
     SCOPED_TRACE(c.destination.x);
     agent->Warp({0, 0, 0});
-    agent->stoppingDistance = c.stopping;
+    agent->SetStoppingDistance(c.stopping);
     walker->arrivals = 0;
     ASSERT_TRUE(walker->Go(c.destination));
     float lastSpeed = 0.0f, topSpeed = 0.0f, lastDistance = glm::length(c.destination - Pos());
@@ -79,9 +75,9 @@ TEST_F(NavTest, WalksWithAccelerationAndBrakesToStopWithinStoppingDistance) {
     for (int f = 0; f < 1000 && !arrived; ++f) {
       engine.Frame(kDt);
       const float v = glm::length(agent->Velocity());
-      EXPECT_LE(v - lastSpeed, agent->acceleration * kDt + 1e-4f);  // accelerates no faster
-      EXPECT_LE(lastSpeed - v, 2.0f * agent->acceleration * kDt);   // brakes, no sudden halt
-      EXPECT_LE(v, agent->speed + 1e-4f);
+      EXPECT_LE(v - lastSpeed, agent->Acceleration() * kDt + 1e-4f);  // accelerates no faster
+      EXPECT_LE(lastSpeed - v, 2.0f * agent->Acceleration() * kDt);   // brakes, no sudden halt
+      EXPECT_LE(v, agent->Speed() + 1e-4f);
       const float distance = glm::length(c.destination - Pos());
       EXPECT_LE(distance, lastDistance + 1e-4f);  // never turns back: no overshoot
       EXPECT_TRUE(surface->Contains(Pos()));
@@ -95,7 +91,7 @@ TEST_F(NavTest, WalksWithAccelerationAndBrakesToStopWithinStoppingDistance) {
     EXPECT_FALSE(agent->HasPath());
     EXPECT_EQ(agent->Velocity(), Vec3(0.0f));
     if (c.destination.x == 8) {
-      EXPECT_NEAR(topSpeed, agent->speed, 1e-4f);
+      EXPECT_NEAR(topSpeed, agent->Speed(), 1e-4f);
     }
   }
 }
@@ -110,11 +106,11 @@ TEST_F(NavTest, ArrivalFramesReadPendingThenRemainingThenStill) {
   engine.Frame(kDt);
   EXPECT_FALSE(agent->PathPending());
   EXPECT_TRUE(agent->HasPath());
-  EXPECT_NEAR(glm::length(agent->Velocity()), agent->acceleration * kDt, 1e-5f);
-  EXPECT_NEAR(agent->RemainingDistance(), 1.0f - agent->acceleration * kDt * kDt, 1e-5f);
+  EXPECT_NEAR(glm::length(agent->Velocity()), agent->Acceleration() * kDt, 1e-5f);
+  EXPECT_NEAR(agent->RemainingDistance(), 1.0f - agent->Acceleration() * kDt * kDt, 1e-5f);
 
   int frames = 1;
-  while (agent->RemainingDistance() > agent->stoppingDistance && frames < 500) {
+  while (agent->RemainingDistance() > agent->StoppingDistance() && frames < 500) {
     engine.Frame(kDt);
     ++frames;
   }
@@ -134,7 +130,7 @@ TEST_F(NavTest, WatchEndsAtOnceForDestinationAtCurrentPositionOrWithinStoppingDi
   EXPECT_EQ(WalkToArrival(), 1);
   EXPECT_EQ(Pos(), Vec3(2, 0, 3));
 
-  agent->stoppingDistance = 1.0f;
+  agent->SetStoppingDistance(1.0f);
   walker->arrivals = 0;
   ASSERT_TRUE(walker->Go({2.5f, 0, 3}));
   EXPECT_EQ(WalkToArrival(), 1);

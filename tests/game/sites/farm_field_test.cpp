@@ -50,8 +50,8 @@ const std::string M = UtilityValueToText::MoneySprite;
 engine::Template FarmerTemplate() {
   return engine::Template("Farmer", [controller = fixtures::WorkerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
-    agent->speed = 6.0f;
-    agent->acceleration = 30.0f;
+    agent->SetSpeed(6.0f);
+    agent->SetAcceleration(30.0f);
     auto* farmer = root.AddComponent<Farmer>();
     farmer->animator = root.AddComponent<engine::Animator>(controller);
     GameObject* hand = root.CreateChild("Hand");

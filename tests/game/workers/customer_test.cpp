@@ -35,7 +35,7 @@ std::shared_ptr<engine::AnimatorController> CustomerController() {
 engine::Template CustomerTemplate(bool withAnimator) {
   return engine::Template("Customer", [withAnimator, controller = CustomerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
-    agent->acceleration = 20.0f;
+    agent->SetAcceleration(20.0f);
     auto* customer = root.AddComponent<Customer>();
     customer->moveSpeed = 3.5f;
     customer->rotationSpeed = 1000.0f;  // turns fully each frame
@@ -86,7 +86,7 @@ TEST_F(CustomerTest, EachOutingVariesTheSpeedAndIdlePaceSlightly) {
   float slowest = 10.0f, fastest = 0.0f;
   for (int i = 0; i < 200; ++i) {
     customer->Spawn(a, b, a);
-    const float speed = customer->Agent()->speed;
+    const float speed = customer->Agent()->Speed();
     ASSERT_GE(speed, 3.3f - 1e-6f);
     ASSERT_LE(speed, 3.7f + 1e-6f);
     ASSERT_GE(Param("IdleMultiplier"), 0.9f - 1e-6f);

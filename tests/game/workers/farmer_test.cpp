@@ -56,8 +56,8 @@ engine::Template FieldTemplate(std::shared_ptr<const FarmFieldData> data) {
     field->stockTarget->SetLocalPosition({4, 0, -4});
     field->farmerTemplate = engine::Template("Farmer", [controller = fixtures::WorkerController()](GameObject& f) {
       auto* agent = f.AddComponent<engine::NavAgent>();
-      agent->speed = 6.0f;
-      agent->acceleration = 30.0f;
+      agent->SetSpeed(6.0f);
+      agent->SetAcceleration(30.0f);
       auto* farmer = f.AddComponent<Farmer>();
       farmer->animator = f.AddComponent<engine::Animator>(controller);
       GameObject* hand = f.CreateChild("Hand");

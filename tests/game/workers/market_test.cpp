@@ -70,8 +70,8 @@ std::shared_ptr<engine::AnimatorController> MarketController() {
 engine::Template SellerTemplate() {
   return engine::Template("Seller", [controller = fixtures::WorkerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
-    agent->speed = 6.0f;
-    agent->acceleration = 30.0f;
+    agent->SetSpeed(6.0f);
+    agent->SetAcceleration(30.0f);
     auto* seller = root.AddComponent<Seller>();
     seller->animator = root.AddComponent<engine::Animator>(controller);
     GameObject* hand = At(root, "Hand", Vec3(0.0f, 0.9f, 0.4f));
@@ -88,7 +88,7 @@ engine::Template SellerTemplate() {
 engine::Template CustomerTemplate() {
   return engine::Template("Customer", [controller = fixtures::WorkerController()](GameObject& root) {
     auto* agent = root.AddComponent<engine::NavAgent>();
-    agent->acceleration = 20.0f;
+    agent->SetAcceleration(20.0f);
     root.AddComponent<Customer>()->moveSpeed = 3.5f;
     root.AddComponent<engine::Animator>(controller);
     root.SetActive(false);

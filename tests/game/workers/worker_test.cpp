@@ -72,8 +72,8 @@ class WorkerTest : public ::testing::Test {
   void MakeWorker() {
     const engine::Template tmpl("Worker", [controller = fixtures::WorkerController()](engine::GameObject& root) {
       auto* agent = root.AddComponent<engine::NavAgent>();
-      agent->speed = 3.0f;
-      agent->acceleration = 8.0f;
+      agent->SetSpeed(3.0f);
+      agent->SetAcceleration(8.0f);
       auto* w = root.AddComponent<RecordingWorker>();
       w->animator = root.AddComponent<engine::Animator>(controller);
       w->package = root.CreateChild("Hand")->CreateChild("Package")->AddComponent<ItemObject>();
@@ -130,6 +130,22 @@ TEST_F(WorkerTest, SpawnSettlesWaitingWithNoStockThenRunsOneHook) {
     EXPECT_EQ(worker->Arrivals(), 0);
     EXPECT_EQ(worker->WorkerBehaviour(), State::Waiting);
   }
+}
+
+TEST_F(WorkerTest, AWaitingWorkerCostsNothingPerFrame) {
+  // Neither an update, nor a routine, nor a place among the walkers stepped:
+  // after a spawn, and after a trip that ends in a wait.
+  worker->Spawn(false);
+  Frames(2);
+  EXPECT_EQ(engine.Walkers().ListedCount(), 0u);
+  EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+
+  worker->WalkToStock(Point({2, 0, 1}));
+  ASSERT_TRUE(RunUntil([&] { return worker->WorkerBehaviour() == State::Stocking; }));
+  worker->BaseWait();
+  Frames(2);
+  EXPECT_EQ(engine.Walkers().ListedCount(), 0u);
+  EXPECT_EQ(engine.Routines().RunningCount(), 0u);
 }
 
 TEST_F(WorkerTest, OneTripFollowsTheStateTable) {
@@ -191,7 +207,9 @@ TEST_F(WorkerTest, TwoWalksInARowLeaveOneWatchAndOneArrivalAtTheSecondTarget) {
     } else {
       worker->WalkToCollect(Point(second));
     }
-    EXPECT_EQ(engine.Routines().RunningCount(), 1u);
+    // One watch: the agent's, armed again by the second walk; no routine polls it.
+    EXPECT_TRUE(agent->WatchingArrival());
+    EXPECT_EQ(engine.Routines().RunningCount(), 0u);
     Frames(600);
     EXPECT_EQ(worker->calls, std::vector<std::string>{c.secondToStock ? "OnStock" : "OnCollect"});
     EXPECT_LT(glm::distance(worker->transform().Position(), second), 1e-3f);
@@ -206,7 +224,7 @@ TEST_F(WorkerTest, WalkToWhereItStandsEndsAtTheNextFrame) {
   for (const Case& c : {Case{0.0f, {0, 0, 0}}, Case{0.5f, {0.3f, 0, 0}}}) {
     SCOPED_TRACE(c.stoppingDistance);
     agent->Warp({0, 0, 0});
-    agent->stoppingDistance = c.stoppingDistance;
+    agent->SetStoppingDistance(c.stoppingDistance);
     worker->Spawn(false);
     worker->calls.clear();
     worker->WalkToCollect(Point(c.target));
