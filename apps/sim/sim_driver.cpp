@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,9 +43,26 @@
 
 namespace sim {
 
+namespace {
+// The date `seconds` after `start`, or nothing outside years 1 to 9999.
+std::optional<engine::DateTime> Offset(engine::DateTime start, double seconds) {
+  const double ticks = static_cast<double>(start.ticks) + seconds * static_cast<double>(engine::DateTime::TicksPerSecond);
+  if (!(ticks >= 0.0) || ticks > static_cast<double>(LatestDate().ticks)) return std::nullopt;
+  return engine::DateTime::FromTicks(static_cast<std::int64_t>(ticks));
+}
+}  // namespace
+
 engine::DateTime SimClock::Now() {
   const double real = engine::Engine::HasCurrent() ? engine::Time::RealtimeSinceStartup() : 0.0;
-  return start_.AddSeconds(real + offset_);
+  if (const auto date = Offset(start_, real + offset_)) return *date;
+  return real + offset_ < 0.0 ? engine::DateTime::FromTicks(0) : LatestDate();
+}
+
+bool SimClock::Advance(double seconds) {
+  const double real = engine::Engine::HasCurrent() ? engine::Time::RealtimeSinceStartup() : 0.0;
+  if (!std::isfinite(seconds) || !Offset(start_, real + offset_ + seconds)) return false;
+  offset_ += seconds;
+  return true;
 }
 
 Sim::Sim(SimOptions options, const content::GameSetup& setup) : options_(std::move(options)) {
@@ -62,15 +82,15 @@ Sim::Sim(SimOptions options, const content::GameSetup& setup) : options_(std::mo
 
 Sim::~Sim() = default;
 
-void Sim::Frames(int count) {
-  for (int i = 0; i < count; ++i) engine_->Frame(options_.dt);
+void Sim::Frames(std::int64_t count) {
+  for (std::int64_t i = 0; i < count; ++i) engine_->Frame(options_.dt);
 }
 
 void Sim::Wait(double seconds) {
-  if (seconds <= 0) return;
-  // Whole frames; a hair of slack so 1.0 s at 1/60 is 60 frames, not 61.
-  const double frames = seconds / static_cast<double>(options_.dt);
-  Frames(static_cast<int>(std::ceil(frames - 1e-6)));
+  if (!(seconds > 0)) return;
+  // Whole frames, never more than a script line may ask for.
+  const double frames = std::min(FramesFor(seconds, options_.dt), static_cast<double>(MaxScriptFrames));
+  Frames(static_cast<std::int64_t>(frames));
 }
 
 void Sim::Pause() { engine_->Pause(true); }
@@ -370,90 +390,46 @@ nlohmann::ordered_json Sim::State() const {
   return s;
 }
 
-namespace {
-std::vector<std::string> Split(const std::string& line) {
-  std::istringstream ss(line);
-  std::vector<std::string> words;
-  for (std::string w; ss >> w;) words.push_back(w);
-  return words;
-}
-
-bool ParseNumber(const std::string& text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return end && *end == '\0' && !text.empty() && std::isfinite(out);
-}
-}  // namespace
-
-bool Sim::RunLine(const std::string& raw, std::ostream& out, std::string& error) {
-  std::string line = raw.substr(0, raw.find('#'));
-  const auto words = Split(line);
-  if (words.empty()) return true;
-  const std::string& cmd = words[0];
-  auto arity = [&](std::size_t n) {
-    if (words.size() != n + 1) {
-      error = "'" + cmd + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s");
-      return false;
-    }
-    return true;
-  };
-  double value = 0;
-  if (cmd == "wait") {
-    if (!arity(1)) return false;
-    if (!ParseNumber(words[1], value) || value < 0) return error = "bad number of seconds '" + words[1] + "'", false;
-    Wait(value);
-  } else if (cmd == "frames") {
-    if (!arity(1)) return false;
-    if (!ParseNumber(words[1], value) || value < 0 || value != std::floor(value))
-      return error = "bad frame count '" + words[1] + "'", false;
-    Frames(static_cast<int>(value));
-  } else if (cmd == "pause") {
-    if (!arity(0)) return false;
-    Pause();
-  } else if (cmd == "resume") {
-    if (!arity(0)) return false;
-    Resume();
-  } else if (cmd == "quit") {
-    if (!arity(0)) return false;
-    Quit();
-  } else if (cmd == "clock") {
-    if (!arity(1)) return false;
-    if (words[1].size() < 2 || (words[1][0] != '+' && words[1][0] != '-') || !ParseNumber(words[1], value))
-      return error = "'clock' takes +SECONDS or -SECONDS", false;
-    AdvanceClock(value);
-  } else if (cmd == "touch") {
-    if (!arity(3)) return false;
-    double x = 0, y = 0;
-    if (!ParseNumber(words[2], x) || !ParseNumber(words[3], y)) return error = "bad screen point", false;
-    engine::TouchEventKind kind;
-    if (words[1] == "down") {
-      kind = engine::TouchEventKind::Down;
-    } else if (words[1] == "move") {
-      kind = engine::TouchEventKind::Move;
-    } else if (words[1] == "up") {
-      kind = engine::TouchEventKind::Up;
-    } else {
-      return error = "'touch' takes down, move or up", false;
-    }
-    Touch(kind, {static_cast<float>(x), static_cast<float>(y)});
-  } else if (cmd == "drag") {
-    if (!arity(5)) return false;
-    double v[5];
-    for (int i = 0; i < 5; ++i) {
-      if (!ParseNumber(words[static_cast<std::size_t>(i) + 1], v[i])) return error = "bad number '" + words[static_cast<std::size_t>(i) + 1] + "'", false;
-    }
-    if (v[4] < 1 || v[4] != std::floor(v[4])) return error = "bad frame count '" + words[5] + "'", false;
-    Drag({static_cast<float>(v[0]), static_cast<float>(v[1])}, {static_cast<float>(v[2]), static_cast<float>(v[3])},
-         static_cast<int>(v[4]));
-  } else if (cmd == "tap") {
-    if (words.size() < 2) return error = std::string("'tap' takes a target: ") + TargetNames(), false;
-    if (!Tap(std::vector<std::string>(words.begin() + 1, words.end()), error)) return false;
-  } else if (cmd == "state") {
-    if (!arity(0)) return false;
-    out << State().dump() << '\n';
-  } else {
-    error = "unknown command '" + cmd + "'";
-    return false;
+bool Sim::RunLine(const std::string& line, std::ostream& out, std::string& error) {
+  const ScriptLimits limits{options_.dt, engine::Screen::Width(), engine::Screen::Height()};
+  ScriptCommand c;
+  if (!ParseScriptLine(line, limits, c, error)) return false;
+  using Kind = ScriptCommand::Kind;
+  switch (c.kind) {
+    case Kind::None:
+      break;
+    case Kind::Wait:
+      Wait(c.seconds);
+      break;
+    case Kind::Frames:
+      Frames(c.frames);
+      break;
+    case Kind::Pause:
+      Pause();
+      break;
+    case Kind::Resume:
+      Resume();
+      break;
+    case Kind::Quit:
+      Quit();
+      break;
+    case Kind::Clock:
+      if (!clock_->Advance(c.seconds)) {
+        error = "'clock' would move the wall clock outside years 1 to 9999";
+        return false;
+      }
+      break;
+    case Kind::Touch:
+      Touch(c.touch, {c.x, c.y});
+      break;
+    case Kind::Drag:
+      Drag({c.x, c.y}, {c.toX, c.toY}, static_cast<int>(c.frames));
+      break;
+    case Kind::Tap:
+      return Tap(c.target, error);
+    case Kind::State:
+      out << State().dump() << '\n';
+      break;
   }
   return true;
 }
@@ -472,16 +448,6 @@ int Sim::RunScript(std::istream& in, std::ostream& out, std::ostream& err, bool 
   out.flush();
   if (quitAtEnd) Quit();
   return 0;
-}
-
-std::optional<engine::DateTime> ParseDateTime(const std::string& text) {
-  int y, mo, d, h = 0, mi = 0, s = 0;
-  char tail = 0;
-  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
-  if (n != 3 && n != 6) return std::nullopt;
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
-    return std::nullopt;
-  return engine::DateTime::FromCivil(y, mo, d, h, mi, s);
 }
 
 namespace {
@@ -506,10 +472,14 @@ int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ost
       o.dataDir = v;
     } else if (a == "--seed") {
       const char* v = next();
-      char* end = nullptr;
       if (!v) return err << "fieldline-sim: --seed needs a number\n", 2;
+      // Digits only: strtoull would take "-1" as the largest number.
+      char* end = nullptr;
+      errno = 0;
       o.seed = std::strtoull(v, &end, 10);
-      if (*end) return err << "fieldline-sim: bad seed '" << v << "'\n", 2;
+      if (!*v || *end || errno == ERANGE || !std::isdigit(static_cast<unsigned char>(*v)))
+        return err << "fieldline-sim: bad seed '" << v << "': --seed takes a whole number from 0 to "
+                   << std::numeric_limits<std::uint64_t>::max() << "\n", 2;
     } else if (a == "--clock") {
       const char* v = next();
       auto date = v ? ParseDateTime(v) : std::nullopt;

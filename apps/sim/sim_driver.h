@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/engine.h"
+#include "apps/sim/sim_script.h"
 #include "engine/input/touch_source.h"
 #include "game/content/game_scene.h"
 
@@ -29,8 +30,11 @@ struct SimOptions {
 class SimClock : public engine::WallClock {
  public:
   explicit SimClock(engine::DateTime start) : start_(start) {}
+  // Held within years 1 to 9999.
   engine::DateTime Now() override;
-  void Advance(double seconds) { offset_ += seconds; }
+  // Moves the clock, unless that would leave years 1 to 9999 (then false and
+  // nothing changes).
+  bool Advance(double seconds);
 
  private:
   engine::DateTime start_;
@@ -45,12 +49,12 @@ class Sim {
   Sim(const Sim&) = delete;
   Sim& operator=(const Sim&) = delete;
 
-  void Frames(int count);
+  void Frames(std::int64_t count);
   void Wait(double seconds);  // whole frames covering that much game time
   void Pause();
   void Resume();
   void Quit();
-  void AdvanceClock(double seconds) { clock_->Advance(seconds); }
+  bool AdvanceClock(double seconds) { return clock_->Advance(seconds); }
   // One-finger input at screen pixels (origin bottom-left); each step is a frame.
   void Touch(engine::TouchEventKind kind, engine::Vec2 point);
   void Drag(engine::Vec2 from, engine::Vec2 to, int frames);
@@ -80,9 +84,6 @@ class Sim {
   std::unique_ptr<engine::Engine> engine_;
   bool quit_ = false;
 };
-
-// Parses "YYYY-MM-DDTHH:MM:SS" (local time).
-std::optional<engine::DateTime> ParseDateTime(const std::string& text);
 
 // The whole command line program; returns its exit status.
 int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);

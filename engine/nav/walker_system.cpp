@@ -80,7 +80,15 @@ void ResolvePath(WalkerData& w, NavAgent& agent) {
   w.next = 0;
   w.hasPath = true;
   w.position = pos;
-  w.remaining = PathRemaining(w, pos);
+  const Transform& t = agent.transform();
+  w.hasParent = t.Parent() != nullptr;
+  if (w.hasParent) {
+    // The same operations as Transform::SetPosition and SetRotation.
+    w.parentInverse = glm::inverse(t.Parent()->LocalToWorldMatrix());
+    w.parentRotationInverse = glm::inverse(t.Parent()->Rotation());
+  }
+  w.pathLeft = PathRemaining(w, pos);
+  w.remaining = w.pathLeft;
   w.rotationKnown = false;
   w.faceTargetKnown = false;
 }
@@ -130,7 +138,7 @@ void FaceSmoothly(WalkerData& w, Transform& t, float dt) {
     }
     if (!w.faced) {
       w.rotation = Nlerp(w.rotation, w.faceTarget, Clamp01(dt * w.turnRate));
-      t.SetRotation(w.rotation);
+      t.SetLocalRotation(w.hasParent ? glm::normalize(w.parentRotationInverse * w.rotation) : w.rotation);
       const Quat to = glm::dot(w.rotation, w.faceTarget) < 0.0f ? -w.faceTarget : w.faceTarget;
       const Quat gap = w.rotation - to;
       w.faced = std::max(std::max(std::abs(gap.w), std::abs(gap.x)), std::max(std::abs(gap.y), std::abs(gap.z))) < kFaced;
@@ -243,8 +251,7 @@ void WalkerSystem::StepOne(std::uint32_t index, float dt, std::int64_t frame) {
     w.velocity = Vec3(0.0f);
   } else {
     Vec3 pos = w.position;
-    const float remaining = PathRemaining(w, pos);
-    const float toStop = remaining - w.stoppingDistance;
+    const float toStop = w.pathLeft - w.stoppingDistance;
     if (toStop <= kArriveEpsilon) {  // at the stop point: halt and drop the path
       DropPath(w);
     } else {
@@ -261,12 +268,13 @@ void WalkerSystem::StepOne(std::uint32_t index, float dt, std::int64_t frame) {
       const Vec3 dir = Advance(w, pos, step);
       pos.y = w.pathHeight;
       w.position = pos;
-      t.SetPosition(pos);
+      t.SetLocalPosition(w.hasParent ? Vec3(w.parentInverse * Vec4(pos, 1.0f)) : pos);
 
       w.currentSpeed = v;
       w.heading = dir;
       w.velocity = dir * v;
-      w.remaining = arrives ? std::min(PathRemaining(w, pos), w.stoppingDistance) : PathRemaining(w, pos);
+      w.pathLeft = PathRemaining(w, pos);
+      w.remaining = arrives ? std::min(w.pathLeft, w.stoppingDistance) : w.pathLeft;
       if (w.facing == WalkerFacing::AngularSpeed && v > 1e-5f) TurnAtAngularSpeed(w, t, dir, dt);
     }
   }
@@ -299,6 +307,7 @@ void WalkerSystem::Step(float dt, std::int64_t frame) {
   for (const Arrival& a : watched_) {
     if (slots_[a.index].watchFrame < frame) due_.push_back(a);
   }
+  nextDue = due_.empty() ? UINT64_MAX : due_.front().ticket;
 }
 
 void WalkerSystem::RunUpTo(std::uint64_t order) {
@@ -310,6 +319,7 @@ void WalkerSystem::RunUpTo(std::uint64_t order) {
     if (!w.watching || w.arrivalTicket != a.ticket || !WalkEnded(w)) continue;
     Raise(a.index);
   }
+  nextDue = dueNext_ < due_.size() ? due_[dueNext_].ticket : UINT64_MAX;
 }
 
 }  // namespace engine

@@ -46,10 +46,19 @@ struct WalkerData {
   Vec3 heading{0.0f, 0.0f, 1.0f};
   float currentSpeed = 0.0f;
   float remaining = 0.0f;
+  float pathLeft = 0.0f;  // the path's length from `position`, as the last step left it
   float pathHeight = 0.0f;
   std::int64_t requestFrame = 0;
   bool pending = false;
   bool hasPath = false;
+
+  // The parent's world-to-local mapping, taken when a path starts: the steps
+  // write the local position and rotation the world setters would, without
+  // walking up the parents every frame. A parent that moves during a walk is
+  // followed from the next path on.
+  Mat4 parentInverse{1.0f};
+  Quat parentRotationInverse{1.0f, 0.0f, 0.0f, 0.0f};
+  bool hasParent = false;
 
   // Smooth facing: the rotation written last and the yaw it heads for, worked
   // out once per leg of the path.

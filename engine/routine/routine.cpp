@@ -161,10 +161,10 @@ void RoutineScheduler::Step(double gameTime, double realTime, std::int64_t frame
   const std::size_t count = states_.size();
   for (std::size_t i = 0; i < count; ++i) {
     StatePtr s = states_[i];
-    if (guest_ && !s->finished) guest_->RunUpTo(s->order);
+    if (guest_ && guest_->nextDue < s->order && !s->finished) guest_->RunUpTo(s->order);
     if (!s->finished && !s->executing && Ready(*s)) Resume(s);
   }
-  if (guest_) guest_->RunUpTo(UINT64_MAX);
+  if (guest_ && guest_->nextDue != UINT64_MAX) guest_->RunUpTo(UINT64_MAX);
   states_.erase(std::remove_if(states_.begin(), states_.end(),
                                [](const StatePtr& s) { return s->finished && !s->executing; }),
                 states_.end());

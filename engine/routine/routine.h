@@ -115,6 +115,9 @@ class RoutineStepGuest {
   // Runs what is due before the routine started at `order` resumes
   // (every remaining thing for the largest value, at the end of the step).
   virtual void RunUpTo(std::uint64_t order) = 0;
+  // The start order of the guest's next due thing; the scheduler calls
+  // RunUpTo only for routines started after it.
+  std::uint64_t nextDue = UINT64_MAX;
 };
 
 // Runs every started routine. Owned by the Engine; step 4 of the frame.

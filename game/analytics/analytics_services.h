@@ -39,10 +39,10 @@ class IPublisherAnalyticsService {
 
 enum class ProgressionStatus { Undefined = 0, Start = 1, Complete = 2, Fail = 3 };
 
-// The game-analytics service.
-class IGameAnalyticsService {
+// The progression service: where the player stands in the game's levels.
+class IProgressionService {
  public:
-  virtual ~IGameAnalyticsService() = default;
+  virtual ~IProgressionService() = default;
   virtual void AddProgressionEvent(ProgressionStatus status, const std::string& progression01, int score) = 0;
 };
 

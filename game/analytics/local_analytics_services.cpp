@@ -65,10 +65,30 @@ const char* ToString(ProgressionStatus status) {
 AnalyticsEventFile::AnalyticsEventFile(std::string dataDir)
     : path_(dataDir.empty() ? std::string() : dataDir + "/" + FileName) {}
 
+AnalyticsEventFile::~AnalyticsEventFile() { Close(); }
+
+void AnalyticsEventFile::Close() {
+  if (out_) std::fclose(out_);
+  out_ = nullptr;
+}
+
 void AnalyticsEventFile::Fail(const std::string& why) {
   if (!failed_) engine::Log::Warning("Cannot write analytics events to " + path_ + ": " + why);
   failed_ = true;
-  out_.close();
+  Close();
+}
+
+bool AnalyticsEventFile::Open() {
+  std::error_code ec;  // a new data folder may not exist yet
+  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+  out_ = std::fopen(path_.c_str(), "ab");
+  if (!out_) {
+    Fail("cannot open the file");
+    return false;
+  }
+  const auto size = std::filesystem::file_size(path_, ec);
+  size_ = ec ? 0 : static_cast<std::uint64_t>(size);
+  return true;
 }
 
 void AnalyticsEventFile::Write(nlohmann::ordered_json line) {
@@ -76,19 +96,26 @@ void AnalyticsEventFile::Write(nlohmann::ordered_json line) {
   const engine::DateTime now = engine::Clock::Now();
   line["ticks"] = now.ticks;
   line["time"] = IsoText(now);
-  if (!out_.is_open()) {
-    std::error_code ec;  // a new data folder may not exist yet
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-    out_.open(path_, std::ios::out | std::ios::app);
-    if (!out_) return Fail("cannot open the file");
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += '\n';
+  if (!out_ && !Open()) return;
+  if (size_ > 0 && size_ + text.size() > MaxBytes) {
+    // Full: the current file becomes the old one, and a new one begins.
+    Close();
+    std::error_code ec;
+    std::filesystem::rename(path_, path_ + OldFileSuffix, ec);
+    if (ec) return Fail("cannot keep the full file as " + path_ + OldFileSuffix + ": " + ec.message());
+    if (!Open()) return;
   }
-  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  out_.flush();  // events are rare: keep every line even if the game dies
-  if (!out_) Fail("write failed");
+  // Events are rare: each line is flushed, so it is kept even if the game dies.
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() || std::fflush(out_) != 0) {
+    return Fail("write failed");
+  }
+  size_ += text.size();
 }
 
-LocalPublisherService::LocalPublisherService(std::string dataDir, float initDelaySeconds)
-    : file_(std::move(dataDir)),
+LocalPublisherService::LocalPublisherService(std::shared_ptr<AnalyticsEventFile> file, float initDelaySeconds)
+    : file_(std::move(file)),
       createdAt_(engine::Time::RealtimeSinceStartup()),
       initDelaySeconds_(initDelaySeconds) {}
 
@@ -111,7 +138,7 @@ void LocalPublisherService::TrackDesignEvent(const std::string& eventName, const
     line["value"] = nullptr;
   }
   AddDimensions(line, dimensions);
-  file_.Write(std::move(line));
+  file_->Write(std::move(line));
 }
 
 void LocalPublisherService::TrackResourceEvent(ResourceFlowType flowType, const std::string& currency, float amount,
@@ -124,18 +151,18 @@ void LocalPublisherService::TrackResourceEvent(ResourceFlowType flowType, const 
   line["flowType"] = ToString(flowType);
   line["itemType"] = itemType;
   line["itemId"] = itemId;
-  file_.Write(std::move(line));
+  file_->Write(std::move(line));
 }
 
-void LocalGameAnalyticsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
+void LocalProgressionService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
                                                     int score) {
   nlohmann::ordered_json line;
-  line["service"] = "gameanalytics";
+  line["service"] = "progression";
   line["kind"] = "progression";
   line["name"] = progression01;
   line["value"] = score;
   line["status"] = ToString(status);
-  file_.Write(std::move(line));
+  file_->Write(std::move(line));
 }
 
 }  // namespace KT::Studio::Analytics

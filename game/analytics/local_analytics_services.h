@@ -1,5 +1,7 @@
 #pragma once
-#include <fstream>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,23 +11,33 @@
 namespace KT::Studio::Analytics {
 
 // Appends one JSON object per line to analytics.jsonl in the data folder.
-// Without a data folder nothing is written; a file that cannot be written is
-// reported once in the log and then ignored.
+// Once the file would pass MaxBytes it becomes analytics.jsonl.1 (replacing
+// the one before) and a new file begins, so the log never holds more than
+// two files' worth. Without a data folder nothing is written; a file that
+// cannot be written is reported once in the log and then ignored.
 class AnalyticsEventFile {
  public:
   static constexpr const char* FileName = "analytics.jsonl";
+  static constexpr const char* OldFileSuffix = ".1";
+  static constexpr std::uint64_t MaxBytes = 1 << 20;
 
   explicit AnalyticsEventFile(std::string dataDir);
+  ~AnalyticsEventFile();
+  AnalyticsEventFile(const AnalyticsEventFile&) = delete;
+  AnalyticsEventFile& operator=(const AnalyticsEventFile&) = delete;
 
   // Adds the wall-clock time ("ticks" and ISO "time") and writes the line.
   void Write(nlohmann::ordered_json line);
   const std::string& Path() const { return path_; }
 
  private:
+  bool Open();
+  void Close();
   void Fail(const std::string& why);
 
   std::string path_;  // empty: no file
-  std::ofstream out_;
+  std::FILE* out_ = nullptr;
+  std::uint64_t size_ = 0;  // bytes in the current file
   bool failed_ = false;
 };
 
@@ -36,7 +48,9 @@ class LocalPublisherService : public IPublisherAnalyticsService {
  public:
   static constexpr float DefaultInitDelaySeconds = 1.0f;
 
-  LocalPublisherService(std::string dataDir, float initDelaySeconds);
+  LocalPublisherService(std::shared_ptr<AnalyticsEventFile> file, float initDelaySeconds);
+  LocalPublisherService(std::string dataDir, float initDelaySeconds)
+      : LocalPublisherService(std::make_shared<AnalyticsEventFile>(std::move(dataDir)), initDelaySeconds) {}
 
   void SetInitDelay(float seconds) { initDelaySeconds_ = seconds; }
 
@@ -49,21 +63,23 @@ class LocalPublisherService : public IPublisherAnalyticsService {
   void Poll() override;
 
  private:
-  AnalyticsEventFile file_;
+  std::shared_ptr<AnalyticsEventFile> file_;  // shared with the progression stand-in
   double createdAt_;  // real time since start-up
   float initDelaySeconds_;
   bool initialized_ = false;
   engine::Event<> initializedEvent_;
 };
 
-// Stand-in for the game-analytics service.
-class LocalGameAnalyticsService : public IGameAnalyticsService {
+// Stand-in for the progression service: writes its events to the event file.
+class LocalProgressionService : public IProgressionService {
  public:
-  explicit LocalGameAnalyticsService(std::string dataDir) : file_(std::move(dataDir)) {}
+  explicit LocalProgressionService(std::shared_ptr<AnalyticsEventFile> file) : file_(std::move(file)) {}
+  explicit LocalProgressionService(std::string dataDir)
+      : LocalProgressionService(std::make_shared<AnalyticsEventFile>(std::move(dataDir))) {}
   void AddProgressionEvent(ProgressionStatus status, const std::string& progression01, int score) override;
 
  private:
-  AnalyticsEventFile file_;
+  std::shared_ptr<AnalyticsEventFile> file_;
 };
 
 const char* ToString(ResourceFlowType type);

@@ -53,21 +53,25 @@ void StudioAnalytics::Awake() {
 
   // The local stand-ins, unless a service was handed in already.
   const std::string& dataDir = engine::Engine::Current().DataDir();
+  // The two stand-ins write one event file between them.
+  const auto events = std::make_shared<AnalyticsEventFile>(dataDir);
   if (!publisher_) {
-    auto publisher = std::make_unique<LocalPublisherService>(dataDir, publisherInitDelaySeconds);
+    auto publisher = std::make_unique<LocalPublisherService>(events, publisherInitDelaySeconds);
     localPublisher_ = publisher.get();
     publisher_ = std::move(publisher);
   }
-  if (!gameAnalytics_) gameAnalytics_ = std::make_unique<LocalGameAnalyticsService>(dataDir);
+  if (!progression_) progression_ = std::make_unique<LocalProgressionService>(events);
 
   const engine::DateTime today = engine::Clock::Now();
   TrackedDatas::LoadStatus status = TrackedDatas::LoadStatus::Missing;
   trackedDatas_ = TrackedDatas::Load(&status);
   if (status == TrackedDatas::LoadStatus::Loaded) {
+    // A loaded record is within its ranges (TrackedDatas::Parse): the
+    // counts have room for one more.
     trackedDatas_.timeSessionPlayed = 0.0;
-    trackedDatas_.totalSession += 1;
+    trackedDatas_.totalSession = std::min(trackedDatas_.totalSession + 1, TrackedDatas::MaxCount);
     if (SameCalendarDay(trackedDatas_.lastDateConnection.DateTime(), today)) {
-      trackedDatas_.totalDailySession += 1;
+      trackedDatas_.totalDailySession = std::min(trackedDatas_.totalDailySession + 1, TrackedDatas::MaxCount);
     } else {
       trackedDatas_.totalDailySession = 0;
     }
@@ -102,9 +106,9 @@ void StudioAnalytics::UsePublisherService(std::unique_ptr<IPublisherAnalyticsSer
   if (started_) SubscribePublisher();
 }
 
-void StudioAnalytics::UseGameAnalyticsService(std::unique_ptr<IGameAnalyticsService> service) {
+void StudioAnalytics::UseProgressionService(std::unique_ptr<IProgressionService> service) {
   if (duplicate_ || !service) return;
-  gameAnalytics_ = std::move(service);
+  progression_ = std::move(service);
 }
 
 void StudioAnalytics::SetPublisherInitDelay(float seconds) {
@@ -152,16 +156,23 @@ float StudioAnalytics::WholeSecondsPlayed() const {
 void StudioAnalytics::TrackOnboarding(const std::string& onboardingStepName, int onboardingStepOrder) {
   auto& done = trackedDatas_.listForOnboardingTrackedIndex;
   if (std::find(done.begin(), done.end(), onboardingStepOrder) != done.end()) return;
-  done.push_back(onboardingStepOrder);
+  // Only the orders a stored record may hold are kept (and so reported once).
+  if (onboardingStepOrder >= 0 && onboardingStepOrder <= TrackedDatas::MaxOnboardingOrder) {
+    done.push_back(onboardingStepOrder);
+    RecordChanged();
+  }
   const float seconds = WholeSecondsPlayed();
   TrackDesignEvent("Onboarding:V0_1:" + std::to_string(onboardingStepOrder) + "_" + onboardingStepName, seconds);
-  if (onboardingStepOrder == 0 && gameAnalytics_) {
-    gameAnalytics_->AddProgressionEvent(ProgressionStatus::Start, "Level_1", static_cast<int>(seconds));
+  if (onboardingStepOrder == 0 && progression_) {
+    progression_->AddProgressionEvent(ProgressionStatus::Start, "Level_1", static_cast<int>(seconds));
   }
 }
 
 void StudioAnalytics::IncreaseRelevantTapCount() {
-  if (trackedDatas_.currentTapCount < std::numeric_limits<int>::max()) trackedDatas_.currentTapCount += 1;
+  if (trackedDatas_.currentTapCount < TrackedDatas::MaxCount) {
+    trackedDatas_.currentTapCount += 1;
+    RecordChanged();
+  }
 }
 
 void StudioAnalytics::TrackFieldBought(int fieldIndex) {
@@ -175,6 +186,7 @@ void StudioAnalytics::TrackFieldBought(int fieldIndex) {
 void StudioAnalytics::TrackUpgradeProgression(const std::string& dioramaId, const std::string& type, int level) {
   if (!trackedDatas_.firstTimeUpgradeBought) {
     trackedDatas_.firstTimeUpgradeBought = true;
+    RecordChanged();
     TrackDesignEvent("Upgrade:FirstTimeBought", WholeSecondsPlayed());
   }
   TrackDesignEvent("Upgrade:_" + dioramaId + ":" + type + ":" + std::to_string(level), WholeSecondsPlayed());
@@ -218,7 +230,7 @@ void StudioAnalytics::Update() {
   const float dt = engine::Time::DeltaTime();
   UpdateIdleTime(dt);
   UpdatePlayTime(dt);
-  SaveRecord();
+  SaveRecord(/*now=*/false);
 }
 
 void StudioAnalytics::UpdateFrameRate() {
@@ -254,7 +266,9 @@ void StudioAnalytics::UpdateIdleTime(float dt) {
 
 void StudioAnalytics::UpdatePlayTime(float dt) {
   TrackedDatas& d = trackedDatas_;
-  d.timePlayed += static_cast<double>(dt);
+  if (dt > 0.0f) RecordChanged();
+  // Held at the most a stored record may hold.
+  d.timePlayed = std::min(d.timePlayed + static_cast<double>(dt), TrackedDatas::MaxSeconds);
   const int minutes = WholeMinutes(d.timePlayed);
   if (minutes > lastMaxPlayedInMinutes_) {
     TrackDesignEvent("Playtime:TimePlayed:InMinutes:" + std::to_string(minutes), 0.0f);
@@ -268,7 +282,7 @@ void StudioAnalytics::UpdatePlayTime(float dt) {
     lastMaxPlayedIn10S_ = tens;
   }
 
-  d.timeSessionPlayed += static_cast<double>(dt);
+  d.timeSessionPlayed = std::min(d.timeSessionPlayed + static_cast<double>(dt), TrackedDatas::MaxSeconds);
   const int sessionMinutes = WholeMinutes(d.timeSessionPlayed);
   if (sessionMinutes > lastMaxSessionPlayedInMinutes_) {
     TrackDesignEvent("Playtime:TimeSessionPlayed:InMinutes:" + std::to_string(sessionMinutes), 0.0f);
@@ -281,22 +295,27 @@ void StudioAnalytics::UpdatePlayTime(float dt) {
   }
 }
 
-void StudioAnalytics::SaveRecord() {
+void StudioAnalytics::SaveRecord(bool now) {
+  if (!recordDirty_) return;
+  const double real = engine::Time::RealtimeSinceStartup();
+  // The first write of a run goes at once, then at most one a second.
+  if (!now && recordWritten_ && real - lastRecordWrite_ < RecordWriteIntervalSeconds) return;
   trackedDatas_.WriteJson(recordText_);
-  if (recordText_ == savedRecordText_) return;
-  static const std::string key = PlayerPrefKey;  // built once, not each frame
+  static const std::string key = PlayerPrefKey;  // built once, not each write
   engine::Engine::Current().Prefs().SetString(key, recordText_);
-  savedRecordText_ = recordText_;
+  recordDirty_ = false;
+  recordWritten_ = true;
+  lastRecordWrite_ = real;
 }
 
 void StudioAnalytics::OnApplicationPause(bool paused) {
   // Changes made after this frame's update still reach the file the engine
   // writes now.
-  if (paused && !duplicate_ && GameReady()) SaveRecord();
+  if (paused && !duplicate_ && GameReady()) SaveRecord(/*now=*/true);
 }
 
 void StudioAnalytics::OnApplicationQuit() {
-  if (!duplicate_ && GameReady()) SaveRecord();
+  if (!duplicate_ && GameReady()) SaveRecord(/*now=*/true);
 }
 
 }  // namespace KT::Studio::Analytics

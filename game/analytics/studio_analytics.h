@@ -25,6 +25,9 @@ class StudioAnalytics : public engine::Component {
   static constexpr float UpdateIntervalAverageFPS = 1.0f;
   static constexpr float IdleSecondsReported = 30.0f;
   static constexpr float IdleMinutesReported = 60.0f;
+  // The record reaches the preferences at most this often (real seconds)
+  // while playing, and at once on pause and quit.
+  static constexpr double RecordWriteIntervalSeconds = 1.0;
   static constexpr std::array<int, 44> TotalValueEvents = {
       1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  15,   20,   25,   30,   35,
       40,  45,  50,  60,  70,  80,  90,  100, 125, 150, 175,  200,  250,  300,  350,
@@ -57,7 +60,7 @@ class StudioAnalytics : public engine::Component {
   // Replaces a service (e.g. with a real SDK); the local stand-ins are used
   // until then. A publisher that is already initialised flushes the backlog.
   void UsePublisherService(std::unique_ptr<IPublisherAnalyticsService> service);
-  void UseGameAnalyticsService(std::unique_ptr<IGameAnalyticsService> service);
+  void UseProgressionService(std::unique_ptr<IProgressionService> service);
   // Changes the local publisher stand-in's start-up delay (0: ready at the next frame).
   void SetPublisherInitDelay(float seconds);
 
@@ -82,7 +85,10 @@ class StudioAnalytics : public engine::Component {
   void UpdateFrameRate();
   void UpdateIdleTime(float dt);
   void UpdatePlayTime(float dt);
-  void SaveRecord();
+  // Writes the record into the preferences when it changed since the last
+  // write; `now` skips the once-a-second limit.
+  void SaveRecord(bool now);
+  void RecordChanged() { recordDirty_ = true; }
   float WholeSecondsPlayed() const;
   static bool GameReady();
 
@@ -92,7 +98,7 @@ class StudioAnalytics : public engine::Component {
 
   bool duplicate_ = false;
   std::unique_ptr<IPublisherAnalyticsService> publisher_;
-  std::unique_ptr<IGameAnalyticsService> gameAnalytics_;
+  std::unique_ptr<IProgressionService> progression_;
   LocalPublisherService* localPublisher_ = nullptr;  // publisher_ while it is the stand-in
   engine::Subscription publisherInitialized_;
   bool started_ = false;
@@ -110,9 +116,10 @@ class StudioAnalytics : public engine::Component {
   int quantityAverageFpsLevel_ = 0;
   float averageFpsLevel_ = 0.0f;
 
-  // Reused each frame so that writing the record allocates nothing of its own.
-  std::string recordText_;
-  std::string savedRecordText_;
+  bool recordDirty_ = true;     // changed since the last write (a new session is a change)
+  double lastRecordWrite_ = 0.0;  // real time of that write
+  bool recordWritten_ = false;
+  std::string recordText_;  // reused: a warm buffer allocates nothing
 };
 
 }  // namespace KT::Studio::Analytics

@@ -1,5 +1,6 @@
 #include "game/analytics/tracked_datas.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "engine/app/engine.h"
 #include "engine/app/log.h"
 #include "engine/storage/preferences.h"
+#include "engine/time/date_time.h"
 
 namespace KT::Studio::Analytics {
 
@@ -25,28 +27,30 @@ bool Read(const json& j, const char* key, double& out) {
   if (it == j.end()) return true;
   if (!it->is_number()) return false;
   const double v = it->get<double>();
-  if (!std::isfinite(v) || v < 0.0) return false;
+  if (!(v >= 0.0 && v <= TrackedDatas::MaxSeconds)) return false;
   out = v;
   return true;
 }
 
-bool ReadInt(const json& v, int& out) {
+// A whole number within [lo, hi].
+bool ReadInt(const json& v, int& out, int lo, int hi) {
   if (!v.is_number_integer()) return false;
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+    if (u > static_cast<std::uint64_t>(hi)) return false;
     out = static_cast<int>(u);
-    return true;
+    return out >= lo;
   }
   const auto s = v.get<std::int64_t>();
-  if (s < std::numeric_limits<int>::min() || s > std::numeric_limits<int>::max()) return false;
+  if (s < lo || s > hi) return false;
   out = static_cast<int>(s);
   return true;
 }
 
+// A count: 0 to MaxCount.
 bool Read(const json& j, const char* key, int& out) {
   const auto it = j.find(key);
-  return it == j.end() || ReadInt(*it, out);
+  return it == j.end() || ReadInt(*it, out, 0, TrackedDatas::MaxCount);
 }
 
 bool Read(const json& j, const char* key, bool& out) {
@@ -63,12 +67,15 @@ bool Read(const json& j, const char* key, SerializableDateTime& out) {
   if (!it->is_object()) return false;
   const auto ticks = it->find("longTimeTicks");
   if (ticks == it->end()) return true;
+  // 0 (never written) or a date of years 1 to 9999.
+  static const std::int64_t kLatest = engine::DateTime::FromCivil(10000, 1, 1).ticks - 1;
   if (!ticks->is_number_integer()) return false;
-  if (ticks->is_number_unsigned() &&
-      ticks->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+  if (ticks->is_number_unsigned() && ticks->get<std::uint64_t>() > static_cast<std::uint64_t>(kLatest)) {
     return false;
   }
-  out.longTimeTicks = ticks->get<std::int64_t>();
+  const auto t = ticks->get<std::int64_t>();
+  if (t < 0 || t > kLatest) return false;
+  out.longTimeTicks = t;
   return true;
 }
 
@@ -76,10 +83,13 @@ bool Read(const json& j, const char* key, std::vector<int>& out) {
   const auto it = j.find(key);
   if (it == j.end()) return true;
   if (!it->is_array()) return false;
+  // Each of the tutorial's orders at most once.
+  if (it->size() > static_cast<std::size_t>(TrackedDatas::MaxOnboardingOrder) + 1) return false;
   std::vector<int> list;
   for (const auto& e : *it) {
     int v = 0;
-    if (!ReadInt(e, v)) return false;
+    if (!ReadInt(e, v, 0, TrackedDatas::MaxOnboardingOrder)) return false;
+    if (std::find(list.begin(), list.end(), v) != list.end()) return false;
     list.push_back(v);
   }
   out = std::move(list);
@@ -119,7 +129,7 @@ TrackedDatas TrackedDatas::Load(LoadStatus* status) {
       result = LoadStatus::Loaded;
     } else {
       engine::Log::Warning(std::string("Analytics record under ") + PlayerPrefKey +
-                           " is unreadable; starting a new one");
+                           " is unreadable or out of range; starting a new one");
       d = TrackedDatas{};
       result = LoadStatus::Damaged;
     }

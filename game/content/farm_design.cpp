@@ -12,25 +12,75 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& file, const std::string& what) {
-  throw DesignDataError("design data " + file + ": " + what);
-}
+// Where in a file a value sits, for messages: the file and the path of the
+// object being read ("sites[2].recipes[0]").
+struct Where {
+  const std::string& file;
+  std::string path;
 
-json ParseJson(std::string_view text, const std::string& file) {
+  Where At(const std::string& key, std::size_t i) const {
+    return {file, (path.empty() ? "" : path + ".") + key + "[" + std::to_string(i) + "]"};
+  }
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw DesignDataError("design data " + file + ": " + (path.empty() ? "" : path + ": ") + what);
+  }
+};
+
+std::string Quoted(const char* key) { return std::string("'") + key + "'"; }
+
+json ParseJson(std::string_view text, const Where& where) {
+  if (text.size() > MaxDesignDataBytes) {
+    where.Fail("larger than " + std::to_string(MaxDesignDataBytes / 1024) + " KB");
+  }
   json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) Fail(file, "not valid JSON");
+  if (doc.is_discarded()) where.Fail("not valid JSON");
   return doc;
 }
 
-template <class T>
-T Get(const json& obj, const char* key, const std::string& file, T fallback) {
+std::string Text(const json& obj, const char* key, const Where& where, const std::string& fallback) {
   const auto it = obj.find(key);
   if (it == obj.end()) return fallback;
-  try {
-    return it->get<T>();
-  } catch (const json::exception&) {
-    Fail(file, std::string("'") + key + "' has the wrong type");
-  }
+  if (!it->is_string()) where.Fail(Quoted(key) + " has the wrong type");
+  return it->get<std::string>();
+}
+
+bool Flag(const json& obj, const char* key, const Where& where, bool fallback) {
+  const auto it = obj.find(key);
+  if (it == obj.end()) return fallback;
+  if (!it->is_boolean()) where.Fail(Quoted(key) + " has the wrong type");
+  return it->get<bool>();
+}
+
+// A number within [lo, hi], checked as a double before any conversion.
+double Number(const json& obj, const char* key, const Where& where, double fallback, double lo, double hi,
+              const std::string& range) {
+  const auto it = obj.find(key);
+  if (it == obj.end()) return fallback;
+  if (!it->is_number()) where.Fail(Quoted(key) + " has the wrong type");
+  const double v = it->get<double>();
+  if (!(v >= lo && v <= hi)) where.Fail(Quoted(key) + " must be " + range);
+  return v;
+}
+
+double Price(const json& obj, const char* key, const Where& where, double fallback) {
+  return Number(obj, key, where, fallback, 0.0, MaxPrice, "a number of 0 or more, at most 1e30");
+}
+
+int WholeNumber(const json& obj, const char* key, const Where& where, int fallback, int lo, int hi) {
+  const std::string range = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  const double v = Number(obj, key, where, fallback, lo, hi, range);
+  if (v != std::floor(v)) where.Fail(Quoted(key) + " must be " + range);
+  return static_cast<int>(v);
+}
+
+// The list under `key` (empty when absent), of at most `most` entries.
+const json& List(const json& obj, const char* key, const Where& where, std::size_t most, const std::string& what) {
+  static const json kEmpty = json::array();
+  const auto it = obj.find(key);
+  if (it == obj.end()) return kEmpty;
+  if (!it->is_array()) where.Fail(Quoted(key) + " must be a list");
+  if (it->size() > most) where.Fail(Quoted(key) + " must be a list of at most " + what);
+  return *it;
 }
 
 std::string_view Embedded(const std::string& name) {
@@ -40,11 +90,7 @@ std::string_view Embedded(const std::string& name) {
   return it->second;
 }
 
-}  // namespace
-
-namespace {
-
-UpgradeType ParseUpgradeType(const std::string& name, const std::string& file) {
+UpgradeType ParseUpgradeType(const std::string& name, const Where& where) {
   static const std::pair<const char*, UpgradeType> kNames[] = {
       {"FarmerSpeed", UpgradeType::FarmerSpeed},
       {"NumberOfFarmer", UpgradeType::NumberOfFarmer},
@@ -68,55 +114,52 @@ UpgradeType ParseUpgradeType(const std::string& name, const std::string& file) {
   for (const auto& [n, t] : kNames) {
     if (name == n) return t;
   }
-  Fail(file, "unknown upgrade line '" + name + "'");
+  where.Fail("unknown upgrade line '" + name + "'");
 }
 
-std::vector<UpgradeLineDesign> ParseLines(const json& doc, const char* key, const std::string& file) {
+std::vector<UpgradeLineDesign> ParseLines(const json& doc, const char* key, const Where& where) {
   std::vector<UpgradeLineDesign> lines;
-  const auto it = doc.find(key);
-  if (it == doc.end()) return lines;
-  if (!it->is_array()) Fail(file, std::string("'") + key + "' must be a list");
-  for (const auto& l : *it) {
-    if (!l.is_object()) Fail(file, std::string("every entry of '") + key + "' must be an object");
+  const json& list = List(doc, key, where, MaxUpgradeLines, std::to_string(MaxUpgradeLines) + " upgrade lines");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const json& l = list[i];
+    const Where at = where.At(key, i);
+    if (!l.is_object()) at.Fail(std::string("every entry of '") + key + "' must be an object");
     UpgradeLineDesign line;
-    line.type = ParseUpgradeType(Get<std::string>(l, "type", file, ""), file);
-    line.name = Get<std::string>(l, "name", file, "");
-    line.icon = Get<std::string>(l, "icon", file, "");
+    line.type = ParseUpgradeType(Text(l, "type", at, ""), at);
+    line.name = Text(l, "name", at, "");
+    line.icon = Text(l, "icon", at, "");
     lines.push_back(std::move(line));
   }
   return lines;
 }
 
-double Price(const json& obj, const char* key, const std::string& file, double fallback) {
-  const double v = Get<double>(obj, key, file, fallback);
-  if (!(v >= 0.0) || !std::isfinite(v)) Fail(file, std::string("'") + key + "' must be a number of 0 or more");
-  return v;
-}
-
-TimedSiteDesign ParseTimed(const json& s, const SiteDesign& site, const std::string& file) {
+TimedSiteDesign ParseTimed(const json& s, const SiteDesign& site, const Where& where) {
   TimedSiteDesign t;
-  t.uiTextName = Get<std::string>(s, "uiTextName", file, site.name);
-  t.banner = Get<std::string>(s, "banner", file, site.name);
-  t.topBackground = Get<std::string>(s, "topBackground", file, site.name);
+  t.uiTextName = Text(s, "uiTextName", where, site.name);
+  t.banner = Text(s, "banner", where, site.name);
+  t.topBackground = Text(s, "topBackground", where, site.name);
   t.unlockCost = site.basePrice;
-  if (const auto recipes = s.find("recipes"); recipes != s.end()) {
-    if (!recipes->is_array() || recipes->size() > 3) Fail(file, "'recipes' must be a list of at most three recipes");
-    for (const auto& r : *recipes) {
-      if (!r.is_object()) Fail(file, "every recipe must be an object");
-      RecipeDesign recipe;
-      recipe.nameText = Get<std::string>(r, "nameText", file, "");
-      recipe.productionTime = static_cast<float>(Price(r, "productionTime", file, recipe.productionTime));
-      recipe.basePrice = Price(r, "basePrice", file, recipe.basePrice);
-      recipe.resourceIcon = Get<std::string>(r, "resourceIcon", file, "");
-      t.recipes.push_back(std::move(recipe));
-    }
+  const json& recipes = List(s, "recipes", where, MaxRecipes, "three recipes");
+  for (std::size_t i = 0; i < recipes.size(); ++i) {
+    const json& r = recipes[i];
+    const Where at = where.At("recipes", i);
+    if (!r.is_object()) at.Fail("every recipe must be an object");
+    RecipeDesign recipe;
+    recipe.nameText = Text(r, "nameText", at, "");
+    // Held as a float: checked as a double first, and a recipe takes time.
+    recipe.productionTime = static_cast<float>(Number(r, "productionTime", at, recipe.productionTime, 0.001,
+                                                      MaxProductionTime, "seconds above 0, at most a week"));
+    recipe.basePrice = Price(r, "basePrice", at, recipe.basePrice);
+    recipe.resourceIcon = Text(r, "resourceIcon", at, "");
+    t.recipes.push_back(std::move(recipe));
   }
-  if (const auto costs = s.find("automationUpgradeCosts"); costs != s.end()) {
-    if (!costs->is_array() || costs->size() > 3) Fail(file, "'automationUpgradeCosts' must be a list of at most three prices");
-    for (const auto& c : *costs) {
-      if (!c.is_number() || !(c.get<double>() >= 0.0)) Fail(file, "every automation cost must be a number of 0 or more");
-      t.automationUpgradeCosts.push_back(c.get<double>());
+  const json& costs = List(s, "automationUpgradeCosts", where, MaxRecipes, "three prices");
+  for (std::size_t i = 0; i < costs.size(); ++i) {
+    const json& c = costs[i];
+    if (!c.is_number() || !(c.get<double>() >= 0.0 && c.get<double>() <= MaxPrice)) {
+      where.At("automationUpgradeCosts", i).Fail("every automation cost must be a number of 0 or more, at most 1e30");
     }
+    t.automationUpgradeCosts.push_back(c.get<double>());
   }
   return t;
 }
@@ -138,80 +181,85 @@ float FarmDesign::CameraMaxX() const {
 }
 
 FarmDesign ParseFarmDesign(std::string_view text, const std::string& file) {
-  const json doc = ParseJson(text, file);
-  if (!doc.is_object()) Fail(file, "expected an object");
+  const Where top{file, ""};
+  const json doc = ParseJson(text, top);
+  if (!doc.is_object()) top.Fail("expected an object");
   FarmDesign d;
-  d.name = Get<std::string>(doc, "name", file, d.name);
-  d.currency = Get<std::string>(doc, "currency", file, d.currency);
-  d.customerCount = Get<int>(doc, "customers", file, d.customerCount);
-  if (d.customerCount < 0 || d.customerCount > 64) Fail(file, "'customers' must be between 0 and 64");
-  if (const auto kinds = doc.find("fieldKinds"); kinds != doc.end()) {
-    if (!kinds->is_array()) Fail(file, "'fieldKinds' must be a list");
-    for (const auto& k : *kinds) {
-      if (!k.is_object()) Fail(file, "every field kind must be an object");
-      FieldKindDesign kind;
-      kind.id = Get<std::string>(k, "id", file, "");
-      if (kind.id.empty()) Fail(file, "every field kind needs an 'id'");
-      kind.uiTextName = Get<std::string>(k, "uiTextName", file, kind.id);
-      kind.icon = Get<std::string>(k, "icon", file, kind.id);
-      const std::string crop = Get<std::string>(k, "crop", file, "vegetable");
-      if (crop == "vegetable") {
-        kind.crop = CropKind::Vegetable;
-      } else if (crop == "tree") {
-        kind.crop = CropKind::Tree;
-      } else if (crop == "animal") {
-        kind.crop = CropKind::Animal;
-      } else {
-        Fail(file, "unknown crop '" + crop + "' of field kind '" + kind.id + "'");
-      }
-      kind.basePrice = Price(k, "basePrice", file, kind.basePrice);
-      kind.baseResourcePrice = Price(k, "baseResourcePrice", file, kind.baseResourcePrice);
-      kind.automationUpgradePrice = Price(k, "automationUpgradePrice", file, kind.automationUpgradePrice);
-      d.fieldKinds.push_back(std::move(kind));
+  d.name = Text(doc, "name", top, d.name);
+  d.currency = Text(doc, "currency", top, d.currency);
+  d.customerCount = WholeNumber(doc, "customers", top, d.customerCount, 0, MaxCustomers);
+  const json& kinds = List(doc, "fieldKinds", top, MaxFieldKinds, std::to_string(MaxFieldKinds) + " field kinds");
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const json& k = kinds[i];
+    const Where at = top.At("fieldKinds", i);
+    if (!k.is_object()) at.Fail("every field kind must be an object");
+    FieldKindDesign kind;
+    kind.id = Text(k, "id", at, "");
+    if (kind.id.empty()) at.Fail("every field kind needs an 'id'");
+    kind.uiTextName = Text(k, "uiTextName", at, kind.id);
+    kind.icon = Text(k, "icon", at, kind.id);
+    const std::string crop = Text(k, "crop", at, "vegetable");
+    if (crop == "vegetable") {
+      kind.crop = CropKind::Vegetable;
+    } else if (crop == "tree") {
+      kind.crop = CropKind::Tree;
+    } else if (crop == "animal") {
+      kind.crop = CropKind::Animal;
+    } else {
+      at.Fail("unknown crop '" + crop + "' of field kind '" + kind.id + "'");
     }
+    kind.basePrice = Price(k, "basePrice", at, kind.basePrice);
+    kind.baseResourcePrice = Price(k, "baseResourcePrice", at, kind.baseResourcePrice);
+    kind.automationUpgradePrice = Price(k, "automationUpgradePrice", at, kind.automationUpgradePrice);
+    d.fieldKinds.push_back(std::move(kind));
   }
-  const auto sites = doc.find("sites");
-  if (sites == doc.end() || !sites->is_array()) Fail(file, "'sites' must be a list");
-  for (const auto& s : *sites) {
-    if (!s.is_object()) Fail(file, "every site must be an object");
+  const auto sitesIt = doc.find("sites");
+  if (sitesIt == doc.end() || !sitesIt->is_array()) top.Fail("'sites' must be a list");
+  const json& sites = List(doc, "sites", top, MaxSites, std::to_string(MaxSites) + " sites");
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    const json& s = sites[i];
+    const Where at = top.At("sites", i);
+    if (!s.is_object()) at.Fail("every site must be an object");
     SiteDesign site;
-    const std::string kind = Get<std::string>(s, "kind", file, "crop");
+    const std::string kind = Text(s, "kind", at, "crop");
     if (kind == "crop") {
       site.kind = SiteKind::Crop;
     } else if (kind == "timed") {
       site.kind = SiteKind::Timed;
     } else {
-      Fail(file, "unknown site kind '" + kind + "'");
+      at.Fail("unknown site kind '" + kind + "'");
     }
-    site.name = Get<std::string>(s, "name", file, "Site");
-    site.field = Get<std::string>(s, "field", file, "");
-    site.basePrice = Price(s, "basePrice", file, site.basePrice);
-    if (site.kind == SiteKind::Timed) site.timed = ParseTimed(s, site, file);
+    site.name = Text(s, "name", at, "Site");
+    site.field = Text(s, "field", at, "");
+    site.basePrice = Price(s, "basePrice", at, site.basePrice);
+    if (site.kind == SiteKind::Timed) site.timed = ParseTimed(s, site, at);
     if (site.kind == SiteKind::Crop && !site.field.empty()) {
       bool known = false;
       for (const auto& k : d.fieldKinds) known = known || k.id == site.field;
-      if (!known) Fail(file, "site names unknown field kind '" + site.field + "'");
+      if (!known) at.Fail("site names unknown field kind '" + site.field + "'");
     }
     d.sites.push_back(std::move(site));
   }
-  d.cropLines = ParseLines(doc, "cropUpgrades", file);
-  d.timedLines = ParseLines(doc, "timedUpgrades", file);
-  d.barnLines = ParseLines(doc, "barnUpgrades", file);
-  d.marketLines = ParseLines(doc, "marketUpgrades", file);
+  d.cropLines = ParseLines(doc, "cropUpgrades", top);
+  d.timedLines = ParseLines(doc, "timedUpgrades", top);
+  d.barnLines = ParseLines(doc, "barnUpgrades", top);
+  d.marketLines = ParseLines(doc, "marketUpgrades", top);
   return d;
 }
 
 GameDesign LoadShippedGame() {
   const std::string file = "game.json";
-  const json doc = ParseJson(Embedded(file), file);
-  if (!doc.is_object()) Fail(file, "expected an object");
+  const Where top{file, ""};
+  const json doc = ParseJson(Embedded(file), top);
+  if (!doc.is_object()) top.Fail("expected an object");
   GameDesign g;
-  g.skipOnboarding = Get<bool>(doc, "skipOnboarding", file, false);
-  const auto farms = doc.find("farms");
-  if (farms == doc.end() || !farms->is_array()) Fail(file, "'farms' must be a list");
-  for (const auto& f : *farms) {
-    if (!f.is_string()) Fail(file, "every farm must be a file name");
-    const std::string name = f.get<std::string>();
+  g.skipOnboarding = Flag(doc, "skipOnboarding", top, false);
+  const auto farmsIt = doc.find("farms");
+  if (farmsIt == doc.end() || !farmsIt->is_array()) top.Fail("'farms' must be a list");
+  const json& farms = List(doc, "farms", top, MaxFarms, std::to_string(MaxFarms) + " farms");
+  for (std::size_t i = 0; i < farms.size(); ++i) {
+    if (!farms[i].is_string()) top.At("farms", i).Fail("every farm must be a file name");
+    const std::string name = farms[i].get<std::string>();
     FarmDesign d = ParseFarmDesign(Embedded(name), name);
     d.index = static_cast<int>(g.farms.size());
     g.farms.push_back(std::move(d));

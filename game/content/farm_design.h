@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +15,18 @@ class DesignDataError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// What one farm's design data may hold: generous, but bounded, so a bad file
+// is refused at once instead of building a farm nobody could play.
+inline constexpr std::size_t MaxDesignDataBytes = 1 << 20;
+inline constexpr int MaxSites = 64;
+inline constexpr int MaxFieldKinds = 64;
+inline constexpr int MaxCustomers = 64;
+inline constexpr int MaxRecipes = 3;        // a building's recipe slots
+inline constexpr int MaxUpgradeLines = 18;  // rows of one upgrade popup: every upgrade type once
+inline constexpr int MaxFarms = 16;
+inline constexpr double MaxPrice = 1e30;
+inline constexpr double MaxProductionTime = 7 * 24 * 3600.0;  // wall-clock seconds
 
 enum class SiteKind { Crop, Timed };
 enum class CropKind { Vegetable, Tree, Animal };
@@ -91,7 +104,8 @@ struct FarmDesign {
   float CameraMaxX() const;
 };
 
-// Reads a farm from its JSON text; `file` names it in error messages.
+// Reads a farm from its JSON text; `file` names it in error messages, with
+// the field at fault (e.g. "sites[2].recipes[0]: 'productionTime' ...").
 FarmDesign ParseFarmDesign(std::string_view json, const std::string& file);
 
 // The template that builds a farm's scene objects from its design.

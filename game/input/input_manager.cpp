@@ -21,7 +21,7 @@ void InputManager::Awake() {
   engine::Engine::Current().Touch().SetMultiTouchEnabled(true);
 }
 
-void InputManager::Start() { _camera = engine::Camera::Main(); }
+void InputManager::Start() { camera_ = engine::Camera::Main(); }
 
 void InputManager::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
@@ -29,8 +29,8 @@ void InputManager::OnDestroy() {
 
 void InputManager::Clear() {
   currentTouchedObject_ = nullptr;
-  _isPointingOverUIElement = false;
-  _isMovingCamera = false;
+  isPointingOverUIElement_ = false;
+  isMovingCamera_ = false;
 }
 
 bool InputManager::CanTouchObject() { return !IsPointerOverUIElement(); }
@@ -50,7 +50,7 @@ bool InputManager::IsPointerOverUIElement() {
 }
 
 float InputManager::CameraAspect() const {
-  if (_camera) return _camera->Aspect();
+  if (camera_) return camera_->Aspect();
   const int h = engine::Screen::Height();
   return h > 0 ? static_cast<float>(engine::Screen::Width()) / static_cast<float>(h) : 1.0f;
 }
@@ -69,11 +69,11 @@ void InputManager::Update() {
   const engine::Touch& touch = *source.FirstActive();
   switch (touch.phase) {
     case engine::TouchPhase::Began:
-      if (IsPointerOverUIElement()) _isPointingOverUIElement = true;
-      _startTouchTime = touch.time;
+      if (IsPointerOverUIElement()) isPointingOverUIElement_ = true;
+      startTouchTime_ = touch.time;
       break;
     case engine::TouchPhase::Moved: {
-      if (_isPointingOverUIElement) break;
+      if (isPointingOverUIElement_) break;
       const float d = glm::distance(touch.startPosition, touch.position);
       if (d * CameraAspect() < MagnitudeCameraMove) break;
       MoveCamera(touch);
@@ -84,23 +84,23 @@ void InputManager::Update() {
       break;
     case engine::TouchPhase::Canceled:
       currentTouchedObject_ = nullptr;
-      _isMovingCamera = false;
+      isMovingCamera_ = false;
       break;
     case engine::TouchPhase::Ended:
       OnEnded(touch);
       currentTouchedObject_ = nullptr;
-      _isMovingCamera = false;
+      isMovingCamera_ = false;
       break;
   }
 }
 
 void InputManager::OnEnded(const engine::Touch& touch) {
-  if (_isPointingOverUIElement) return;
-  const bool isShort = touch.time - _startTouchTime < static_cast<double>(settings.defaultTapTime);
+  if (isPointingOverUIElement_) return;
+  const bool isShort = touch.time - startTouchTime_ < static_cast<double>(settings.defaultTapTime);
   bool tap = false;
   if (touch.isTap) {
     tap = true;
-  } else if (_isMovingCamera) {
+  } else if (isMovingCamera_) {
     SwipeCamera(touch);
   } else {
     tap = isShort;
@@ -112,7 +112,7 @@ void InputManager::OnEnded(const engine::Touch& touch) {
 }
 
 void InputManager::MoveCamera(const engine::Touch& touch) {
-  _isMovingCamera = true;
+  isMovingCamera_ = true;
   if (CameraController* camera = CameraController::Instance()) camera->Move(-touch.delta.y);
 }
 

@@ -53,8 +53,8 @@ class InputManager : public engine::Component {
   void SetCurrentTouchedObject(ITapHandler* handler) { currentTouchedObject_ = handler; }
   const TouchInputSettings& Settings() const { return settings; }
 
-  bool IsPointingOverUIElement() const { return _isPointingOverUIElement; }
-  bool IsMovingCamera() const { return _isMovingCamera; }
+  bool IsPointingOverUIElement() const { return isPointingOverUIElement_; }
+  bool IsMovingCamera() const { return isMovingCamera_; }
 
  protected:
   void Awake() override;
@@ -70,9 +70,9 @@ class InputManager : public engine::Component {
   float CameraAspect() const;
 
   static inline InputManager* instance_ = nullptr;
-  engine::Camera* _camera = nullptr;
-  bool _isPointingOverUIElement = false;
-  bool _isMovingCamera = false;
-  double _startTouchTime = 0.0;
+  engine::Camera* camera_ = nullptr;
+  bool isPointingOverUIElement_ = false;
+  bool isMovingCamera_ = false;
+  double startTouchTime_ = 0.0;
   ITapHandler* currentTouchedObject_ = nullptr;
 };

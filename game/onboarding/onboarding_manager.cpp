@@ -77,12 +77,17 @@ void OnboardingManager::Init(Farm* farm) {
     return;
   }
 
+  // Each part is hidden only while the step that brings it back is still
+  // ahead: a part that step has shown stays shown, or a relaunch after it
+  // would hide it for good (no later step shows it again).
   const int step = CurrentStep();
-  farm->Fields()[1]->ForceHideUI();
   if (step < ShowTapTruck) GetBarn()->HideTruck();
   if (step <= ShowTapTruck) GetSellerManager()->HideSeller();
-  GetBarn()->ShowUpgradeButton(false);
-  GetSellerManager()->ShowUpgradeButton(false);
+  if (step <= ShowAllUpgrades) {
+    farm->Fields()[1]->ForceHideUI();
+    GetBarn()->ShowUpgradeButton(false);
+    GetSellerManager()->ShowUpgradeButton(false);
+  }
 
   NextStep(true);
 }

@@ -21,34 +21,34 @@ constexpr float MaxLinger = 5.0f;
 void Customer::Awake() { FindParts(); }
 
 void Customer::FindParts() {
-  if (!_animator) _animator = gameObject().GetComponentInChildren<engine::Animator>(true);
-  if (!_agent) {
-    _agent = gameObject().GetComponent<engine::NavAgent>();
-    if (_agent) arrival_ = _agent->Arrived().Subscribe([this] { OnArrivedDestination(); });
+  if (!animator_) animator_ = gameObject().GetComponentInChildren<engine::Animator>(true);
+  if (!agent_) {
+    agent_ = gameObject().GetComponent<engine::NavAgent>();
+    if (agent_) arrival_ = agent_->Arrived().Subscribe([this] { OnArrivedDestination(); });
   }
   // Faces the way it walks whatever it is doing.
-  if (_agent) _agent->FaceVelocity(rotationSpeed, _animator, velocityHash_);
+  if (agent_) agent_->FaceVelocity(rotationSpeed, animator_, velocityHash_);
 }
 
 void Customer::Spawn(engine::Transform& spawnTransform, engine::Transform& target,
                      engine::Transform& releaseTransform) {
   FindParts();
-  if (_agent) {
-    _agent->SetSpeed(moveSpeed + engine::Random::Range(-SpeedSpread, SpeedSpread));
-    _agent->SetEnabled(false);
+  if (agent_) {
+    agent_->SetSpeed(moveSpeed + engine::Random::Range(-SpeedSpread, SpeedSpread));
+    agent_->SetEnabled(false);
   }
   spawned_ = true;
-  _target = &target;
-  _release = &releaseTransform;
+  target_ = &target;
+  release_ = &releaseTransform;
 
   transform().SetPosition(spawnTransform.Position());
   gameObject().SetActive(true);
-  if (_agent) _agent->SetEnabled(true);
+  if (agent_) agent_->SetEnabled(true);
 
-  _currentTarget = &target;
-  if (_agent) _agent->SetDestination(target.Position());
-  if (_animator) {
-    _animator->SetFloat(idleMultiplierHash_,
+  currentTarget_ = &target;
+  if (agent_) agent_->SetDestination(target.Position());
+  if (animator_) {
+    animator_->SetFloat(idleMultiplierHash_,
                         1.0f + engine::Random::Range(-IdleMultiplierSpread, IdleMultiplierSpread));
   }
   // A customer sent again while out starts over: no linger left from before.
@@ -65,13 +65,13 @@ void Customer::Release() {
 void Customer::StartArrivalWatch() {
   // Replaces the watch of the last walk. What the arrival does may hide the
   // customer, which ends any watch.
-  if (_agent) _agent->WatchArrival();
+  if (agent_) agent_->WatchArrival();
 }
 
 void Customer::OnArrivedDestination() {
-  if (_currentTarget == _target) {
+  if (currentTarget_ == target_) {
     linger_ = StartRoutine(Wait());
-  } else if (_currentTarget == _release) {
+  } else if (currentTarget_ == release_) {
     Release();
   }
 }
@@ -82,7 +82,7 @@ engine::Routine Customer::Wait() {
 }
 
 void Customer::GoBack() {
-  _currentTarget = _release;
-  if (_agent && _release) _agent->SetDestination(_release->Position());
+  currentTarget_ = release_;
+  if (agent_ && release_) agent_->SetDestination(release_->Position());
   StartArrivalWatch();
 }

@@ -31,9 +31,9 @@ class Customer : public engine::Component {
   bool Spawned() const { return spawned_; }
   void SetSpawned(bool spawned) { spawned_ = spawned; }
 
-  engine::NavAgent* Agent() const { return _agent; }
+  engine::NavAgent* Agent() const { return agent_; }
   // Where the current walk leads: the market spot, then the exit.
-  engine::Transform* CurrentTarget() const { return _currentTarget; }
+  engine::Transform* CurrentTarget() const { return currentTarget_; }
   // Standing at the market spot, waiting to leave.
   bool IsLingering() const { return linger_.IsRunning(); }
 
@@ -51,11 +51,11 @@ class Customer : public engine::Component {
   engine::Routine Wait();
   void GoBack();
 
-  engine::Transform* _target = nullptr;
-  engine::Transform* _release = nullptr;
-  engine::Transform* _currentTarget = nullptr;
-  engine::Animator* _animator = nullptr;
-  engine::NavAgent* _agent = nullptr;
+  engine::Transform* target_ = nullptr;
+  engine::Transform* release_ = nullptr;
+  engine::Transform* currentTarget_ = nullptr;
+  engine::Animator* animator_ = nullptr;
+  engine::NavAgent* agent_ = nullptr;
   engine::Subscription arrival_;
   engine::RoutineHandle linger_;
   const int velocityHash_ = engine::Animator::StringToHash("Velocity");

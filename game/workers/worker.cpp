@@ -116,13 +116,13 @@ void Worker::StopArrivalWatch() {
   if (agent_) agent_->StopWatchingArrival();
 }
 
-void Worker::Spawn(bool automatised) {
+void Worker::Spawn(bool automatized) {
   // A walk left over from before the spawn must not end in a collect or a
   // stock, nor carry the worker off while it waits.
   StopArrivalWatch();
   if (agent_ && agent_->Enabled()) agent_->ResetPath();
   StoreState(WorkerBehaviourType::Waiting);
-  automatized_ = automatised;
+  automatized_ = automatized;
   SetCurrentStock(0.0);
   if (automatized_) {
     OnAutomatize();
@@ -131,7 +131,7 @@ void Worker::Spawn(bool automatised) {
   }
 }
 
-void Worker::AnimatedSpawn(const Vec3& position, bool automatised) {
+void Worker::AnimatedSpawn(const Vec3& position, bool automatized) {
   // One drop at a time: a second call restarts it instead of spawning twice.
   spawnSequence_.Kill();
   StopArrivalWatch();
@@ -145,9 +145,9 @@ void Worker::AnimatedSpawn(const Vec3& position, bool automatised) {
   spawnSequence_ = engine::tween::NewSequence();
   spawnSequence_.Append(engine::tween::Scale(t, Vec3(1.0f), 0.15f).SetEase(engine::Ease::OutQuart));
   spawnSequence_.Insert(0.0f, engine::tween::LocalMoveY(t, 0.0f, 0.4f).SetEase(engine::Ease::InQuart));
-  spawnSequence_.InsertCallback(SpawnDropDuration, [this, automatised] {
+  spawnSequence_.InsertCallback(SpawnDropDuration, [this, automatized] {
     if (agent_) agent_->SetEnabled(true);
-    Spawn(automatised);
+    Spawn(automatized);
   });
   spawnSequence_.SetLink(&gameObject());
 }

@@ -42,10 +42,10 @@ class Worker : public engine::Component {
 
   // Puts a freshly created worker to work: Waiting, no stock, then
   // OnAutomatize() when automated, Wait() otherwise.
-  void Spawn(bool automatised);
+  void Spawn(bool automatized);
   // Drops the worker in at a world position with a short animation; the agent
-  // stays off until the drop ends, then Spawn(automatised) runs.
-  void AnimatedSpawn(const engine::Vec3& position, bool automatised);
+  // stays off until the drop ends, then Spawn(automatized) runs.
+  void AnimatedSpawn(const engine::Vec3& position, bool automatized);
   // Scales the worker to nothing and deactivates it.
   void Hide();
 

@@ -21,7 +21,8 @@ struct Block {
 };
 
 const std::regex kPath(R"(^[A-Za-z0-9_.\-]+(/[A-Za-z0-9_.\-]*)+$|^[A-Za-z0-9_\-]+\.(md|h|cpp|json|cmake|txt|js|html)$|^\.clang-format$)");
-const std::regex kFunction(R"(^([A-Z][A-Za-z0-9_]*::)+([A-Za-z_][A-Za-z0-9_]*)(\(\))?$)");
+// `Class::Member`, `engine::Class::Member()`, `sim::Function`, `engine::Type`.
+const std::regex kFunction(R"(^((?:[a-z][a-z0-9_]*::)*)((?:[A-Z][A-Za-z0-9_]*::)*)([A-Za-z_][A-Za-z0-9_]*)(\(\))?$)");
 
 bool IsListItem(const std::string& line) {
   static const std::regex item(R"(^\s*([-*]|[0-9]+\.)\s)");
@@ -63,8 +64,12 @@ std::string Read(const fs::path& file) {
 }
 
 // `Class::Member` stands in a text that spells it so, or that declares the
-// class and the member inside it.
+// class and the member inside it; a function of a namespace (no class) in a
+// text that declares or calls it.
 bool Names(const std::string& text, const std::string& owner, const std::string& member) {
+  if (owner.empty()) {
+    return std::regex_search(text, std::regex("\\b" + member + "\\s*\\(|\\b(class|struct|using|enum class)\\s+" + member + "\\b"));
+  }
   if (text.find(owner + "::" + member) != std::string::npos) return true;
   const std::regex declared("(class|struct)\\s+" + owner + "\\b[^;]*?\\{");
   std::smatch m;
@@ -104,11 +109,11 @@ std::vector<std::string> CheckNames(std::string_view markdown, const fs::path& r
     }
     for (const Quote& q : block.quotes) {
       std::smatch m;
-      if (!std::regex_match(q.text, m, kFunction)) continue;
-      const std::string qualified = q.text.substr(0, q.text.size() - (m[3].matched ? 2 : 0));
-      const std::size_t split = qualified.rfind("::");
-      const std::string member = qualified.substr(split + 2);
-      std::string owner = qualified.substr(0, split);
+      if (!std::regex_match(q.text, m, kFunction) || q.text.find("::") == std::string::npos) continue;
+      if (q.text.rfind("std::", 0) == 0) continue;  // the standard library is not ours to check
+      const std::string member = m[3];
+      std::string owner = m[2];
+      if (!owner.empty()) owner.resize(owner.size() - 2);  // the class's trailing "::"
       if (const std::size_t inner = owner.rfind("::"); inner != std::string::npos) owner = owner.substr(inner + 2);
       if (files.empty() && everything.empty()) everything = SourcesUnder(root);
       const std::vector<fs::path>& where = files.empty() ? everything : files;

@@ -2,7 +2,8 @@
 // Reads a note of the project (Markdown) and checks what it quotes in
 // backticks against the source tree:
 // - a path (`game/workers/farmer.cpp`, `docs/`, `CMakeLists.txt`) must exist;
-// - a function (`Farmer::OnTap`, `GameManager::IncreaseMoney()`) must stand in
+// - a function or type (`Farmer::OnTap`, `engine::Engine::Frame()`,
+//   `sim::ResolveTarget`, `engine::Subscription`) must stand in
 //   one of the files quoted in the same paragraph or list item, or anywhere
 //   under engine/, game/ and apps/ when the paragraph quotes no file.
 // Other quotes (commands, JSON keys, placeholders with <...>, what a build

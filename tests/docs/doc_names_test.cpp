@@ -30,16 +30,19 @@ TEST(DocNamesTest, ReportsMissingPathsAndFunctionsNotWhereTheNoteSays) {
       "\n"
       "- `game/workers/truck.cpp`: `Farmer::OnTap` is not in the truck's file.\n"
       "- `game/workers/no_such_file.cpp` is gone; so is `Farmer::NoSuchMember()`.\n"
-      "- Anywhere: `GameManager::IncreaseMoney()`; placeholders like `tests/<folder>` and `ctest -j8` pass.\n"
+      "- Anywhere: `GameManager::IncreaseMoney()`, `engine::Engine::Frame`, `sim::ResolveTarget`;\n"
+      "  placeholders like `tests/<folder>`, `ctest -j8` and `std::vector` pass.\n"
+      "- `engine/app/engine.cpp`: `engine::Engine::Pause` yes, `engine::Engine::NoSuchStep` no.\n"
       "\n"
       "```\n"
       "`game/in/a/code/block.cpp` is not read\n"
       "```\n";
   const std::vector<std::string> problems = docs::CheckNames(note, kRoot);
-  ASSERT_EQ(problems.size(), 3u) << Joined(problems);
+  ASSERT_EQ(problems.size(), 4u) << Joined(problems);
   EXPECT_EQ(problems[0], "line 3: `Farmer::OnTap` is not found in the files named with it");
   EXPECT_EQ(problems[1], "line 4: `game/workers/no_such_file.cpp` does not exist");
   EXPECT_EQ(problems[2], "line 4: `Farmer::NoSuchMember()` is not found in the sources");
+  EXPECT_EQ(problems[3], "line 7: `engine::Engine::NoSuchStep` is not found in the files named with it");
 }
 
 TEST(DocNamesTest, TheNotesNameWhatIsInTheTree) {

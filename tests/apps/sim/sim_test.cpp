@@ -83,9 +83,68 @@ TEST(SimDriver, BadLinesAndOptionsStopWithAMessage) {
     std::vector<std::string> args = {"--data-dir", dir.Path()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const SimRun r = RunSim(args, c.script);
-    EXPECT_NE(r.status, 0) << c.script;
+    EXPECT_EQ(r.status, 2) << c.script;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// Numbers that do not fit what they are converted to, or mean nothing where
+// they stand, are refused before the game sees them, naming the line.
+TEST(SimDriver, OutOfRangeNumbersAreRefusedNamingTheLine) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{}, "wait 4e7", "bad number of seconds '4e7': 'wait' takes 0 to 1666666"},
+      {{}, "wait nan", "bad number of seconds 'nan'"},
+      {{}, "wait inf", "bad number of seconds 'inf'"},
+      {{}, "wait -1", "bad number of seconds '-1'"},
+      {{}, "wait 1e400", "bad number of seconds '1e400'"},
+      {{"--dt", "0.5"}, "wait 50000001", "'wait' takes 0 to 50000000"},
+      {{}, "frames 2147483648", "bad frame count '2147483648': 'frames' takes a whole number from 0 to 100000000"},
+      {{}, "frames -1", "bad frame count '-1'"},
+      {{}, "frames 0x10", "bad frame count '0x10'"},
+      {{}, "drag 540 1400 540 900 1e300", "bad frame count '1e300': 'drag' takes"},
+      {{}, "drag 540 1400 540 900 0", "bad frame count '0'"},
+      {{}, "drag 1e300 1400 540 900 10", "bad screen point '1e300 1400'"},
+      {{}, "touch down -5 100", "bad screen point '-5 100': x takes 0 to 1080, y 0 to 1920"},
+      {{}, "touch up 540 1921", "bad screen point"},
+      {{}, "touch move nan 5", "bad screen point"},
+      {{}, "clock +1e20", "'clock' takes +SECONDS or -SECONDS, at most 1e+10"},
+      {{}, "clock +inf", "'clock' takes"},
+      {{"--clock", "9999-12-01T00:00:00"}, "clock +9e9", "outside years 1 to 9999"},
+      {{"--clock", "0001-01-02T00:00:00"}, "clock -172800", "outside years 1 to 9999"},
+      {{"--seed", "-1"}, "", "bad seed '-1'"},
+      {{"--seed", "18446744073709551616"}, "", "bad seed"},
+      {{"--clock", "2026-02-30T00:00:00"}, "", "--clock takes"},
+      {{"--clock", "0000-01-01"}, "", "--clock takes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--data-dir", dir.Path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const SimRun r = RunSim(args, "frames 1\n" + c.line + "\nframes 1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (!c.line.empty()) {
+      EXPECT_NE(r.err.find("line 2: "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("(" + c.line + ")"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(SimDriver, LimitsAndTheClockAtTheEdgesOfItsRangeStillRun) {
+  TempDir dir;
+  // The last second a date may show, and the longest step back: accepted, and
+  // the state reads the dates it was given.
+  const SimRun r = RunSim({"--data-dir", dir.Path(), "--clock", "9999-12-31T23:00:00"},
+                          "frames 0\nclock +3500\nclock -1e10\nclock +1e10\ntouch down 0 0\ntouch up 1080 1920\n"
+                          "drag 0 1920 1080 0 1\nwait 0\nstate\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(LastState(r.out).contains("money"));
 }
 
 TEST(SimDriver, CommentsBlankLinesAndQuitEndTheScriptCleanly) {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,12 +15,14 @@
 #include "engine/scene/game_object.h"
 #include "engine/storage/preferences.h"
 #include "fixtures/test_world.h"
+#include "game/analytics/local_analytics_services.h"
 #include "game/analytics/studio_analytics.h"
 
 namespace {
 
 using fixtures::TempDir;
 using fixtures::TestWorld;
+using KT::Studio::Analytics::AnalyticsEventFile;
 using KT::Studio::Analytics::DesignEventDimensions;
 using KT::Studio::Analytics::IPublisherAnalyticsService;
 using KT::Studio::Analytics::ResourceFlowType;
@@ -188,11 +191,53 @@ TEST_F(EventFile, HoldsOneJsonLinePerEventWithTheWallClockTime) {
   EXPECT_EQ(lines[1]["itemType"], "Upgrade");
   EXPECT_EQ(lines[1]["itemId"], "Field_0");
   EXPECT_EQ(lines[2]["name"], "Onboarding:V0_1:0_Intro");
-  EXPECT_EQ(lines[3]["service"], "gameanalytics");
+  EXPECT_EQ(lines[3]["service"], "progression");
   EXPECT_EQ(lines[3]["kind"], "progression");
   EXPECT_EQ(lines[3]["status"], "Start");
   EXPECT_EQ(lines[3]["name"], "Level_1");
   EXPECT_EQ(lines[3]["value"], 0);
+}
+
+// The names of the design events in one file of the log, in order.
+std::vector<std::string> NamesIn(const std::string& path) {
+  std::vector<std::string> names;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) names.push_back(json::parse(line)["name"]);
+  return names;
+}
+
+TEST_F(EventFile, IsRotatedAtOneMegabyteKeepingOneOldFile) {
+  const std::string current = dir.File(AnalyticsEventFile::FileName);
+  const std::string old = current + AnalyticsEventFile::OldFileSuffix;
+  const std::string filler(10000, 'x');  // about a hundred events a megabyte
+  int sent = 0;
+  auto send = [&](int n) {
+    for (int i = 0; i < n; ++i, ++sent) Analytics().TrackDesignEvent("Test:" + std::to_string(sent) + ":" + filler, 0.0f);
+  };
+  auto check = [&] {
+    namespace fs = std::filesystem;
+    EXPECT_LE(fs::file_size(current), AnalyticsEventFile::MaxBytes);
+    EXPECT_LE(fs::file_size(old), AnalyticsEventFile::MaxBytes);
+    EXPECT_FALSE(fs::exists(old + ".1"));
+    // The newest events in the current file, the ones just before them in
+    // the old one: nothing lost at the seam.
+    std::vector<std::string> names = NamesIn(old);
+    for (const auto& n : NamesIn(current)) names.push_back(n);
+    ASSERT_GT(names.size(), 100u);
+    EXPECT_EQ(names.back(), "Test:" + std::to_string(sent - 1) + ":" + filler);
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      if (names[i].rfind("Test:", 0) != 0 || names[i - 1].rfind("Test:", 0) != 0) continue;
+      EXPECT_EQ(std::stoi(names[i].substr(5)), std::stoi(names[i - 1].substr(5)) + 1) << i;
+    }
+  };
+  Open();
+  Frames(1, 1.0f / 60);
+  send(250);  // two megabytes and a half: rotated twice
+  check();
+  Restart();  // a new run goes on with the file as it stands
+  Frames(1, 1.0f / 60);
+  send(60);
+  check();
 }
 
 TEST_F(EventFile, AnUnwritableFileIsReportedOnceAndNeverStopsTheGame) {
@@ -384,6 +429,38 @@ TEST_F(Record, DailySessionsCountTheEarlierStartsOfTheSameDay) {
   EXPECT_EQ(StudioAnalytics::TrackedData().totalSession, 4);
 }
 
+// The record reaches the preferences at the first frame, then at most once a
+// second of play, and at once when the game pauses or quits, so what the
+// preferences file holds is never older than the pause that wrote it.
+TEST_F(Record, IsWrittenAtMostOnceASecondAndAtOnceOnPauseAndQuit) {
+  auto stored = [&] {
+    TrackedDatas d;
+    EXPECT_TRUE(TrackedDatas::Parse(Engine().Prefs().GetString(TrackedDatas::PlayerPrefKey).value_or(""), d));
+    return d;
+  };
+  Open();
+  Frames(1, 0.25f);
+  EXPECT_DOUBLE_EQ(stored().timePlayed, 0.25);
+  Frames(3, 0.25f);
+  EXPECT_DOUBLE_EQ(stored().timePlayed, 0.25) << "within the second of the last write";
+  Frames(1, 0.25f);
+  EXPECT_DOUBLE_EQ(stored().timePlayed, 1.25);
+  Analytics().TrackOnboarding("Intro", 2);
+  Analytics().IncreaseRelevantTapCount();
+  Frames(1, 0.25f);
+  EXPECT_TRUE(stored().listForOnboardingTrackedIndex.empty());
+  sim->Pause();
+  EXPECT_DOUBLE_EQ(stored().timePlayed, 1.5);
+  EXPECT_EQ(stored().listForOnboardingTrackedIndex, (std::vector<int>{2}));
+  EXPECT_EQ(stored().currentTapCount, 1);
+  sim->Resume();
+  Frames(1, 0.25f);
+  Analytics().TrackUpgradeProgression("Farm0", "Field", 2);
+  sim->Quit();
+  EXPECT_DOUBLE_EQ(stored().timePlayed, 1.75);
+  EXPECT_TRUE(stored().firstTimeUpgradeBought);
+}
+
 class DamagedRecord : public AnalyticsWorld, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DamagedRecord, StartsANewRecordWithAWarning) {
@@ -404,6 +481,29 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedRecord,
                                            R"({"timePlayed":-3})", R"({"totalSession":99999999999})",
                                            R"({"listForOnboardingTrackedIndex":[1.5]})",
                                            R"({"lastDateConnection":{"longTimeTicks":"today"}})",
-                                           R"({"firstTimeUpgradeBought":1})"));
+                                           R"({"firstTimeUpgradeBought":1})",
+                                           // In range for its type, out of range for what it counts.
+                                           R"({"totalSession":2147483647})", R"({"totalSession":-1})",
+                                           R"({"totalDailySession":1000000001})", R"({"currentTapCount":-5})",
+                                           R"({"timePlayed":1e300})", R"({"timeSessionPlayed":1e11})",
+                                           R"({"lastDateConnection":{"longTimeTicks":-9223372036854775808}})",
+                                           R"({"lastDateConnection":{"longTimeTicks":3155378976000000000}})",
+                                           R"({"listForOnboardingTrackedIndex":[64]})",
+                                           R"({"listForOnboardingTrackedIndex":[-1]})",
+                                           R"({"listForOnboardingTrackedIndex":[1,1]})"));
+
+// The largest values a record may hold load, and a new session adds to them.
+TEST_F(Record, ARecordAtItsLimitsLoads) {
+  StoreRecord(dir, R"({"timePlayed":1e10,"totalSession":999999999,"totalDailySession":3,)"
+                   R"("lastDateConnection":{"longTimeTicks":3155378975999999999},)"
+                   R"("listForOnboardingTrackedIndex":[0,1,2,3,4,5,6,7,8,9,10]})");
+  engine::Log::Capture log;
+  Open();
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+  EXPECT_EQ(StudioAnalytics::TrackedData().totalSession, 1000000000);
+  EXPECT_EQ(StudioAnalytics::TrackedData().timePlayed, 1e10);
+  Restart();
+  EXPECT_EQ(StudioAnalytics::TrackedData().totalSession, TrackedDatas::MaxCount) << "held at the limit";
+}
 
 }  // namespace

@@ -58,7 +58,21 @@ TEST(FarmDesign, ABrokenFileFailsWithAMessageNamingItAndTheFault) {
       {R"({"fieldKinds": [{"uiTextName": "A"}], "sites": []})", "needs an 'id'"},
       {R"({"sites": [], "cropUpgrades": [{"type": "Teleport"}]})", "unknown upgrade line 'Teleport'"},
       {R"({"sites": [{"kind": "timed", "recipes": [{}, {}, {}, {}]}]})", "at most three recipes"},
-      {R"({"sites": [{"kind": "crop", "name": 7}]})", "'name' has the wrong type"},
+      {R"({"sites": [{"kind": "crop", "name": 7}]})", "sites[0]: 'name' has the wrong type"},
+      // Numbers out of range are refused before any conversion, naming the field.
+      {R"({"customers": 1e300, "sites": []})", "'customers' must be a whole number from 0 to 64"},
+      {R"({"customers": -1, "sites": []})", "'customers' must be a whole number from 0 to 64"},
+      {R"({"customers": 2.5, "sites": []})", "'customers' must be a whole number from 0 to 64"},
+      {R"({"customers": "7", "sites": []})", "'customers' has the wrong type"},
+      {R"({"sites": [{}, {"kind": "timed", "recipes": [{}, {"productionTime": 1e300}]}]})",
+       "sites[1].recipes[1]: 'productionTime' must be seconds above 0, at most a week"},
+      {R"({"sites": [{"kind": "timed", "recipes": [{"productionTime": 0}]}]})", "'productionTime' must be"},
+      {R"({"sites": [{"kind": "timed", "automationUpgradeCosts": [1, 1e31]}]})",
+       "sites[0].automationUpgradeCosts[1]: every automation cost must be a number of 0 or more"},
+      {R"({"fieldKinds": [{"id": "a"}, {"id": "b", "baseResourcePrice": 1e31}], "sites": []})",
+       "fieldKinds[1]: 'baseResourcePrice' must be a number of 0 or more, at most 1e30"},
+      {R"({"sites": [], "marketUpgrades": [{"type": "SellerSpeed"}, {"type": "Nope"}]})",
+       "marketUpgrades[1]: unknown upgrade line 'Nope'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -79,6 +93,43 @@ TEST(FarmDesign, ACropSiteWithoutAKindIsADefaultVegetableFieldNamedAfterIt) {
   EXPECT_EQ(kind.uiTextName, "Beets");
   EXPECT_EQ(kind.crop, content::CropKind::Vegetable);
   EXPECT_EQ(kind.basePrice, 10.0);
+}
+
+// Counts are bounded, so a file of a thousand sites (or a megabyte of
+// anything) is refused at once, before a farm is built from it.
+TEST(FarmDesign, CountsBeyondTheLimitsAreRefusedNamingTheList) {
+  auto list = [](const char* entry, int n) {
+    std::string text = "[";
+    for (int i = 0; i < n; ++i) text += std::string(i ? "," : "") + entry;
+    return text + "]";
+  };
+  struct Case {
+    std::string json;
+    const char* fault;
+  };
+  const std::vector<Case> cases = {
+      {R"({"sites": )" + list(R"({"kind": "crop"})", 1000) + "}", "'sites' must be a list of at most 64 sites"},
+      {R"({"sites": )" + list("{}", content::MaxSites + 1) + "}", "at most 64 sites"},
+      {R"({"fieldKinds": )" + list(R"({"id": "a"})", content::MaxFieldKinds + 1) + R"(, "sites": []})",
+       "'fieldKinds' must be a list of at most 64 field kinds"},
+      {R"({"sites": [], "cropUpgrades": )" + list(R"({"type": "FarmerSpeed"})", 19) + "}",
+       "'cropUpgrades' must be a list of at most 18 upgrade lines"},
+      {R"({"sites": [], "name": ")" + std::string(content::MaxDesignDataBytes, 'x') + R"("})", "larger than 1024 KB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    try {
+      content::ParseFarmDesign(c.json, "farm_x.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const content::DesignDataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
+  }
+  // The limits themselves are allowed.
+  const content::FarmDesign full =
+      content::ParseFarmDesign(R"({"customers": 64, "sites": )" + list("{}", content::MaxSites) + "}", "farm_x.json");
+  EXPECT_EQ(full.sites.size(), static_cast<std::size_t>(content::MaxSites));
+  EXPECT_EQ(full.customerCount, 64);
 }
 
 }  // namespace

@@ -291,7 +291,8 @@ TEST_F(OnboardingTest, FirstLoopAdvancesOneStepPerActionAndReportsEach) {
 }
 
 // Each restart resumes at the stored step (6 and 9 one step back, since the
-// popup they play in is closed) and hides only what that step has not shown.
+// popup they play in is closed) and hides only what the steps still ahead
+// show.
 TEST_F(OnboardingTest, RestartResumesWithoutTheHalfSecondWait) {
   struct Case {
     Prepared saved;
@@ -302,6 +303,9 @@ TEST_F(OnboardingTest, RestartResumesWithoutTheHalfSecondWait) {
       {{.step = 3, .firstFieldBought = true, .firstFieldStock = 5.0}, 3, {Kind::Truck, 0}},
       {{.step = 4, .firstFieldBought = true, .barnLoad = 5.0}, 4, {Kind::Market, 0}},
       {{.step = 6, .money = 0.0, .firstFieldBought = true}, 5, {Kind::SiteUpgrade, 0}},
+      {{.step = 8, .money = 0.0, .firstFieldBought = true, .firstFieldLevel = 5, .bakeryBought = true},
+       8,
+       {Kind::SiteUpgrade, kBakery}},
       {{.step = 9, .money = 0.0, .firstFieldBought = true, .firstFieldLevel = 5, .bakeryBought = true},
        8,
        {Kind::SiteUpgrade, kBakery}},
@@ -315,8 +319,12 @@ TEST_F(OnboardingTest, RestartResumesWithoutTheHalfSecondWait) {
     // Sellers stay hidden until step 4 spawns the first one.
     const Seller* seller = farm->GetSellerManager()->Sellers().front();
     EXPECT_EQ(seller->gameObject().ActiveSelf(), c.resumedAt > OnboardingManager::ShowTapTruck);
-    EXPECT_FALSE(farm->GetBarn()->unlockedPart->ActiveSelf());
-    EXPECT_FALSE(farm->Fields()[1]->ui->gameObject().ActiveSelf());
+    // What the end of step 7 shows stays shown once that step is behind: no
+    // later step would show it again.
+    const bool shownAgain = c.resumedAt > OnboardingManager::ShowAllUpgrades;
+    EXPECT_EQ(farm->GetBarn()->unlockedPart->ActiveSelf(), shownAgain);
+    EXPECT_EQ(farm->GetSellerManager()->unlockedPart->ActiveSelf(), shownAgain);
+    EXPECT_EQ(farm->Fields()[1]->ui->gameObject().ActiveSelf(), shownAgain);
 
     world->Wait(0.3);
     EXPECT_EQ(Points(), c.points);
