@@ -1,3 +1,9 @@
+// Sections:
+//   paths and facing
+//   walkers
+//   arrivals
+//   the step
+
 #include "engine/nav/walker_system.h"
 
 #include <algorithm>
@@ -21,6 +27,8 @@ constexpr float kArriveEpsilon = 1e-4f;
 constexpr float kFaced = 1e-5f;
 
 float FlatDistance(const Vec3& a, const Vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
+
+// --- paths and facing ----------------------------------------------------------------------------
 
 float PathRemaining(const WalkerData& w, const Vec3& from) {
   if (w.next >= w.corners.size()) return 0.0f;
@@ -149,6 +157,8 @@ void FaceSmoothly(WalkerData& w, Transform& t, float dt) {
 
 }  // namespace
 
+// --- walkers -------------------------------------------------------------------------------------
+
 WalkerHandle WalkerSystem::Create(NavAgent& agent) {
   std::uint32_t index;
   if (!free_.empty()) {
@@ -210,6 +220,8 @@ void WalkerSystem::Wake(WalkerHandle handle) {
   listed_.push_back(handle.index);
 }
 
+// --- arrivals ------------------------------------------------------------------------------------
+
 bool WalkerSystem::WalkEnded(const WalkerData& w) {
   const float remaining = w.hasPath ? w.remaining : 0.0f;
   return !w.pending && remaining <= w.stoppingDistance && !(w.hasPath && glm::length2(w.velocity) > 0.0f);
@@ -240,6 +252,8 @@ void WalkerSystem::Raise(std::uint32_t index) {
   // hide this one: nothing of `w` is used after the call.
   w.agent->RaiseArrived();
 }
+
+// --- the step ------------------------------------------------------------------------------------
 
 void WalkerSystem::StepOne(std::uint32_t index, float dt, std::int64_t frame) {
   WalkerData& w = slots_[index];

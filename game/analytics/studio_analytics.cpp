@@ -1,3 +1,9 @@
+// Sections:
+//   services and backlog
+//   events
+//   frame rate, idle time and play time
+//   the record
+
 #include "game/analytics/studio_analytics.h"
 
 #include <algorithm>
@@ -39,6 +45,8 @@ bool SameCalendarDay(const engine::DateTime& a, const engine::DateTime& b) {
   return a.Day() == b.Day() && a.Month() == b.Month() && a.Year() == b.Year();
 }
 }  // namespace
+
+// --- services and backlog ------------------------------------------------------------------------
 
 void StudioAnalytics::Awake() {
   if (instance_ && instance_ != this) {
@@ -135,6 +143,8 @@ void StudioAnalytics::FlushBacklog() {
   }
 }
 
+// --- events --------------------------------------------------------------------------------------
+
 void StudioAnalytics::SendDesignEvent(const std::string& eventName, float eventValue) {
   publisher_->TrackDesignEvent(eventName, DesignEventDimensions{}, eventValue);
 }
@@ -222,6 +232,8 @@ bool StudioAnalytics::GameReady() {
   return game && game->IsInitialized();
 }
 
+// --- frame rate, idle time and play time ---------------------------------------------------------
+
 void StudioAnalytics::Update() {
   if (publisher_) publisher_->Poll();
   UpdateFrameRate();
@@ -294,6 +306,8 @@ void StudioAnalytics::UpdatePlayTime(float dt) {
     lastMaxSessionPlayedIn10S_ = sessionTens;
   }
 }
+
+// --- the record ----------------------------------------------------------------------------------
 
 void StudioAnalytics::SaveRecord(bool now) {
   if (!recordDirty_) return;

@@ -1,3 +1,7 @@
+// Sections:
+//   touch source
+//   event system
+
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,3 +1,10 @@
+// Sections:
+//   fixture
+//   the backlog
+//   the event file
+//   milestones, frame rate and play time
+//   the record
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,6 +44,8 @@ void WriteFile(const std::string& path, const std::string& text) { std::ofstream
 void StoreRecord(const TempDir& dir, const std::string& recordText) {
   WriteFile(dir.File("preferences.json"), json{{TrackedDatas::PlayerPrefKey, recordText}}.dump());
 }
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // The headless game on a temp folder, with a publisher stand-in that is ready
 // at the first frame unless told otherwise.
@@ -93,6 +102,8 @@ class AnalyticsWorld : public ::testing::Test {
 };
 
 using Backlog = AnalyticsWorld;
+
+// --- the backlog ---------------------------------------------------------------------------------
 
 TEST_F(Backlog, QueuedEventsAreLoggedAndSentInOrderWhenTheServiceIsReady) {
   WriteFile(dir.File("save.json"), "{ damaged");
@@ -168,6 +179,8 @@ TEST_F(Backlog, ASecondLayerStaysInertAndLeavesTheRecordAlone) {
 }
 
 using EventFile = AnalyticsWorld;
+
+// --- the event file ------------------------------------------------------------------------------
 
 TEST_F(EventFile, HoldsOneJsonLinePerEventWithTheWallClockTime) {
   Open();
@@ -287,6 +300,8 @@ TEST_F(EventFile, PlaytimeOperationsCarryTheWholeSecondsPlayed) {
   EXPECT_TRUE(StudioAnalytics::TrackedData().firstTimeUpgradeBought);
 }
 
+// --- milestones, frame rate and play time --------------------------------------------------------
+
 TEST(StudioAnalyticsMilestones, GetTotalValueEventsFindsTheFirstMilestoneCrossed) {
   struct Case {
     int last, total, expected;
@@ -390,6 +405,8 @@ TEST_F(PlayTime, AFingerHeldDownIsNotIdle) {
 }
 
 using Record = AnalyticsWorld;
+
+// --- the record ----------------------------------------------------------------------------------
 
 TEST_F(Record, SurvivesARestartAsANewSession) {
   Open();

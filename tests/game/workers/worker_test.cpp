@@ -1,3 +1,9 @@
+// Sections:
+//   fixture
+//   trips and walks
+//   spawning
+//   the carried package
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +29,8 @@ using State = Worker::WorkerBehaviourType;
 namespace {
 
 constexpr float kDt = 1.0f / 60;
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // A worker that records the hooks the base class calls, and walks on demand.
 class RecordingWorker : public Worker {
@@ -107,6 +115,8 @@ class WorkerTest : public ::testing::Test {
   RecordingWorker* worker = nullptr;
   engine::NavAgent* agent = nullptr;
 };
+
+// --- trips and walks -----------------------------------------------------------------------------
 
 TEST_F(WorkerTest, SpawnSettlesWaitingWithNoStockThenRunsOneHook) {
   struct Case {
@@ -261,6 +271,8 @@ TEST_F(WorkerTest, TurnsAndSetsVelocityOnlyWhileMoving) {
   EXPECT_NEAR(worker->animator->GetFloat("Velocity"), 1.0f, 1e-4f);
 }
 
+// --- spawning ------------------------------------------------------------------------------------
+
 TEST_F(WorkerTest, AnimatedSpawnKeepsTheAgentOffForOneSecondThenSpawnsOnce) {
   struct Case {
     bool automated;
@@ -306,6 +318,8 @@ TEST_F(WorkerTest, RestartedOrHiddenDropSpawnsAtMostOnce) {
   Frames(120);
   EXPECT_TRUE(worker->calls.empty());
 }
+
+// --- the carried package -------------------------------------------------------------------------
 
 // A worker's package, held in its hand.
 class ItemObjectTest : public WorkerTest {
