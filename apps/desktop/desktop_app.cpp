@@ -152,6 +152,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     Window window(wo);
 
     sim::SimOptions so = options.game;
+    so.requestSaves = true;
     so.screenWidth = window.FramebufferWidth();
     so.screenHeight = window.FramebufferHeight();
     // The game, made afresh when an import replaces the saved game.
@@ -264,7 +265,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
         pacer.Reset();
         continue;
       }
-      engine.Frame(dt);
+      game->Frame(dt);
       render();
       window.SwapBuffers();
       if (options.stats && !firstFrameShown) {

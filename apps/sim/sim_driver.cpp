@@ -82,8 +82,13 @@ Sim::Sim(SimOptions options, const content::GameSetup& setup) : options_(std::mo
 
 Sim::~Sim() = default;
 
+void Sim::Frame(float dt) {
+  engine_->Frame(dt);
+  if (options_.requestSaves) SaveManager::RequestSave();
+}
+
 void Sim::Frames(std::int64_t count) {
-  for (std::int64_t i = 0; i < count; ++i) engine_->Frame(options_.dt);
+  for (std::int64_t i = 0; i < count; ++i) Frame(options_.dt);
 }
 
 void Sim::Wait(double seconds) {
@@ -513,6 +518,7 @@ int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ost
     file.open(script);
     if (!file) return err << "fieldline-sim: cannot read " << script << "\n", 2;
   }
+  o.requestSaves = true;
   try {
     Sim sim(std::move(o), content::ShippedSetup());
     return sim.RunScript(script.empty() ? in : file, out, err);

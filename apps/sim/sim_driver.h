@@ -23,6 +23,9 @@ struct SimOptions {
   int screenWidth = 1080;
   int screenHeight = 1920;
   bool skipOnboarding = false;
+  // Ask for the throttled save after every frame (at most one save a minute),
+  // as a player's front end does, so a killed process loses at most a minute.
+  bool requestSaves = false;
 };
 
 // The wall clock of a headless run: it moves with the frames' real time and
@@ -49,6 +52,8 @@ class Sim {
   Sim(const Sim&) = delete;
   Sim& operator=(const Sim&) = delete;
 
+  // One frame of `dt` seconds (the front ends' frame), then the save request.
+  void Frame(float dt);
   void Frames(std::int64_t count);
   void Wait(double seconds);  // whole frames covering that much game time
   void Pause();

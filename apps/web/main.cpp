@@ -1,19 +1,20 @@
 // The browser build: the shipped game in a WebGL2 canvas. The first finger on
-// the canvas (or the mouse) is the game's one finger; a hidden page sends the
-// game to the background, which saves; the saved-game folder lives in
-// IndexedDB (mounted by web_glue.js) and is copied there after every save.
+// the canvas (or the mouse) is the game's one finger; a hidden page or a lost
+// GL context sends the game to the background, which saves. Every file of the
+// data folder is mirrored, as it is written, into the page's localStorage
+// (synchronous: durable when the write returns); web_glue.js puts those files
+// back into the in-memory folder before the game starts.
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/sim/sim_driver.h"
@@ -25,6 +26,7 @@
 #include "engine/camera/camera.h"
 #include "engine/input/touch_source.h"
 #include "engine/render/renderer.h"
+#include "engine/storage/file_util.h"
 #include "game/content/game_scene.h"
 #include "game/content/looks.h"
 
@@ -32,25 +34,71 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataDir = "/fieldline";
-// The files whose change means the game has saved.
-constexpr std::array<const char*, 3> kSavedFiles = {"/fieldline/save.json", "/fieldline/save.json.bak",
-                                                    "/fieldline/preferences.json"};
 
-// What a saved file looked like at the last look: a save writes a temporary
-// file and renames it over the old one, so the inode changes with every save.
-struct FileStamp {
-  bool exists = false;
-  ino_t inode = 0;
-  off_t size = 0;
-  time_t mtime = 0;
-  bool operator==(const FileStamp&) const = default;
+// The page's localStorage, one key per file. Text is stored a byte per
+// character, so any file round-trips. False when the storage refuses (full,
+// or switched off).
+EM_JS(int, fieldline_store_write, (const char* key, const char* data, int size), {
+  try {
+    var bytes = HEAPU8.subarray(data, data + size);
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 8192) parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)));
+    localStorage.setItem(UTF8ToString(key), parts.join(""));
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(int, fieldline_store_rename, (const char* from, const char* to), {
+  try {
+    var value = localStorage.getItem(UTF8ToString(from));
+    if (value === null) {
+      localStorage.removeItem(UTF8ToString(to));
+      return 1;
+    }
+    localStorage.setItem(UTF8ToString(to), value);
+    localStorage.removeItem(UTF8ToString(from));
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(void, fieldline_store_remove, (const char* key), {
+  try {
+    localStorage.removeItem(UTF8ToString(key));
+  } catch (e) {
+  }
+});
+
+// Mirrors the data folder's files into localStorage under "fieldline:NAME".
+// A refused write fails the save (the store logs it once), and the copy
+// already there stays the last good one.
+class LocalStorageMirror : public engine::files::Mirror {
+ public:
+  bool Write(const std::string& path, std::string_view contents) override {
+    const auto key = Key(path);
+    if (!key) return true;
+    return fieldline_store_write(key->c_str(), contents.data(), static_cast<int>(contents.size())) != 0;
+  }
+  bool Rename(const std::string& from, const std::string& to) override {
+    const auto a = Key(from), b = Key(to);
+    if (!a && !b) return true;
+    if (!a || !b) return false;  // in and out of the data folder: not something the game does
+    return fieldline_store_rename(a->c_str(), b->c_str()) != 0;
+  }
+  void Remove(const std::string& path) override {
+    if (const auto key = Key(path)) fieldline_store_remove(key->c_str());
+  }
+
+ private:
+  static std::optional<std::string> Key(const std::string& path) {
+    const std::string dir = std::string(kDataDir) + "/";
+    if (path.rfind(dir, 0) != 0 || path.size() == dir.size()) return std::nullopt;
+    return "fieldline:" + path.substr(dir.size());
+  }
 };
-
-FileStamp Stamp(const char* path) {
-  struct stat st {};
-  if (stat(path, &st) != 0) return {};
-  return {true, st.st_ino, st.st_size, st.st_mtime};
-}
 
 class WebGame {
  public:
@@ -73,10 +121,12 @@ class WebGame {
     so.seed = static_cast<std::uint64_t>(std::time(nullptr));
     so.screenWidth = width_;
     so.screenHeight = height_;
+    so.requestSaves = true;
     game_ = std::make_unique<sim::Sim>(so, content::ShippedSetup());
     looks_ = std::make_unique<engine::LookCatalog>(content::LoadShippedLooks());
     renderer_ = std::make_unique<engine::render::Renderer>(*looks_);
-    for (std::size_t i = 0; i < kSavedFiles.size(); ++i) stamps_[i] = Stamp(kSavedFiles[i]);
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextRestored);
 
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, &WebGame::OnTouch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, &WebGame::OnTouch);
@@ -100,42 +150,35 @@ class WebGame {
     if (background_) return;
     UpdateCanvasSize();
     engine::Screen::SetSize(width_, height_);
-    engine::Engine& engine = game_->GetEngine();
-    engine.Frame(dt);
-    // A phone may kill a tab without a word: ask for a save now and then (the
-    // save manager writes at most one a minute), so little is ever lost.
-    SaveManager::RequestSave();
-    renderer_->Render(engine.GetScene(), width_, height_);
+    // A phone may kill a tab without a word: the frame asks for the minute
+    // save, and a purchase is saved at the end of its frame.
+    game_->Frame(dt);
+    renderer_->Render(game_->GetEngine().GetScene(), width_, height_);
     ApplyFrameRate();
-    if (++framesSinceCheck_ >= kSaveCheckFrames) {
-      framesSinceCheck_ = 0;
-      SyncIfSaved();
-    }
   }
 
   void Hide() {
-    if (background_) return;
-    background_ = true;
-    ReleaseFinger();
-    game_->GetEngine().Touch().Reset();
-    game_->Pause();  // saves
-    SyncIfSaved(/*force=*/true);
+    hidden_ = true;
+    UpdateBackground();
   }
 
   void Show() {
-    if (!background_) return;
-    background_ = false;
-    last_ = emscripten_get_now();
-    game_->Resume();
+    hidden_ = false;
+    UpdateBackground();
   }
 
   std::string StateJson() const { return game_->State().dump(); }
 
   // Where a tap target is on the page, in CSS pixels from the canvas's top-left.
   std::string TargetPoint(const std::string& name) const {
-    std::istringstream in(name);
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t i = 0; i < name.size();) {
+      const std::size_t start = name.find_first_not_of(' ', i);
+      if (start == std::string::npos) break;
+      const std::size_t end = std::min(name.find(' ', start), name.size());
+      words.push_back(name.substr(start, end - start));
+      i = end;
+    }
     std::string error;
     const auto target = sim::ResolveTarget(words, error);
     nlohmann::json out;
@@ -158,7 +201,42 @@ class WebGame {
   }
 
  private:
-  static constexpr int kSaveCheckFrames = 15;
+  // The game runs while the page is shown and has its GL context; otherwise
+  // it is in the background (and saved), as a phone's app would be.
+  void UpdateBackground() {
+    const bool background = hidden_ || contextLost_;
+    if (background == background_) return;
+    background_ = background;
+    if (background_) {
+      ReleaseFinger();
+      game_->GetEngine().Touch().Reset();
+      game_->Pause();  // saves
+    } else {
+      last_ = emscripten_get_now();
+      game_->Resume();
+    }
+  }
+
+  static EM_BOOL OnContextLost(int, const void*, void* user) {
+    auto& self = *static_cast<WebGame*>(user);
+    self.contextLost_ = true;
+    self.UpdateBackground();
+    return EM_TRUE;  // prevents the default: the browser may give the context back
+  }
+
+  static EM_BOOL OnContextRestored(int, const void*, void* user) {
+    auto& self = *static_cast<WebGame*>(user);
+    emscripten_webgl_make_context_current(self.context_);
+    try {
+      self.renderer_->RecreateGlObjects();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "fieldline: the restored GL context cannot be used: %s\n", e.what());
+      return EM_TRUE;  // stays in the background; the saved game is safe
+    }
+    self.contextLost_ = false;
+    self.UpdateBackground();
+    return EM_TRUE;
+  }
 
   // The canvas's drawing buffer follows its CSS size times the device pixel ratio.
   void UpdateCanvasSize() {
@@ -193,17 +271,6 @@ class WebGame {
     } else {
       emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, std::max(1, 1000 / fps));
     }
-  }
-
-  // Copies the saved-game folder to IndexedDB when a save file changed.
-  void SyncIfSaved(bool force = false) {
-    bool changed = force;
-    for (std::size_t i = 0; i < kSavedFiles.size(); ++i) {
-      const FileStamp s = Stamp(kSavedFiles[i]);
-      if (!(s == stamps_[i])) changed = true;
-      stamps_[i] = s;
-    }
-    if (changed) EM_ASM({ Module['fieldlineSync'](); });
   }
 
   void ReleaseFinger() {
@@ -272,9 +339,9 @@ class WebGame {
   double cssWidth_ = 0.0;
   double last_ = 0.0;
   bool background_ = false;
+  bool hidden_ = false;
+  bool contextLost_ = false;
   int appliedFps_ = -1;
-  int framesSinceCheck_ = 0;
-  std::array<FileStamp, kSavedFiles.size()> stamps_{};
   Finger finger_ = Finger::None;
   int touchId_ = -1;
   engine::Vec2 lastPoint_{0.0f};
@@ -302,6 +369,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void fieldline_start() {
   if (g_game) return;
   try {
+    // Before the game: its first writes (and every one after) reach localStorage.
+    static LocalStorageMirror mirror;
+    static engine::files::ScopedMirror installed(mirror);
     static WebGame game;
     g_game = &game;
   } catch (const std::exception& e) {
@@ -330,7 +400,7 @@ EMSCRIPTEN_KEEPALIVE void fieldline_page_shown() {
 }  // extern "C"
 
 int main() {
-  // Loads the saved-game folder from IndexedDB; fieldline_start runs once it is there.
-  EM_ASM({ Module['fieldlineMountAndStart'](); });
+  // Puts the stored files back into the data folder; fieldline_start runs once they are there.
+  EM_ASM({ Module['fieldlineLoadAndStart'](); });
   return 0;
 }

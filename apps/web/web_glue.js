@@ -1,42 +1,85 @@
-// Page glue of the browser build: mounts the saved-game folder on IndexedDB,
-// keeps IndexedDB in step with it, reports page hide/show to the game and
+// Page glue of the browser build: puts the stored files back into the game's
+// data folder before it starts, reports page hide/show to the game and
 // exposes a few read-only hooks for the end-to-end check.
+//
+// The files live in localStorage, one key per file ("fieldline:save.json"),
+// written by the game as it writes each file: synchronous, so a save is kept
+// the moment it returns, whatever happens to the tab next. Saves of earlier
+// versions of the page lived in IndexedDB; when localStorage holds nothing
+// yet they are read from there once.
 Module['fieldlineDataDir'] = '/fieldline';
-Module['fieldlineSyncs'] = 0;        // completed writes to IndexedDB
-Module['fieldlineSyncError'] = null;
+Module['fieldlineKeyPrefix'] = 'fieldline:';
 
 (function () {
-  var syncing = false;
-  var again = false;
+  var prefix = Module['fieldlineKeyPrefix'];
 
-  // Copies the in-memory folder to IndexedDB; a request during a copy runs
-  // once more after it, so the last save always lands.
-  Module['fieldlineSync'] = function () {
-    if (syncing) { again = true; return; }
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err) {
-        Module['fieldlineSyncError'] = String(err);
-        console.error('fieldline: saving to IndexedDB failed', err);
-      } else {
-        Module['fieldlineSyncs']++;
+  function bytesOf(text) {
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 255;
+    return bytes;
+  }
+
+  // The stored files, by name; null when localStorage cannot be read.
+  function storedFiles() {
+    try {
+      var files = {};
+      for (var i = 0; i < localStorage.length; i++) {
+        var key = localStorage.key(i);
+        if (key && key.indexOf(prefix) === 0) files[key.slice(prefix.length)] = localStorage.getItem(key);
       }
-      if (again) { again = false; Module['fieldlineSync'](); }
-    });
-  };
+      return files;
+    } catch (e) {
+      console.warn('fieldline: the page storage cannot be read; progress will not be kept', e);
+      return null;
+    }
+  }
 
-  // Called by main(): mounts the folder, loads it from IndexedDB, then starts the game.
-  Module['fieldlineMountAndStart'] = function () {
+  function start() {
+    Module['_fieldline_start']();
+    Module['fieldlineStarted'] = true;
+    if (Module['onFieldlineStarted']) Module['onFieldlineStarted']();
+  }
+
+  // Copies what an earlier version left in IndexedDB into the data folder
+  // and localStorage, then starts. Only when localStorage has no files.
+  function migrateThenStart(dir) {
+    if (typeof IDBFS === 'undefined' || typeof indexedDB === 'undefined') { start(); return; }
+    var old = '/fieldline-idb';
+    try {
+      FS.mkdir(old);
+      FS.mount(IDBFS, {}, old);
+    } catch (e) { start(); return; }
+    FS.syncfs(true, function (err) {
+      if (!err) {
+        FS.readdir(old).forEach(function (name) {
+          if (name === '.' || name === '..') return;
+          var path = old + '/' + name;
+          if (!FS.isFile(FS.stat(path).mode)) return;
+          var data = FS.readFile(path);
+          FS.writeFile(dir + '/' + name, data);
+          try {
+            var parts = [];
+            for (var i = 0; i < data.length; i += 8192) parts.push(String.fromCharCode.apply(null, data.subarray(i, i + 8192)));
+            localStorage.setItem(prefix + name, parts.join(''));
+          } catch (e) { /* kept in the folder for this run; the next save tries again */ }
+        });
+      }
+      start();
+    });
+  }
+
+  // Called by main(): fills the data folder, then starts the game.
+  Module['fieldlineLoadAndStart'] = function () {
     var dir = Module['fieldlineDataDir'];
     try { FS.mkdir(dir); } catch (e) { /* already there */ }
-    FS.mount(IDBFS, {}, dir);
-    FS.syncfs(true, function (err) {
-      if (err) console.error('fieldline: reading the saved game from IndexedDB failed', err);
-      Module['_fieldline_start']();
-      Module['fieldlineStarted'] = true;
-      if (Module['onFieldlineStarted']) Module['onFieldlineStarted']();
+    var files = storedFiles();
+    var names = files ? Object.keys(files) : [];
+    if (files && names.length === 0) { migrateThenStart(dir); return; }
+    names.forEach(function (name) {
+      if (name.indexOf('/') >= 0 || name === '.' || name === '..') return;
+      FS.writeFile(dir + '/' + name, bytesOf(files[name]));
     });
+    start();
   };
 
   // Leaving the page saves; a page restored from the back-forward cache resumes.

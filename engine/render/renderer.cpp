@@ -115,6 +115,28 @@ struct Renderer::Gpu {
 
 Renderer::Renderer(const LookCatalog& looks, const RendererOptions& options)
     : gpu_(std::make_unique<Gpu>(looks, options)) {
+  CreateGlObjects();
+}
+
+void Renderer::RecreateGlObjects() {
+  Gpu& g = *gpu_;
+  // The old names belong to a lost context: let them go (a browser may warn
+  // that they are not its own), forget the errors that raises, and make new
+  // buffers, arrays, programs and the atlas texture.
+  for (Gpu::PrimitiveBatch& batch : g.primitives) batch = Gpu::PrimitiveBatch{};
+  g.meshProgram = GlProgram{};
+  g.uiProgram = GlProgram{};
+  g.uiVao = GlVertexArray{};
+  g.uiVertices = StreamBuffer{};
+  g.uiIndices = GlBuffer{};
+  g.uiIndexQuads = 0;
+  g.atlas = GlTexture{};
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  CreateGlObjects();
+}
+
+void Renderer::CreateGlObjects() {
   Gpu& g = *gpu_;
   g.meshProgram = Link(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
   const GLuint mp = g.meshProgram.get();

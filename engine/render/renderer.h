@@ -48,6 +48,11 @@ class Renderer {
   // out on the engine's screen size and stretched to the viewport.
   void Render(const Scene& scene, int width, int height);
 
+  // Makes every GL object again (shaders, meshes, the font atlas texture)
+  // from what the renderer keeps on the CPU side: after the context was lost
+  // and restored, the old ones are gone. Throws RenderError as the constructor.
+  void RecreateGlObjects();
+
   const RenderStats& LastStats() const { return stats_; }
   // Mesh ids drawn without a look so far, each once.
   const std::vector<std::string>& UnknownMeshIds() const;
@@ -58,6 +63,8 @@ class Renderer {
   bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) const;
 
  private:
+  void CreateGlObjects();
+
   struct Gpu;
   std::unique_ptr<Gpu> gpu_;
   RenderStats stats_;

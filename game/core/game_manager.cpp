@@ -52,6 +52,8 @@ void GameManager::DecreaseMoney(double amount) {
   data_->money -= a;
   if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
   MoneyChanged.Invoke();
+  // Every paid purchase comes through here: the purchase is saved at the end of the frame.
+  SaveManager::RequestPurchaseSave();
 }
 
 void GameManager::EnableInputs() {

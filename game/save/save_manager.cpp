@@ -22,6 +22,8 @@ void SaveManager::Awake() {
   // A new run: nothing pending from an earlier one.
   saveCallRegistered_ = false;
   timeCallRegistred_ = 0.0f;
+  purchaseSavePending_ = false;
+  lastPurchaseSave_.reset();
   saveContainer_.reset();
 
   engine::SaveStore& store = Store();
@@ -83,6 +85,8 @@ void SaveManager::RequestSave() {
   saveCallRegistered_ = true;
 }
 
+void SaveManager::RequestPurchaseSave() { purchaseSavePending_ = true; }
+
 void SaveManager::Clear() {
   Store().DeleteKey(Key);
   NewContainer();
@@ -93,5 +97,13 @@ void SaveManager::LateUpdate() {
       engine::Time::RealtimeSinceStartup() > static_cast<double>(timeCallRegistred_) + MinSecondBetweenSave) {
     ForceSave();
     saveCallRegistered_ = false;
+  }
+  if (purchaseSavePending_) {
+    const double now = engine::Time::RealtimeSinceStartup();
+    if (!lastPurchaseSave_ || now >= *lastPurchaseSave_ + MinSecondBetweenPurchaseSave) {
+      ForceSave();
+      purchaseSavePending_ = false;
+      lastPurchaseSave_ = now;
+    }
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "engine/scene/component.h"
 #include "game/save/save_container.h"
@@ -17,7 +18,15 @@ class SaveManager : public engine::Component {
   static void RequestSave();
   static void Clear();
 
+  // A purchase asks for a save at the end of its frame, so a killed game
+  // keeps what was bought. Coalesced: at most one such save per second of
+  // real time; a request inside the second after a save is saved when that
+  // second is over.
+  static constexpr double MinSecondBetweenPurchaseSave = 1.0;
+  static void RequestPurchaseSave();
+
   static bool SaveCallRegistered() { return saveCallRegistered_; }
+  static bool PurchaseSavePending() { return purchaseSavePending_; }
 
  protected:
   void Awake() override;
@@ -32,4 +41,6 @@ class SaveManager : public engine::Component {
   static inline std::unique_ptr<::SaveContainer> saveContainer_;
   static inline bool saveCallRegistered_ = false;
   static inline float timeCallRegistred_ = 0.0f;
+  static inline bool purchaseSavePending_ = false;
+  static inline std::optional<double> lastPurchaseSave_;  // real time of the last purchase save
 };

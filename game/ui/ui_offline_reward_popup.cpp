@@ -13,6 +13,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/camera_controller.h"
+#include "game/save/save_manager.h"
 
 void UIOfflineRewardPopup::SetOfflineRewardPopUp(Farm* farm) {
   if (!farm) return;
@@ -71,6 +72,8 @@ void UIOfflineRewardPopup::OnClick_GetOfflineReward() {
   if (!_isCompletelyDisplayed) return;
   engine::audio::Sounds::Play(engine::audio::Effect::OfflineReward);
   Pay();
+  // Saved at once: the new save date also ends the time away, so the reward is never paid twice.
+  SaveManager::RequestPurchaseSave();
   Close(0.0f);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "game/animation/pop_in.h"
 #include "game/core/utility_value_to_text.h"
+#include "game/save/save_manager.h"
 #include "game/sites/timed_resource_field.h"
 
 namespace {
@@ -117,6 +118,7 @@ void UITimedResourceSlot::OnClick() {
   // A locked card never starts its slot, even if its button is pressed.
   if (_isCooking || !_isUnlocked || !_currentField || !_currentField->CanMakeNewRecipe(index)) return;
   _currentField->AddNewRecipeInPreparation(index);
+  SaveManager::RequestPurchaseSave();  // a started recipe is kept like a purchase
   Refresh();
 }
 

@@ -1,9 +1,16 @@
-// End-to-end check of the browser build in headless Chromium: the game starts
-// and draws, a real touch on the first field's unlock button buys it, and the
-// bought field survives a reload (the save lives in IndexedDB).
+// End-to-end check of the browser build in headless Chromium on a phone
+// (390x844 CSS pixels, 3 device pixels each, touch): the game starts and
+// draws; real touches buy the first field and send out the farmers, the
+// truck and the market; the game comes back whole after reloads at random
+// moments after a purchase, after the page is closed and opened again, after
+// navigating away and back, and after the tab's process is killed outright;
+// a lost GL context pauses the game and a restored one draws it again; and
+// with the network cut the page still starts from the service worker's copy.
 //
-// Usage: node web_e2e.mjs [BUILD_WEB_APP_DIR]   (default ../../build/web/apps/web)
+// Usage: node web_e2e.mjs [SITE_DIR]   (default ../../build/web/site)
 // Writes screenshots to SHOTS_DIR (default ../../build/web/e2e).
+// TRIALS (default 30) sets the number of reloads after a purchase; SEED the
+// random moments (printed, so a failing run can be repeated).
 import { chromium } from 'playwright-core';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -12,14 +19,24 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const appDir = path.resolve(process.argv[2] || path.join(here, '../../build/web/apps/web'));
+const siteDir = path.resolve(process.argv[2] || path.join(here, '../../build/web/site'));
 const shotsDir = path.resolve(process.env.SHOTS_DIR || path.join(here, '../../build/web/e2e'));
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const TRIALS = Number(process.env.TRIALS || 30);
+const SEED = Number(process.env.SEED || Date.now() % 100000);
 const STEP_MS = 30000;  // the longest any one step may wait
 
-// ---- a tiny static server for the build folder, on a free loopback port ----
+// A small seeded generator: the random moments of a run can be replayed.
+let seed = SEED;
+function random() {
+  seed = (seed * 1103515245 + 12345) % 2147483648;
+  return seed / 2147483648;
+}
+
+// ---- a tiny static server for the served folder, on a free loopback port ----
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png' };
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+const served = [];  // paths the server answered, in order
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -29,6 +46,7 @@ function serve(dir) {
       res.writeHead(404).end('not found');
       return;
     }
+    served.push(rel);
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-store' });
     fs.createReadStream(file).pipe(res);
@@ -113,108 +131,334 @@ async function state(page) {
   return JSON.parse(await page.evaluate(() => Module.fieldlineState()));
 }
 
-async function waitForGame(page) {
-  await page.waitForFunction(() => window.Module && Module.fieldlineStarted === true, null, { timeout: STEP_MS });
-  // The farm loads and the screen uncovers.
-  await page.waitForFunction(() => JSON.parse(Module.fieldlineState()).gameState === 'Gameplay', null,
-    { timeout: STEP_MS });
-  await page.waitForTimeout(2500);
+// The game has started and its farm is in (the stored game is loaded).
+async function waitForStart(page) {
+  await page.waitForFunction(() => window.Module && Module.fieldlineStarted === true &&
+    JSON.parse(Module.fieldlineState()).sites.length > 0, null, { timeout: STEP_MS });
 }
 
+// The game plays: the farm is in, the screen uncovered and the camera still
+// (two seconds of game time, as the headless driver's scripts wait).
+async function waitForPlay(page) {
+  await waitForStart(page);
+  await page.waitForFunction(() => JSON.parse(Module.fieldlineState()).t >= 2.0, null, { timeout: STEP_MS });
+}
+
+// A one-finger drag by real touch events, held still before the lift (no glide).
+async function drag(page, cdp, x0, y0, x1, y1) {
+  const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  await touch('touchStart', x0, y0);
+  for (let i = 1; i <= 12; i++) await touch('touchMove', x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12);
+  for (let i = 0; i < 6; i++) await touch('touchMove', x1, y1);
+  await page.waitForTimeout(100);
+  await touch('touchEnd', x1, y1);
+}
+
+// Slides the view until the target stands well inside the screen.
+async function bringOnScreen(page, name) {
+  const box = await page.locator('#canvas').boundingBox();
+  const inside = (t) => !t.error && t.x >= 0.08 * box.width && t.x <= 0.92 * box.width &&
+    t.y >= 0.15 * box.height && t.y <= 0.85 * box.height;
+  let t = await page.evaluate((n) => Module.fieldlineTargetPoint(n), name);
+  if (t.error || inside(t)) return t;
+  const cdp = await page.context().newCDPSession(page);
+  let sign = 1;
+  for (let attempt = 0; attempt < 8 && !inside(t); attempt++) {
+    const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    const offset = Math.max(-0.35 * box.height, Math.min(0.35 * box.height, sign * (t.y - box.height / 2)));
+    await drag(page, cdp, cx, cy + offset / 2, cx, cy - offset / 2);
+    // The view has stopped: the target stands at the same point over a few frames.
+    await page.waitForFunction((n) => new Promise((done) => {
+      const a = Module.fieldlineTargetPoint(n);
+      setTimeout(() => {
+        const b = Module.fieldlineTargetPoint(n);
+        done(a.x === b.x && a.y === b.y);
+      }, 300);
+    }), name, { timeout: STEP_MS, polling: 100 });
+    const next = await page.evaluate((n) => Module.fieldlineTargetPoint(n), name);
+    if (Math.abs(next.y - box.height / 2) > Math.abs(t.y - box.height / 2)) sign = -sign;
+    t = next;
+  }
+  await cdp.detach();
+  return t;
+}
+
+// A real touch on a named target, where the game's camera puts it now.
+async function tap(page, name) {
+  const target = await bringOnScreen(page, name);
+  if (target.error || !target.visible) throw new Error(`${name} cannot be touched: ${JSON.stringify(target)}`);
+  const box = await page.locator('#canvas').boundingBox();
+  await page.touchscreen.tap(box.x + target.x, box.y + target.y);
+}
+
+async function until(page, what, fn, arg) {
+  await page.waitForFunction(fn, arg, { timeout: STEP_MS }).catch(() => { throw new Error(`timed out: ${what}`); });
+}
+
+// What must come back: money, bought sites, levels, automation, tutorial step.
+function kept(s) {
+  return JSON.stringify({ money: s.money, step: s.onboardingStep,
+    sites: s.sites.map((x) => [x.bought, x.level, x.automated]),
+    barn: [s.barn.level, s.barn.automated], market: [s.market.level, s.market.automated] });
+}
+
+// Pixels of the page that are meadow green (the game draws).
+async function greenShare(page, file) {
+  const img = decodePng(await page.screenshot({ path: path.join(shotsDir, file) }));
+  return share(img, { x0: 0, x1: 1, y0: 0, y1: 1 }, (r, g, b) => g > r + 25 && g > b + 25);
+}
+
+const LEAVES = {
+  async reload(page) {
+    await page.reload();
+    return page;
+  },
+  // The tab closes; the game is opened again in a new one.
+  async close(page, context, url) {
+    await page.close({ runBeforeUnload: true });
+    const next = await context.newPage();
+    await next.goto(url);
+    return next;
+  },
+  // Another page, then back.
+  async away(page, context, url) {
+    await page.goto('about:blank');
+    await page.goBack();
+    if (page.url() !== url) await page.goto(url);
+    return page;
+  },
+  // The tab's process dies with no word to the page (no hide, no unload).
+  async kill(page, context, url) {
+    const crashed = new Promise((resolve) => page.once('crash', resolve));
+    const cdp = await context.newCDPSession(page);
+    cdp.send('Page.crash').catch(() => {});  // answers never: the page is gone
+    await crashed;
+    await page.close();
+    const next = await context.newPage();
+    await next.goto(url);
+    return next;
+  },
+};
+
 async function main() {
-  for (const f of ['index.html', 'game.js', 'game.wasm']) {
-    if (!fs.existsSync(path.join(appDir, f))) throw new Error(`${path.join(appDir, f)} is missing: run tools/build-web`);
+  for (const f of ['index.html', 'game.js', 'game.wasm', 'sw.js', 'manifest.webmanifest']) {
+    if (!fs.existsSync(path.join(siteDir, f))) throw new Error(`${path.join(siteDir, f)} is missing: run tools/build-web`);
   }
   fs.mkdirSync(shotsDir, { recursive: true });
-  const server = await serve(appDir);
+  console.log(`seed ${SEED}, ${TRIALS} reloads after a purchase`);
+  const server = await serve(siteDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const args = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
   const errors = [];
-  try {
-    // A portrait phone: touch events, two device pixels per CSS pixel.
-    const context = await browser.newContext({
-      viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-    const page = await context.newPage();
+  const watch = (page) => {
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  };
+  try {
+    // A portrait phone: touch, three device pixels per CSS pixel. "?fresh"
+    // starts a new player: the stored game is wiped before the page's scripts run.
+    const phone = async () => {
+      const c = await browser.newContext({
+        viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      await c.addInitScript(() => {
+        if (location.search === '?fresh') {
+          localStorage.clear();
+          history.replaceState(null, '', location.pathname);
+        }
+      });
+      c.on('page', watch);
+      return c;
+    };
+    const context = await phone();
+    let page = await context.newPage();
 
+    // ---- a new game, drawn ----
     await page.goto(url);
-    await waitForGame(page);
+    await waitForPlay(page);
     let s = await state(page);
     check('a new game starts with 10 money', s.money === 10, `money ${s.money}`);
     check('the first field is for sale', s.sites[0] && !s.sites[0].bought && s.sites[0].unlockShown);
-
     const size = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
     });
-    check('the canvas is sized in device pixels', size.w === size.cssW * 2 && size.h === size.cssH * 2,
+    check('the canvas is sized in device pixels', size.w === size.cssW * 3 && size.h === size.cssH * 3,
       JSON.stringify(size));
-
-    const shot = path.join(shotsDir, 'start.png');
-    const img = decodePng(await page.screenshot({ path: shot }));
+    const img = decodePng(await page.screenshot({ path: path.join(shotsDir, 'start.png') }));
     const green = share(img, { x0: 0, x1: 1, y0: 0, y1: 1 }, (r, g, b) => g > r + 25 && g > b + 25);
-    check('the meadow is green', green > 0.15, `${(green * 100).toFixed(1)}% green pixels (${shot})`);
+    check('the meadow is green', green > 0.15, `${(green * 100).toFixed(1)}% green pixels`);
     // The money counter sits at the top: bright text and its coin show there.
     const bright = share(img, { x0: 0, x1: 1, y0: 0, y1: 0.12 }, (r, g, b) => r > 200 && g > 200 && b > 200);
     const coin = share(img, { x0: 0, x1: 1, y0: 0, y1: 0.12 }, (r, g, b) => r > 180 && g > 130 && b < 90);
     check('the money counter is drawn', bright > 0.002 && coin > 0.0005,
       `top band: ${(bright * 100).toFixed(2)}% white, ${(coin * 100).toFixed(2)}% gold`);
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const m = await (await fetch(link.href)).json();
+      const icons = await Promise.all(m.icons.map(async (i) => (await fetch(i.src)).headers.get('content-type')));
+      return { name: m.name, orientation: m.orientation, theme: m.theme_color, icons };
+    });
+    check('the page is installable: manifest and icons', manifest.name === 'Fieldline' &&
+      manifest.orientation === 'portrait' && !!manifest.theme && manifest.icons.length >= 2 &&
+      manifest.icons.every((t) => t === 'image/png'), JSON.stringify(manifest));
 
-    // A real touch where the unlock button is.
-    const target = await page.evaluate(() => Module.fieldlineTargetPoint('site 0 unlock'));
-    const box = await page.locator('#canvas').boundingBox();
-    check('the unlock button is on screen', !target.error && target.visible, JSON.stringify(target));
-    await page.touchscreen.tap(box.x + target.x, box.y + target.y);
-    await page.waitForFunction(() => JSON.parse(Module.fieldlineState()).sites[0].bought, null, { timeout: 5000 })
-      .catch(() => {});
+    // ---- the first loop by touch: the field, its farmers, the truck, the market ----
+    await tap(page, 'site 0 unlock');
+    await until(page, 'the field is bought', () => JSON.parse(Module.fieldlineState()).sites[0].bought);
     s = await state(page);
-    check('the tap buys the first field', s.sites[0].bought && s.money === 0, `money ${s.money}, bought ${s.sites[0].bought}`);
-    await page.waitForTimeout(1000);
-    await page.screenshot({ path: path.join(shotsDir, 'bought.png') });
+    check('a touch buys the first field', s.sites[0].bought && s.money === 0, `money ${s.money}`);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('fieldline:save.json')));
+    check('the purchase is in the page storage at once',
+      stored && stored.studioSave.progression.farmsData[0].farmFieldsData[0].isUnlocked === true &&
+      stored.studioSave.progression.money === 0);
+    // Each next touch is the one the tutorial's hand points at, once it does.
+    // What it points at may still be dropping in: a second of game time more.
+    const handOn = async (target) => {
+      await until(page, `the hand points at ${target}`,
+        (t) => JSON.parse(Module.fieldlineState()).handTarget === t, target);
+      const at = (await state(page)).t;
+      await until(page, 'a second of game time', (t) => JSON.parse(Module.fieldlineState()).t >= t + 1.0, at);
+    };
+    await handOn('site 0 farmers');
+    await tap(page, 'site 0 farmers');
+    await until(page, 'the field has stock', () => JSON.parse(Module.fieldlineState()).sites[0].stock > 0);
+    await handOn('truck');
+    await tap(page, 'truck');
+    await until(page, 'the barn has a load', () => JSON.parse(Module.fieldlineState()).barn.load > 0);
+    await handOn('market');
+    await tap(page, 'market');
+    await until(page, 'the market sells', () => JSON.parse(Module.fieldlineState()).money > 0);
+    s = await state(page);
+    check('the farmers, the truck and the market earn the first money', s.money > 0, `money ${s.money}`);
+    await page.screenshot({ path: path.join(shotsDir, 'first-loop.png') });
 
-    // Reloading leaves the page (it saves) and starts the game again from IndexedDB.
+    // The state the page had when it left, noted by a handler that runs after the game's own.
+    const noteOnLeave = (p) => p.evaluate(() => {
+      window.addEventListener('pagehide', () => sessionStorage.setItem('left', Module.fieldlineState()));
+    });
+    await noteOnLeave(page);
     await page.reload();
-    await waitForGame(page);
+    await waitForStart(page);
+    const left = JSON.parse(await page.evaluate(() => sessionStorage.getItem('left')));
     s = await state(page);
-    check('the bought field survives a reload', s.sites[0].bought && s.money === 0,
-      `money ${s.money}, bought ${s.sites[0].bought}`);
-    await page.screenshot({ path: path.join(shotsDir, 'reloaded.png') });
+    check('a reload keeps the whole first loop', kept(s) === kept(left) && left.money > 0,
+      `${kept(left)} -> ${kept(s)}`);
 
-    // The mouse is one finger too (desktop browsers): a drag slides the view along the farm.
-    const before = (await state(page)).cameraTargetX;
+    // ---- leaving at random moments after a purchase: nothing is lost ----
+    // Each trial is a new player who buys the first field (10 money: all of
+    // it), waits 0-2 s and leaves; the game must come back with the field and
+    // 0 money. Three phones (contexts, each its own storage) share the trials.
+    const plan = [];
+    for (let i = 0; i < TRIALS; i++) plan.push({ how: 'reload', delay: Math.round(random() * 2000) });
+    for (const how of ['close', 'close', 'away', 'away', 'kill', 'kill', 'kill']) {
+      plan.push({ how, delay: Math.round(random() * 2000) });
+    }
+    const lostDetails = [];
+    const phones = [{ context, page }];
+    for (let i = 1; i < 3; i++) {
+      const c = await phone();
+      phones.push({ context: c, page: await c.newPage() });
+    }
+    let next = 0;
+    await Promise.all(phones.map(async (p) => {
+      while (next < plan.length) {
+        const { how, delay } = plan[next++];
+        await p.page.goto(url + '?fresh');
+        await waitForPlay(p.page);
+        await tap(p.page, 'site 0 unlock');
+        await until(p.page, 'the field is bought', () => JSON.parse(Module.fieldlineState()).sites[0].bought);
+        const bought = await state(p.page);
+        if (delay) await p.page.waitForTimeout(delay);
+        p.page = await LEAVES[how](p.page, p.context, url);
+        await waitForStart(p.page);
+        const back = await state(p.page);
+        const ok = back.sites[0].bought === true && back.money === bought.money && back.money === 0;
+        if (process.env.VERBOSE) console.log(`  ${how} ${delay} ms after the purchase: ${ok ? 'kept' : 'LOST'}`);
+        if (!ok) lostDetails.push(`${how} ${delay} ms: money ${back.money}, bought ${back.sites[0].bought}`);
+      }
+    }));
+    page = phones[0].page;
+    for (const p of phones.slice(1)) await p.context.close();
+    const counts = plan.reduce((m, t) => ({ ...m, [t.how]: (m[t.how] || 0) + 1 }), {});
+    check('a purchase survives leaving 0-2 s after it: 0 lost', lostDetails.length === 0,
+      `${plan.length - lostDetails.length}/${plan.length} kept (${JSON.stringify(counts)})` +
+      (lostDetails.length ? '; ' + lostDetails.join('; ') : ''));
+
+    // ---- the mouse is one finger too (desktop browsers): a drag slides the view ----
+    await waitForPlay(page);
+    const box = await page.locator('#canvas').boundingBox();
+    const cameraBefore = (await state(page)).cameraTargetX;
     const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
     await page.mouse.move(cx, cy - 150);
     await page.mouse.down();
     for (let i = 1; i <= 10; i++) await page.mouse.move(cx, cy - 150 + 30 * i);
     await page.mouse.up();
     await page.waitForTimeout(1500);
-    const after = (await state(page)).cameraTargetX;
-    check('a mouse drag slides the view', Math.abs(after - before) > 0.5, `camera x ${before} -> ${after}`);
+    const cameraAfter = (await state(page)).cameraTargetX;
+    check('a mouse drag slides the view', Math.abs(cameraAfter - cameraBefore) > 0.5,
+      `camera x ${cameraBefore} -> ${cameraAfter}`);
 
-    // Hiding the page sends the game to the background: its clock stops and the
-    // save reaches IndexedDB; showing it again resumes.
+    // ---- a hidden page stops the game and its save is in the page storage ----
     const setVisibility = (v) => page.evaluate((v) => {
       Object.defineProperty(document, 'visibilityState', { value: v, configurable: true });
       Object.defineProperty(document, 'hidden', { value: v === 'hidden', configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
     }, v);
-    const syncs = await page.evaluate(() => Module.fieldlineSyncs);
+    await page.evaluate(() => localStorage.removeItem('fieldline:save.json'));
     await setVisibility('hidden');
     const hiddenAt = (await state(page)).t;
     await page.waitForTimeout(700);
     const stillAt = (await state(page)).t;
-    const synced = await page.waitForFunction((n) => Module.fieldlineSyncs > n, syncs, { timeout: 5000 })
-      .then(() => true, () => false);
-    check('a hidden page stops the game and saves to IndexedDB', stillAt === hiddenAt && synced,
-      `t ${hiddenAt} -> ${stillAt}, synced ${synced}`);
+    const savedOnHide = await page.evaluate(() => localStorage.getItem('fieldline:save.json') !== null);
+    check('a hidden page stops the game and saves', stillAt === hiddenAt && savedOnHide,
+      `t ${hiddenAt} -> ${stillAt}, saved ${savedOnHide}`);
     await setVisibility('visible');
     await page.waitForTimeout(500);
     const shownAt = (await state(page)).t;
     check('a shown page resumes the game', shownAt > stillAt, `t ${stillAt} -> ${shownAt}`);
-    check('IndexedDB reported no error', (await page.evaluate(() => Module.fieldlineSyncError)) === null);
+
+    // ---- a lost GL context pauses the game; restored, it draws again, nothing lost ----
+    const beforeLoss = await state(page);
+    const lose = await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      const ext = gl && gl.getExtension('WEBGL_lose_context');
+      if (!ext) return false;
+      window.fieldlineLoseContext = ext;
+      ext.loseContext();
+      return true;
+    });
+    check('the context can be lost on purpose', lose);
+    await until(page, 'the context is lost', () => document.getElementById('canvas').getContext('webgl2').isContextLost());
+    const lostAt = (await state(page)).t;
+    await page.waitForTimeout(500);
+    const lostStill = (await state(page)).t;
+    check('a lost context pauses the game', lostStill === lostAt, `t ${lostAt} -> ${lostStill}`);
+    await page.evaluate(() => window.fieldlineLoseContext.restoreContext());
+    await until(page, 'the game runs again', (t) => JSON.parse(Module.fieldlineState()).t > t, lostStill);
+    await page.waitForTimeout(500);
+    const afterLoss = await state(page);
+    const restoredGreen = await greenShare(page, 'context-restored.png');
+    check('a restored context draws the farm again', restoredGreen > 0.15,
+      `${(restoredGreen * 100).toFixed(1)}% green pixels`);
+    check('the context loss changed nothing', kept(afterLoss) === kept(beforeLoss),
+      `${kept(beforeLoss)} -> ${kept(afterLoss)}`);
+
+    // ---- offline: the service worker's copy starts the game ----
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await until(page, 'the worker controls the page', () => !!navigator.serviceWorker.controller);
+    const servedBefore = served.length;
+    await context.setOffline(true);
+    await page.reload();
+    await waitForPlay(page);
+    s = await state(page);
+    // Only the worker's own update check may reach past the cut (it is the browser's, not the page's).
+    const fetched = served.slice(servedBefore).filter((p) => p !== 'sw.js');
+    check('offline, a reload starts the game from the cached copy', s.sites[0].bought && fetched.length === 0,
+      `bought ${s.sites[0].bought}, served past the cut: ${JSON.stringify(served.slice(servedBefore))}`);
+    await context.setOffline(false);
 
     check('no page errors', errors.length === 0, errors.slice(0, 5).join(' | '));
     await context.close();

@@ -44,3 +44,10 @@ add_link_options(-fexceptions)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # Its C++ library lacks floating-point std::to_chars: a small stand-in fills the gap.
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/apps/web/compat/charconv_float.h")
+
+# What a phone downloads: optimised for size, and across the whole program at
+# link time (Emscripten's libraries come prebuilt for that too).
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "" FORCE)
+add_compile_options(-flto)
+add_link_options(-flto -Oz)

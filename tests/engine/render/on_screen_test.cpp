@@ -216,4 +216,21 @@ TEST_F(OnScreen, OpenGlEsContextDrawsTheSameFrame) {
   EXPECT_LT(differ, desktop.rgba.size() / 1000) << differ << " channels differ";
 }
 
+// A browser may lose the GL context (a phone putting the tab away) and give
+// it back empty: the renderer makes its objects again and draws the same frame.
+TEST_F(OnScreen, RecreatedGlObjectsDrawTheSameFrame) {
+  render_fixtures::TempDir dir;
+  sim::Sim game(render_fixtures::GameOptions(dir.Path(), 540, 960), content::ShippedSetup());
+  game.Wait(3.0);
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  engine::render::RenderTarget target(540, 960);
+  target.Bind();
+  const Pixels before = Draw(renderer, game.GetEngine().GetScene(), 540, 960);
+  renderer.RecreateGlObjects();  // the old objects are deleted: nothing of them may be used again
+  const Pixels after = Draw(renderer, game.GetEngine().GetScene(), 540, 960);
+  engine::render::RenderTarget::BindDefault();
+  EXPECT_EQ(renderer.LastStats().drawCalls > 0, true);
+  EXPECT_TRUE(before.rgba == after.rgba);
+}
+
 }  // namespace
