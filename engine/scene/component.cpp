@@ -18,11 +18,24 @@ void Component::SetEnabled(bool enabled) {
   if (awoken_ && !destroyed_) {
     if (IsActiveAndEnabled() && !enableNotified_) {
       enableNotified_ = true;
+      owner_->GetScene().Activated(*this);
       OnEnable();
     } else if (!IsActiveAndEnabled() && enableNotified_) {
       enableNotified_ = false;
+      owner_->GetScene().Deactivated(*this);
       OnDisable();
     }
+  }
+}
+
+void Component::SetTicking(bool ticking) {
+  if (ticking_ == ticking) return;
+  ticking_ = ticking;
+  if (!owner_ || destroyed_) return;
+  if (ticking) {
+    if (started_ && enableNotified_) owner_->GetScene().Resume(*this);
+  } else {
+    owner_->GetScene().Leave(*this);
   }
 }
 

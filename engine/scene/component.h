@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/routine/routine.h"
 
 namespace engine {
@@ -24,6 +26,12 @@ class Component {
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const;
 
+  // Update and LateUpdate run only while the component ticks (the default).
+  // An idle component stops ticking so that it costs nothing per frame, and
+  // ticks again when there is work; it keeps its place in the scene order.
+  bool Ticking() const { return ticking_; }
+  void SetTicking(bool ticking);
+
   // Timed routines owned by this component. The body runs at once, inside
   // this call, up to its first wait.
   RoutineHandle StartRoutine(Routine routine);
@@ -37,8 +45,10 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The bodies below are only reached by components that do not override
+  // them: the scene then drops the component from that list for good.
+  virtual void Update() { noUpdate_ = true; }
+  virtual void LateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -54,6 +64,17 @@ class Component {
   bool started_ = false;
   bool enableNotified_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
+  // Scene bookkeeping (see Scene): where the component stands and which of
+  // the scene's lists hold it.
+  bool ticking_ = true;
+  bool noUpdate_ = false;      // Update is the empty default
+  bool noLateUpdate_ = false;  // LateUpdate is the empty default
+  bool listed_ = false;        // started, active, enabled, ticking: belongs in the update lists
+  bool inUpdates_ = false;     // stored in the scene's Update list
+  bool inLateUpdates_ = false;  // stored in the scene's LateUpdate list
+  bool waitingStart_ = false;  // stored in the scene's list of components to start
+  std::uint32_t index_ = 0;      // place among its object's components
+  std::uint64_t awakeOrder_ = 0;  // when it woke: the order of Start
 };
 
 }  // namespace engine

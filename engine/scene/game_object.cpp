@@ -28,6 +28,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  c->index_ = static_cast<std::uint32_t>(components_.size());
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (!scene_.IsBuilding()) scene_.AwakeComponent(ref);

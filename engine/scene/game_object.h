@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -111,6 +112,7 @@ class GameObject {
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   int layer_ = 0;
+  std::uint32_t siblingIndex_ = 0;  // place among its parent's children (or the scene's roots)
 };
 
 template <class T>

@@ -18,7 +18,9 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   GameObject* p = parent ? &parent->gameObject() : nullptr;
   raw->parent_ = p;
   raw->activeInHierarchy_ = p ? p->ActiveInHierarchy() : true;
-  SiblingsOf(p).push_back(std::move(obj));
+  auto& siblings = SiblingsOf(p);
+  raw->siblingIndex_ = static_cast<std::uint32_t>(siblings.size());
+  siblings.push_back(std::move(obj));
   return raw;
 }
 
@@ -47,10 +49,11 @@ GameObject* Scene::Instantiate(const Template& t, const Vec3& position, const Qu
 void Scene::AwakeComponent(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
-  pendingStart_.push_back(&c);
+  c.awakeOrder_ = ++awakeCount_;
   c.Awake();
   if (!c.destroyed_ && c.IsActiveAndEnabled() && !c.enableNotified_) {
     c.enableNotified_ = true;
+    Activated(c);
     c.OnEnable();
   }
 }
@@ -64,7 +67,7 @@ void Scene::AwakeTree(GameObject& root) {
       Component& c = *obj.components_[i];
       if (c.awoken_) continue;
       c.awoken_ = true;
-      pendingStart_.push_back(&c);
+      c.awakeOrder_ = ++awakeCount_;
       woken.push_back(&c);
       c.Awake();
     }
@@ -74,6 +77,7 @@ void Scene::AwakeTree(GameObject& root) {
   for (Component* c : woken) {
     if (!c->destroyed_ && c->IsActiveAndEnabled() && !c->enableNotified_) {
       c->enableNotified_ = true;
+      Activated(*c);
       c->OnEnable();
     }
   }
@@ -84,9 +88,11 @@ void Scene::SetComponentEnabledState(Component& c, bool objectActive) {
   const bool shouldBe = objectActive && c.enabled_;
   if (shouldBe && !c.enableNotified_) {
     c.enableNotified_ = true;
+    Activated(c);
     c.OnEnable();
   } else if (!shouldBe && c.enableNotified_) {
     c.enableNotified_ = false;
+    Deactivated(c);
     if (!objectActive) engine_.Routines().StopAll(&c);  // deactivation stops routines
     c.OnDisable();
   } else if (!objectActive) {
@@ -100,38 +106,156 @@ void Scene::CollectActive(GameObject& obj, std::vector<Component*>& out) {
   for (const auto& child : obj.children_) CollectActive(*child, out);
 }
 
-void Scene::RunStarts() {
-  const std::size_t n = pendingStart_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = pendingStart_[i];
-    if (!c) continue;
-    if (c->destroyed_) {
-      pendingStart_[i] = nullptr;
-      continue;
-    }
-    if (c->IsActiveAndEnabled()) {
-      pendingStart_[i] = nullptr;
-      c->started_ = true;
-      c->Start();
+void Scene::Activated(Component& c) {
+  if (!c.started_) {
+    if (c.waitingStart_) return;
+    c.waitingStart_ = true;
+    // Kept in waking order: usually the newest, so a search from the back.
+    auto at = waitingStart_.end();
+    while (at != waitingStart_.begin() && (*(at - 1))->awakeOrder_ > c.awakeOrder_) --at;
+    waitingStart_.insert(at, &c);
+    return;
+  }
+  Join(c, false);
+}
+
+void Scene::Deactivated(Component& c) {
+  if (c.waitingStart_) {
+    c.waitingStart_ = false;
+    waitingStart_.erase(std::find(waitingStart_.begin(), waitingStart_.end(), &c));
+  }
+  Leave(c);
+}
+
+void Scene::Join(Component& c, bool resumed) {
+  if (c.listed_ || !c.ticking_ || c.destroyed_ || (c.noUpdate_ && c.noLateUpdate_)) return;
+  c.listed_ = true;
+  const bool needUpdates = !c.noUpdate_ && !c.inUpdates_;
+  const bool needLates = !c.noLateUpdate_ && !c.inLateUpdates_;
+  if (!needUpdates && !needLates) return;  // still stored: it counts again at once
+  // A component ticking again during a pass that would have reached it
+  // takes its place now, as it would have had it never stopped.
+  if (resumed && pass_ && !orderDirty_ && !holes_ && ((pass_ == &updates_ && needUpdates) || (pass_ == &lateUpdates_ && needLates))) {
+    auto at = std::lower_bound(pass_->begin(), pass_->end(), &c, Before);
+    const auto pos = static_cast<std::size_t>(at - pass_->begin());
+    if (pos > passAt_ && pos <= passEnd_) {
+      pass_->insert(at, &c);
+      ++passEnd_;
+      (pass_ == &updates_ ? c.inUpdates_ : c.inLateUpdates_) = true;
     }
   }
-  std::erase(pendingStart_, nullptr);
+  joining_.push_back(&c);
+}
+
+void Scene::Leave(Component& c) {
+  if (!c.listed_) return;
+  c.listed_ = false;
+  listsDirty_ = true;
+}
+
+bool Scene::Before(const Component* a, const Component* b) {
+  const GameObject* x = a->owner_;
+  const GameObject* y = b->owner_;
+  if (x == y) return a->index_ < b->index_;
+  int dx = 0, dy = 0;
+  for (const GameObject* o = x->parent_; o; o = o->parent_) ++dx;
+  for (const GameObject* o = y->parent_; o; o = o->parent_) ++dy;
+  // An object's components come before its descendants'.
+  for (; dx > dy; --dx) {
+    x = x->parent_;
+    if (x == y) return false;
+  }
+  for (; dy > dx; --dy) {
+    y = y->parent_;
+    if (y == x) return true;
+  }
+  while (x->parent_ != y->parent_) {
+    x = x->parent_;
+    y = y->parent_;
+  }
+  return x->siblingIndex_ < y->siblingIndex_;
+}
+
+void Scene::PrepareLists() {
+  if (listsDirty_) {
+    listsDirty_ = false;
+    holes_ = false;
+    std::erase_if(updates_, [](Component* c) {
+      if (c && c->listed_ && !c->noUpdate_) return false;
+      if (c) c->inUpdates_ = false;
+      return true;
+    });
+    std::erase_if(lateUpdates_, [](Component* c) {
+      if (c && c->listed_ && !c->noLateUpdate_) return false;
+      if (c) c->inLateUpdates_ = false;
+      return true;
+    });
+  }
+  if (orderDirty_) {
+    orderDirty_ = false;
+    std::stable_sort(updates_.begin(), updates_.end(), Before);
+    std::stable_sort(lateUpdates_.begin(), lateUpdates_.end(), Before);
+  }
+  std::erase(joining_, nullptr);
+  for (Component* c : joining_) {
+    if (!c->listed_) continue;
+    if (!c->noUpdate_ && !c->inUpdates_) {
+      c->inUpdates_ = true;
+      updates_.insert(std::upper_bound(updates_.begin(), updates_.end(), c, Before), c);
+    }
+    if (!c->noLateUpdate_ && !c->inLateUpdates_) {
+      c->inLateUpdates_ = true;
+      lateUpdates_.insert(std::upper_bound(lateUpdates_.begin(), lateUpdates_.end(), c, Before), c);
+    }
+  }
+  joining_.clear();
+}
+
+void Scene::RunStarts() {
+  // Those that woke before this step, in waking order; a component woken by
+  // a Start waits for the next frame.
+  const std::uint64_t last = awakeCount_;
+  std::uint64_t done = 0;
+  for (;;) {
+    auto at = std::upper_bound(waitingStart_.begin(), waitingStart_.end(), done,
+                               [](std::uint64_t v, const Component* c) { return v < c->awakeOrder_; });
+    if (at == waitingStart_.end() || (*at)->awakeOrder_ > last) break;
+    Component* c = *at;
+    done = c->awakeOrder_;
+    waitingStart_.erase(at);
+    c->waitingStart_ = false;
+    if (c->destroyed_) continue;
+    c->started_ = true;
+    c->Start();
+    if (!c->destroyed_ && c->enableNotified_) Join(*c, false);
+  }
+}
+
+template <class Call>
+void Scene::RunPass(std::vector<Component*>& list, Call call) {
+  PrepareLists();
+  pass_ = &list;
+  passEnd_ = list.size();
+  for (passAt_ = 0; passAt_ < passEnd_; ++passAt_) {
+    Component* c = list[passAt_];
+    if (!c || !c->listed_ || c->destroyed_ || !c->started_ || c->owner_->destroyed_ || !c->IsActiveAndEnabled()) continue;
+    call(*c);
+  }
+  pass_ = nullptr;
 }
 
 void Scene::RunUpdates() {
-  frameList_.clear();
-  for (std::size_t i = 0; i < roots_.size(); ++i) CollectActive(*roots_[i], frameList_);
-  for (Component* c : frameList_) {
-    if (!c->destroyed_ && c->started_ && c->IsActiveAndEnabled()) c->Update();
-  }
+  RunPass(updates_, [this](Component& c) {
+    c.Update();
+    if (c.noUpdate_) listsDirty_ = true;
+  });
 }
 
 void Scene::RunLateUpdates() {
-  frameList_.clear();
-  for (std::size_t i = 0; i < roots_.size(); ++i) CollectActive(*roots_[i], frameList_);
-  for (Component* c : frameList_) {
-    if (!c->destroyed_ && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
-  }
+  RunPass(lateUpdates_, [this](Component& c) {
+    c.LateUpdate();
+    if (c.noLateUpdate_) listsDirty_ = true;
+  });
 }
 
 void Scene::BroadcastPause(bool paused) {
@@ -170,6 +294,7 @@ void Scene::DestroyNow(GameObject* obj) {
       if (c->awoken_) {
         if (c->enableNotified_) {
           c->enableNotified_ = false;
+          Deactivated(*c);
           c->OnDisable();
         }
         c->OnDestroy();
@@ -177,10 +302,40 @@ void Scene::DestroyNow(GameObject* obj) {
     }
   };
   finish(*obj);
-  std::erase_if(pendingStart_, [&](Component* c) { return c && c->owner_ && c->owner_->destroyed_; });
+  // The freed components leave every list now; a pass that may be running
+  // skips the emptied places.
+  auto forget = [this](std::vector<Component*>& list) {
+    for (Component*& c : list) {
+      if (c && c->destroyed_) {
+        c = nullptr;
+        holes_ = true;
+      }
+    }
+  };
+  forget(updates_);
+  forget(lateUpdates_);
+  forget(joining_);
+  std::erase_if(waitingStart_, [](Component* c) { return c->destroyed_; });
+  listsDirty_ = true;
   auto& siblings = SiblingsOf(obj->parent_);
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == obj; });
-  if (it != siblings.end()) siblings.erase(it);
+  if (it != siblings.end()) {
+    it = siblings.erase(it);
+    for (; it != siblings.end(); ++it) --(*it)->siblingIndex_;
+  }
+}
+
+void Scene::Reparent(GameObject& obj, GameObject* parent) {
+  auto& from = SiblingsOf(obj.parent_);
+  auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == &obj; });
+  std::unique_ptr<GameObject> self = std::move(*it);
+  it = from.erase(it);
+  for (; it != from.end(); ++it) --(*it)->siblingIndex_;
+  auto& to = SiblingsOf(parent);
+  obj.siblingIndex_ = static_cast<std::uint32_t>(to.size());
+  to.push_back(std::move(self));
+  obj.parent_ = parent;
+  orderDirty_ = true;
 }
 
 void Scene::RunDestroys() {

@@ -87,16 +87,55 @@ class Scene {
 
   void AwakeTree(GameObject& root);
   void AwakeComponent(Component& c);
-  void NotifyActiveChanged(GameObject& obj, bool wasActive);
   void SetComponentEnabledState(Component& c, bool nowActive);
   void CollectActive(GameObject& obj, std::vector<Component*>& out);
   void DestroyNow(GameObject* obj);
   std::vector<std::unique_ptr<GameObject>>& SiblingsOf(GameObject* parent);
+  // Moves an object under another parent (a root when null), last among its
+  // new siblings.
+  void Reparent(GameObject& obj, GameObject* parent);
+
+  // The component's OnEnable / OnDisable is about to run.
+  void Activated(Component& c);
+  void Deactivated(Component& c);
+  // Puts a started, active, enabled component in the update lists: at once
+  // when it ticks again during a pass that has not reached its place yet,
+  // otherwise from the next pass on.
+  void Join(Component& c, bool resumed);
+  void Resume(Component& c) { Join(c, true); }
+  void Leave(Component& c);
+  // Before a pass: drops the components that left, places those that
+  // joined, and restores the scene order after a change of parents.
+  void PrepareLists();
+  // Scene order of two components: depth first, creation order.
+  static bool Before(const Component* a, const Component* b);
+  template <class Call>
+  void RunPass(std::vector<Component*>& list, Call call);
 
   Engine& engine_;
   std::vector<std::unique_ptr<GameObject>> roots_;
-  std::vector<Component*> pendingStart_;
-  std::vector<Component*> frameList_;  // reused each frame
+  // The lists the frame runs, in place of walking the tree:
+  // - waitingStart_: awake, active and enabled components that have not
+  //   started, in the order they woke; Start runs in that order.
+  // - updates_ / lateUpdates_: started, active, enabled and ticking
+  //   components whose class overrides Update / LateUpdate, in scene order
+  //   (depth first from the roots, an object's components before its
+  //   children, creation order among siblings), the order a walk of the
+  //   tree gives and the game relies on. A pass visits the members it had
+  //   when it began; a component that joins during a pass waits for the next
+  //   one (except one ticking again whose place is still ahead). Components
+  //   that leave are skipped at once and dropped before the next pass.
+  std::vector<Component*> waitingStart_;
+  std::vector<Component*> updates_;
+  std::vector<Component*> lateUpdates_;
+  std::vector<Component*> joining_;
+  std::vector<Component*>* pass_ = nullptr;  // the list being run
+  std::size_t passAt_ = 0, passEnd_ = 0;
+  bool listsDirty_ = false;   // some member left
+  bool orderDirty_ = false;   // an object changed parents
+  bool holes_ = false;        // freed components left empty places in the lists
+  std::uint64_t awakeCount_ = 0;
+  std::vector<Component*> frameList_;  // pause and quit broadcasts
   std::vector<GameObject*> destroyQueue_;
   int building_ = 0;
 };

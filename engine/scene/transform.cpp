@@ -30,9 +30,27 @@ Mat4 Transform::LocalMatrix() const {
   return m;
 }
 
-Mat4 Transform::LocalToWorldMatrix() const {
-  const Transform* p = Parent();
-  return p ? p->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+void Transform::Changed() {
+  if (stale_ == kAll) return;
+  stale_ = kAll;
+  for (const auto& child : owner_.Children()) child->transform().Changed();
+}
+
+const Mat4& Transform::LocalToWorldMatrix() const {
+  if (stale_ & kMatrix) {
+    const Transform* p = Parent();
+    world_ = p ? p->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+    stale_ &= static_cast<std::uint8_t>(~kMatrix);
+  }
+  return world_;
+}
+
+const Mat4& Transform::WorldToLocalMatrix() const {
+  if (stale_ & kInverse) {
+    worldInverse_ = glm::inverse(LocalToWorldMatrix());
+    stale_ &= static_cast<std::uint8_t>(~kInverse);
+  }
+  return worldInverse_;
 }
 
 Vec3 Transform::Position() const {
@@ -42,22 +60,30 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(const Vec3& world) {
   const Transform* p = Parent();
-  localPosition_ = p ? Vec3(glm::inverse(p->LocalToWorldMatrix()) * Vec4(world, 1.0f)) : world;
+  SetLocalPosition(p ? Vec3(p->WorldToLocalMatrix() * Vec4(world, 1.0f)) : world);
 }
 
 Quat Transform::Rotation() const {
-  const Transform* p = Parent();
-  return p ? p->Rotation() * localRotation_ : localRotation_;
+  if (stale_ & kRotation) {
+    const Transform* p = Parent();
+    worldRotation_ = p ? p->Rotation() * localRotation_ : localRotation_;
+    stale_ &= static_cast<std::uint8_t>(~kRotation);
+  }
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const Quat& world) {
   const Transform* p = Parent();
-  localRotation_ = p ? glm::normalize(glm::inverse(p->Rotation()) * world) : world;
+  SetLocalRotation(p ? glm::normalize(glm::inverse(p->Rotation()) * world) : world);
 }
 
 Vec3 Transform::LossyScale() const {
-  const Transform* p = Parent();
-  return p ? p->LossyScale() * localScale_ : localScale_;
+  if (stale_ & kScale) {
+    const Transform* p = Parent();
+    lossyScale_ = p ? p->LossyScale() * localScale_ : localScale_;
+    stale_ &= static_cast<std::uint8_t>(~kScale);
+  }
+  return lossyScale_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
@@ -65,7 +91,7 @@ Vec3 Transform::TransformPoint(const Vec3& local) const {
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(LocalToWorldMatrix()) * Vec4(world, 1.0f));
+  return Vec3(WorldToLocalMatrix() * Vec4(world, 1.0f));
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -76,19 +102,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Quat rot = Rotation();
   const Vec3 scale = LossyScale();
 
-  Scene& scene = owner_.GetScene();
-  auto& from = scene.SiblingsOf(oldParent);
-  auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == &owner_; });
-  std::unique_ptr<GameObject> self = std::move(*it);
-  from.erase(it);
-  scene.SiblingsOf(newParent).push_back(std::move(self));
-  owner_.parent_ = newParent;
+  owner_.GetScene().Reparent(owner_, newParent);
+  Changed();
 
   if (worldPositionStays) {
     SetPosition(pos);
     SetRotation(rot);
     const Vec3 ps = parent ? parent->LossyScale() : Vec3(1.0f);
-    localScale_ = Vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0);
+    SetLocalScale(Vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0));
   }
   const bool was = owner_.ActiveInHierarchy();
   owner_.UpdateActiveInHierarchy(newParent ? newParent->ActiveInHierarchy() : true);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/scene/math.h"
 
@@ -9,7 +10,9 @@ class GameObject;
 
 // Position, rotation and scale of a scene object relative to its parent.
 // The hierarchy itself (who owns whom) lives in GameObject; a Transform only
-// reads it to compose world values.
+// reads it to compose world values. World values are cached: a change of
+// the local values (or of the parent) marks this transform and everything
+// below it stale, and each world value is composed again on its next read.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -26,13 +29,22 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
 
   const Vec3& LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    Changed();
+  }
   const Quat& LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = q; }
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = q;
+    Changed();
+  }
   const Vec3& LocalScale() const { return localScale_; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    Changed();
+  }
   Vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 
   Vec3 Position() const;
   void SetPosition(const Vec3& world);
@@ -47,15 +59,27 @@ class Transform {
   Vec3 Right() const { return Rotation() * Vec3(1, 0, 0); }
 
   Mat4 LocalMatrix() const;
-  Mat4 LocalToWorldMatrix() const;
+  const Mat4& LocalToWorldMatrix() const;
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
 
  private:
+  friend class Scene;
+  // Stale bits of the cached world values. A value stale here is stale in
+  // every descendant too, so marking stops at a transform already all stale.
+  enum : std::uint8_t { kMatrix = 1, kInverse = 2, kRotation = 4, kScale = 8, kAll = 15 };
+  void Changed();
+  const Mat4& WorldToLocalMatrix() const;
+
   GameObject& owner_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
+  mutable std::uint8_t stale_ = kAll;
+  mutable Mat4 world_{1.0f};
+  mutable Mat4 worldInverse_{1.0f};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vec3 lossyScale_{1.0f};
 };
 
 }  // namespace engine

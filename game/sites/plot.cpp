@@ -34,6 +34,7 @@ void Plot::Initialise(bool unlocked, bool /*nextToBeUnlocked*/) {
   if (lockGo) lockGo->SetActive(!unlocked);
   if (unlockGo) unlockGo->SetActive(unlocked);
   if (unlocked) ForceLastStep();
+  SetTicking(unlocked);
 }
 
 void Plot::Unlock() {
@@ -47,11 +48,16 @@ void Plot::ForceLastStep() {
   _currentStep = 2;
   if (_stepAnimator) _stepAnimator->NextStep(2);
   _currentHarvestCd = BaseHarvestCooldown;
+  SetTicking(true);
 }
 
 void Plot::Update() {
-  // A ripe plot stops counting until it is harvested.
-  if (!_isUnlocked || _currentHarvestCd > BaseHarvestCooldown) return;
+  // A ripe plot stops counting until it is harvested, and costs nothing
+  // per frame meanwhile: it stops ticking until Harvest.
+  if (!_isUnlocked || _currentHarvestCd > BaseHarvestCooldown) {
+    SetTicking(false);
+    return;
+  }
   float dt = engine::Time::DeltaTime();
   if (_isBoosted) dt *= BaseTapBoostMultiplier;
   _currentHarvestCd += dt;
@@ -78,6 +84,7 @@ void Plot::Harvest() {
   currentWorker_ = nullptr;
   _currentStep = 0;
   _currentHarvestCd = 0.0f;
+  SetTicking(true);
 }
 
 void Plot::OnTap() {

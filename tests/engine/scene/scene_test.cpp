@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,4 +128,129 @@ TEST_F(SceneTest, EulerAnglesRoundTrip) {
   EXPECT_NEAR(back.x, 10, 1e-3);
   EXPECT_NEAR(back.y, 35, 1e-3);
   EXPECT_NEAR(back.z, 340, 1e-3);
+}
+
+namespace {
+
+// Logs its Update and LateUpdate; an optional action runs inside Update.
+class Ticker : public Component {
+ public:
+  explicit Ticker(std::string tag) : tag_(std::move(tag)) {}
+  std::function<void()> onUpdate;
+
+ protected:
+  void Update() override {
+    g_calls.push_back(tag_);
+    if (onUpdate) onUpdate();
+  }
+  void LateUpdate() override { g_calls.push_back(tag_ + "'"); }
+
+ private:
+  std::string tag_;
+};
+
+// Overrides neither: the frame never calls it after it starts.
+class Quiet : public Component {};
+
+}  // namespace
+
+TEST_F(SceneTest, UpdatesFollowTheTreeDepthFirstWhateverTheOrderOfCreation) {
+  GameObject* a = scene.CreateObject("A");
+  GameObject* b = scene.CreateObject("B");
+  b->AddComponent<Ticker>("b");
+  GameObject* a2 = a->CreateChild("A2");  // created after B, before it in the tree
+  a2->AddComponent<Ticker>("a2");
+  a->AddComponent<Ticker>("a");  // an object's components come before its children's
+  a->AddComponent<Quiet>();
+  GameObject* x = scene.CreateObject("X");
+  x->AddComponent<Ticker>("x");
+  GameObject* c = scene.CreateObject("C");
+  auto* late = c->AddComponent<Ticker>("c");
+  c->SetActive(false);
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a", "a2", "b", "x", "a'", "a2'", "b'", "x'"}));
+
+  // Moved under A: after A's first child from now on. C, switched on during
+  // the pass, waits for its Start in the next frame.
+  x->transform().SetParent(&a->transform());
+  a->GetComponent<Ticker>()->onUpdate = [c] { c->SetActive(true); };
+  g_calls.clear();
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a", "a2", "x", "b", "a'", "a2'", "x'", "b'"}));
+  g_calls.clear();
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a", "a2", "x", "b", "c", "a'", "a2'", "x'", "b'", "c'"}));
+
+  // Switched off and on again within the pass, before its turn: it still runs.
+  a->GetComponent<Ticker>()->onUpdate = [late] {
+    late->SetEnabled(false);
+    late->SetEnabled(true);
+  };
+  g_calls.clear();
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a", "a2", "x", "b", "c", "a'", "a2'", "x'", "b'", "c'"}));
+}
+
+TEST_F(SceneTest, ComponentsThatStopTickingSkipFramesAndResumeInTheirPlace) {
+  auto* p = scene.CreateObject("P")->AddComponent<Ticker>("p");
+  auto* q = scene.CreateObject("Q")->AddComponent<Ticker>("q");
+  auto* r = scene.CreateObject("R")->AddComponent<Ticker>("r");
+  engine.Frame(0.1f);
+  q->SetTicking(false);
+  g_calls.clear();
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p", "r", "p'", "r'"}));
+
+  // Woken by one ahead of it: it runs in this very pass, as if it had never stopped.
+  p->onUpdate = [q] { q->SetTicking(true); };
+  g_calls.clear();
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p", "q", "r", "p'", "q'", "r'"}));
+
+  // Woken by one behind it: its turn has passed; it runs from the next frame.
+  p->onUpdate = nullptr;
+  q->SetTicking(false);
+  r->onUpdate = [q] { q->SetTicking(true); };
+  g_calls.clear();
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p", "r", "p'", "q'", "r'"}));
+  r->onUpdate = nullptr;
+  g_calls.clear();
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p", "q", "r", "p'", "q'", "r'"}));
+
+  // A component destroyed meanwhile leaves the lists for good.
+  scene.Destroy(&q->gameObject());
+  engine.Frame(0.1f);
+  g_calls.clear();
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p", "r", "p'", "r'"}));
+}
+
+
+TEST_F(SceneTest, CachedWorldValuesFollowEveryChangeAboveThem) {
+  GameObject* a = scene.CreateObject("A");
+  GameObject* b = a->CreateChild("B");
+  GameObject* c = b->CreateChild("C");
+  c->transform().SetLocalPosition({1, 0, 0});
+  EXPECT_NEAR(c->transform().Position().x, 1.0f, 1e-6);  // read once: cached now
+  a->transform().SetLocalPosition({10, 0, 0});
+  EXPECT_NEAR(c->transform().Position().x, 11.0f, 1e-5);
+  b->transform().SetLocalEulerAngles({0, 90, 0});
+  EXPECT_NEAR(c->transform().Position().z, -1.0f, 1e-5);
+  EXPECT_NEAR(c->transform().Forward().x, 1.0f, 1e-5);
+  a->transform().SetLocalScale({2, 2, 2});
+  EXPECT_NEAR(c->transform().Position().z, -2.0f, 1e-5);
+  EXPECT_NEAR(c->transform().LossyScale().y, 2.0f, 1e-6);
+  c->transform().SetPosition({0, 0, 0});
+  EXPECT_NEAR(glm::length(c->transform().Position()), 0.0f, 1e-5);
+  EXPECT_NEAR(c->transform().InverseTransformPoint(a->transform().Position()).x, 0.0f, 1e-5);
+
+  // A new parent moves the cached world values with it.
+  GameObject* d = scene.CreateObject("D");
+  d->transform().SetPosition({0, 5, 0});
+  c->transform().SetParent(&d->transform(), false);
+  EXPECT_NEAR(c->transform().Position().y, 5.0f, 1e-5);
+  d->transform().SetPosition({0, 7, 0});
+  EXPECT_NEAR(c->transform().TransformPoint({0, 1, 0}).y, 8.0f, 1e-5);
 }
