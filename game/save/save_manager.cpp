@@ -76,7 +76,7 @@ bool SaveManager::WriteToStore(SaveStore& store, const ::SaveContainer& containe
 void SaveManager::Awake() {
   // A new run: nothing pending from an earlier one.
   saveCallRegistered_ = false;
-  timeCallRegistred_ = 0.0f;
+  timeCallRegistered_ = 0.0f;
   purchaseSavePending_ = false;
   lastPurchaseSave_.reset();
   saveContainer_.reset();
@@ -138,7 +138,7 @@ bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
 
 void SaveManager::RequestSave() {
   if (saveCallRegistered_) return;
-  timeCallRegistred_ = static_cast<float>(engine::Time::RealtimeSinceStartup());
+  timeCallRegistered_ = static_cast<float>(engine::Time::RealtimeSinceStartup());
   saveCallRegistered_ = true;
 }
 
@@ -151,7 +151,7 @@ void SaveManager::Clear() {
 
 void SaveManager::LateUpdate() {
   if (saveCallRegistered_ &&
-      engine::Time::RealtimeSinceStartup() > static_cast<double>(timeCallRegistred_) + MinSecondBetweenSave) {
+      engine::Time::RealtimeSinceStartup() > static_cast<double>(timeCallRegistered_) + MinSecondBetweenSave) {
     ForceSave();
     saveCallRegistered_ = false;
   }

@@ -62,7 +62,7 @@ class SaveManager : public engine::Component {
   // it until the front end reloads the game.
   static inline std::unique_ptr<::SaveContainer> replaced_;
   static inline bool saveCallRegistered_ = false;
-  static inline float timeCallRegistred_ = 0.0f;
+  static inline float timeCallRegistered_ = 0.0f;
   static inline bool purchaseSavePending_ = false;
   static inline std::optional<double> lastPurchaseSave_;  // real time of the last purchase save
 };
