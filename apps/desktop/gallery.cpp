@@ -77,7 +77,7 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
         save.progression.money = 5000.0;
         break;
       case GalleryScene::Save::Poor:
-        save.progression.money = 5.0;
+        save.progression.money = 1.0;  // below the first field's first upgrade
         break;
       case GalleryScene::Save::None:
         break;

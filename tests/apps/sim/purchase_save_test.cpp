@@ -87,7 +87,7 @@ TEST_F(PurchaseSave, EveryKindOfPurchaseIsStoredAtTheEndOfItsFrame) {
   const std::vector<Step> steps = {
       {"site 0 unlock", true},    {"site 0 upgrade", false}, {"popup upgrade", true},
       {"popup automation", true}, {"popup close", false},    {"site 1 unlock", true},
-      {"site 2 unlock", true},    {"site 3 unlock", true},   {"site 3 upgrade", false},
+      {"site 2 unlock", true},    {"site 3 unlock", true},   {"site 1 upgrade", false},
       {"recipe 0", true},         {"popup close", false},    {"barn upgrade", false},
       {"popup automation", true}, {"popup close", false},    {"market upgrade", false},
       {"popup automation", true}, {"popup close", false},
