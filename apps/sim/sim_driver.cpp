@@ -271,33 +271,6 @@ nlohmann::ordered_json PopupState() {
   return nullptr;
 }
 
-// The tap that the tutorial's hand asks for, as `tap` names it.
-nlohmann::ordered_json HandTarget() {
-  const OnboardingManager* onboarding = OnboardingManager::Instance();
-  if (!onboarding) return nullptr;
-  using Kind = OnboardingManager::HandPointing::Kind;
-  const auto p = onboarding->Pointing();
-  const std::string n = std::to_string(p.index);
-  switch (p.kind) {
-    case Kind::None:
-      return nullptr;
-    case Kind::SiteUnlock:
-      return "site " + n + " unlock";
-    case Kind::SiteFarmers:
-      return "site " + n + " farmers";
-    case Kind::Truck:
-      return "truck";
-    case Kind::Market:
-      return "market";
-    case Kind::SiteUpgrade:
-      return "site " + n + " upgrade";
-    case Kind::PopupUpgrade:
-      return "popup upgrade";
-    case Kind::Recipe:
-      return "recipe " + n;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -385,7 +358,8 @@ nlohmann::ordered_json Sim::State() const {
     s["cameraTargetX"] = std::round(camera->CameraTarget()->Position().x * 1e4) / 1e4;
   }
   s["popup"] = PopupState();
-  s["handTarget"] = HandTarget();
+  const std::string hand = HandTargetName();
+  s["handTarget"] = hand.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(hand);
   UIManager* ui = UIManager::Instance();
   if (const UIOfflineRewardPopup* reward = ui ? ui->UIOfflineReward() : nullptr) {
     s["offlineReward"] = {{"shown", reward->IsShown()},
@@ -533,6 +507,33 @@ int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ost
     err << "fieldline-sim: " << e.what() << "\n";
     return 1;
   }
+}
+
+std::string HandTargetName() {
+  const OnboardingManager* onboarding = OnboardingManager::Instance();
+  if (!onboarding) return {};
+  using Kind = OnboardingManager::HandPointing::Kind;
+  const auto p = onboarding->Pointing();
+  const std::string n = std::to_string(p.index);
+  switch (p.kind) {
+    case Kind::None:
+      return {};
+    case Kind::SiteUnlock:
+      return "site " + n + " unlock";
+    case Kind::SiteFarmers:
+      return "site " + n + " farmers";
+    case Kind::Truck:
+      return "truck";
+    case Kind::Market:
+      return "market";
+    case Kind::SiteUpgrade:
+      return "site " + n + " upgrade";
+    case Kind::PopupUpgrade:
+      return "popup upgrade";
+    case Kind::Recipe:
+      return "recipe " + n;
+  }
+  return {};
 }
 
 }  // namespace sim

@@ -90,6 +90,9 @@ class Sim {
   bool quit_ = false;
 };
 
+// What the tutorial's hand points at, as `tap` names it; empty when nothing.
+std::string HandTargetName();
+
 // The whole command line program; returns its exit status.
 int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 

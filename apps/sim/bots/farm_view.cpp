@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "apps/sim/sim_driver.h"
+
 #include "engine/input/box_collider.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
@@ -40,33 +42,6 @@ double CropRate(const FarmField& f, int level) {
   if (!f.farmFieldData) return 0.0;
   return f.farmFieldData->GetCurrentResourcePrice(level) * FarmFieldData::GetNumberOfPlot(level) *
          FarmFieldData::GetNumberOfFarmer(level) * 0.125;
-}
-
-std::string HandName() {
-  const OnboardingManager* onboarding = OnboardingManager::Instance();
-  if (!onboarding) return {};
-  using Kind = OnboardingManager::HandPointing::Kind;
-  const auto p = onboarding->Pointing();
-  const std::string n = std::to_string(p.index);
-  switch (p.kind) {
-    case Kind::None:
-      return {};
-    case Kind::SiteUnlock:
-      return "site " + n + " unlock";
-    case Kind::SiteFarmers:
-      return "site " + n + " farmers";
-    case Kind::Truck:
-      return "truck";
-    case Kind::Market:
-      return "market";
-    case Kind::SiteUpgrade:
-      return "site " + n + " upgrade";
-    case Kind::PopupUpgrade:
-      return "popup upgrade";
-    case Kind::Recipe:
-      return "recipe " + n;
-  }
-  return {};
 }
 
 SiteView ViewOf(const Field& f) {
@@ -211,7 +186,7 @@ FarmView Observe() {
       v.offlineCollectable = reward->IsCompletelyDisplayed();
     }
   }
-  v.hand = HandName();
+  v.hand = sim::HandTargetName();
   return v;
 }
 
