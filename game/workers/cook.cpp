@@ -30,7 +30,7 @@ void Cook::OnRecipeCompleted(int index) {
 void Cook::SetCurrentStock(double value) {
   currentStock_ = value;
   if (!loadText) return;
-  loadText->SetText(UtilityValueToText::FormatMoney(value));
+  loadText->SetText(UtilityValueToText::MoneySprite, UtilityValueToText::FormatNumber(value));
   loadText->gameObject().SetActive(value > 0.0);
 }
 

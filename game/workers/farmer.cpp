@@ -12,7 +12,7 @@
 void Farmer::SetCurrentStock(double value) {
   currentStock_ = value;
   if (loadText) {
-    loadText->SetText(UtilityValueToText::FormatMoney(value));
+    loadText->SetText(UtilityValueToText::MoneySprite, UtilityValueToText::FormatNumber(value));
     loadText->gameObject().SetActive(value > 0.0);
   }
 }

@@ -22,7 +22,7 @@ void Seller::Initialise(Barn* barn, SellerManager* sellerManager) {
 void Seller::SetCurrentStock(double value) {
   _currentStock = value;
   if (loadText) {
-    loadText->SetText(UtilityValueToText::FormatMoney(value));
+    loadText->SetText(UtilityValueToText::MoneySprite, UtilityValueToText::FormatNumber(value));
     loadText->gameObject().SetActive(value > 0.0);
   }
 }
