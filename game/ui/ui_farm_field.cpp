@@ -58,7 +58,9 @@ void UIFarmField::UpdateStockCount(double value) {
   if (stockShown_ && value > stockValue_) engine::audio::Sounds::Play(stockSound);
   stockShown_ = true;
   stockValue_ = value;
-  if (stockText) stockText->SetText(std::string(UtilityValueToText::MoneySprite) + " " + UtilityValueToText::FormatNumber(value));
+  // Set in two parts: the label changes with every harvest and must not allocate.
+  static const std::string coin = std::string(UtilityValueToText::MoneySprite) + " ";
+  if (stockText) stockText->SetText(coin, UtilityValueToText::FormatNumber(value));
 }
 
 void UIFarmField::UpdateLevel(int value) {
