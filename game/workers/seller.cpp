@@ -53,12 +53,12 @@ void Seller::OnAutomatize() {
 }
 
 void Seller::GoCollect() {
-  SetTarget(_barn ? _barn->SellerCollectTransform() : nullptr);
+  SetSharedTarget(_barn ? _barn->SellerCollectTransform() : nullptr, SpotRows::Front);
   Worker::GoCollect();
 }
 
 void Seller::GoStock() {
-  SetTarget(_sellerManager ? _sellerManager->SellerStock() : nullptr);
+  SetSharedTarget(_sellerManager ? _sellerManager->SellerStock() : nullptr, SpotRows::Front);
   if (CurrentStock() > 0.0) {
     if (package) package->Initialise(packageHandTarget ? packageHandTarget : &transform(), engine::Vec3(0.0f),
                                      engine::Vec3(0.0f));

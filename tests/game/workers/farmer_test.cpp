@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -217,6 +218,38 @@ TEST_F(FarmerTest, TwoFarmersOneRipePlotTheFirstTakesItTheSecondKeepsWaiting) {
   EXPECT_EQ(F(1).WorkerBehaviour(), State::Waiting);
   EXPECT_EQ(F(1).CurrentPlot(), nullptr);
   EXPECT_TRUE(F(1).waitingFX->ActiveSelf());
+}
+
+// Seven hand-run farmers wait apart: each appears at its own place by the
+// spawn point, and after a trip each waits at its own place by the deposit.
+TEST_F(FarmerTest, WaitingFarmersStandApartAtTheSpawnAndAtTheDeposit) {
+  Make(800);
+  ASSERT_EQ(field->Farmers().size(), 7u);
+  const auto closest = [&] {
+    float d = 1e9f;
+    for (std::size_t i = 0; i < field->Farmers().size(); ++i) {
+      for (std::size_t j = i + 1; j < field->Farmers().size(); ++j) {
+        d = std::min(d, glm::distance(F(i).transform().Position(), F(j).transform().Position()));
+      }
+    }
+    return d;
+  };
+  const auto near = [&](const engine::Transform& spot) {
+    return std::all_of(field->Farmers().begin(), field->Farmers().end(), [&](const Farmer* f) {
+      return glm::distance(f->transform().Position(), spot.Position()) < 3.0f * Worker::SpotSpacing;
+    });
+  };
+  EXPECT_TRUE(near(*field->farmerSpawn));
+  EXPECT_GE(closest(), Worker::SpotSpacing - 1e-3f);
+
+  field->OnFarmerTap();
+  ASSERT_TRUE(RunUntil([&] {
+    return std::all_of(field->Farmers().begin(), field->Farmers().end(), [](const Farmer* f) {
+      return f->WorkerBehaviour() == State::Waiting && f->CurrentInventory() == 0;
+    });
+  }));
+  EXPECT_TRUE(near(*field->StockDeposit()));
+  EXPECT_GE(closest(), Worker::SpotSpacing - 1e-3f);
 }
 
 TEST_F(FarmerTest, SpawnedAutomatedTheSearchStartsAtOnce) {
