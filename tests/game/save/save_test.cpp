@@ -1,3 +1,11 @@
+// Sections:
+//   helpers
+//   the container's format
+//   loading and recovery
+//   saving
+//   ranges and damaged files
+//   unwritable, unreadable and odd files
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +35,8 @@ using nlohmann::json;
 
 namespace {
 
+// --- helpers -------------------------------------------------------------------------------------
+
 json ReadFile(const std::string& path) {
   const auto text = engine::files::ReadAll(path);
   return text ? json::parse(*text, nullptr, false) : json();
@@ -54,6 +64,8 @@ bool HasBacklogEvent(const std::string& name) {
 }
 
 }  // namespace
+
+// --- the container's format ----------------------------------------------------------------------
 
 TEST(SaveContainer, NewContainerHasTheDocumentedDefaults) {
   TempDir dir;
@@ -109,6 +121,8 @@ TEST(SaveContainer, WrongTypesAreRejectedAndAbsentFieldsTakeDefaults) {
     EXPECT_THROW(SaveContainerFromJson(json::parse(bad)), SaveFormatError) << bad;
   }
 }
+
+// --- loading and recovery ------------------------------------------------------------------------
 
 TEST(SaveManager, StoredGameLoadsPatchedAndOtherwiseUnchanged) {
   TempDir dir;
@@ -190,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error:Save:SaveLoadFailAndBackupMissing", 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- saving --------------------------------------------------------------------------------------
+
 TEST(SaveManager, ForceSaveStampsTheTimeAndKeepsThePreviousSaveAsTheBackup) {
   TempDir dir;
   TestWorld world(dir.Path());
@@ -267,6 +283,8 @@ TEST(SaveManager, UnwritableFolderIsReportedOnceAndTheGameGoesOn) {
   EXPECT_EQ(saveErrors, 1);
   EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 10.0);
 }
+
+// --- ranges and damaged files --------------------------------------------------------------------
 
 // The schema's ranges are the ones the game's classes use.
 static_assert(save_schema::SiteLevel.max == FarmField::MaxUpgradeLevel);
@@ -367,6 +385,8 @@ TEST(SaveContainer, AnOldSaveWithoutChecksumStillLoadsWithAWarning) {
   EXPECT_TRUE(log.ContainsPart("no checksum"));
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
+
+// --- unwritable, unreadable and odd files --------------------------------------------------------
 
 // A damaged default file with a good backup, on a disk that refuses every
 // write: the backup loads at every start and both files stay as they are;
