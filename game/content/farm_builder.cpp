@@ -7,6 +7,7 @@
 //   crop plots
 //   props, labels and sites
 //   barn, truck, market
+//   the line's ends
 //   the farm
 #include <memory>
 #include <string>
@@ -413,6 +414,8 @@ void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
   yard->AddRect(YardMinX, -4.5f, YardMaxX, 6.5f);
   yard->Build();
 }
+
+// --- the line's ends ------------------------------------------------------------------------------
 
 // Scenery past one end of the line (`outward` +1 beyond the last site, -1
 // before the market): a fence across the meadow, a barrier where the road

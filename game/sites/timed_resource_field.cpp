@@ -1,3 +1,11 @@
+// Sections:
+//   creation and loading
+//   what the building shows
+//   recipe slots
+//   buying
+//   upgrades
+//   production
+//   stock
 #include "game/sites/timed_resource_field.h"
 
 #include <algorithm>

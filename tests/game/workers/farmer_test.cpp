@@ -1,3 +1,7 @@
+// Sections:
+//   fixture
+//   trips by hand
+//   automated trips
 #include "game/workers/farmer.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +34,8 @@ using State = Worker::WorkerBehaviourType;
 namespace {
 
 constexpr float kDt = 1.0f / 60;
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // The front plots of the field: 0 and 1 half a step apart, so that a farmer
 // finishes both before the first one is ripe again; 2 and 3 further out.
@@ -108,6 +114,8 @@ class FarmerTest : public ::testing::Test {
   std::list<FarmField::Data> records;
   FarmField* field = nullptr;
 };
+
+// --- trips by hand -------------------------------------------------------------------------------
 
 TEST_F(FarmerTest, TapsAreIgnoredWhileWalkingHarvestingOrAutomated) {
   Make(10);  // plots 0 and 1 open and ripe
@@ -251,6 +259,8 @@ TEST_F(FarmerTest, WaitingFarmersStandApartAtTheSpawnAndAtTheDeposit) {
   EXPECT_TRUE(near(*field->StockDeposit()));
   EXPECT_GE(closest(), Worker::SpotSpacing - 1e-3f);
 }
+
+// --- automated trips -----------------------------------------------------------------------------
 
 TEST_F(FarmerTest, SpawnedAutomatedTheSearchStartsAtOnce) {
   Make(1);
