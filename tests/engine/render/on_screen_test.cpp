@@ -272,11 +272,13 @@ bool Meet(const engine::Rect& a, const engine::Rect& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-// Labels of the late-game farm (and the new game's, with the tutorial's hand
-// by the unlock price): no two text boxes meet, none reaches under the bar.
+// World labels, the tutorial's hand among them (a sprite label): in the
+// late-game farm, at both ends of the line, and with the hand by the unlock
+// price, the farmers and the truck, no two boxes meet (so the hand covers no
+// price) and none reaches under the bar.
 TEST_F(OnScreen, GalleryWorldLabelsNeverMeetNorSlipUnderTheBar) {
   engine::render::Renderer renderer(render_fixtures::ShippedLooks());
-  for (const char* name : {"late-game", "new-game", "line-end"}) {
+  for (const char* name : {"late-game", "new-game", "first-loop", "unlock-poor", "line-start", "line-end"}) {
     for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
       std::ostringstream err;
