@@ -273,9 +273,9 @@ bool Meet(const engine::Rect& a, const engine::Rect& b) {
 }
 
 // World labels, the tutorial's hand among them (a sprite label): in the
-// late-game farm, at both ends of the line, and with the hand by the unlock
-// price, the farmers and the truck, no two boxes meet (so the hand covers no
-// price) and none reaches under the bar.
+// late-game farm, at both ends of the line, by an unaffordable unlock price
+// and with the hand out in the new game and the first loop, no two boxes
+// meet (so the hand covers no price) and none reaches under the bar.
 TEST_F(OnScreen, GalleryWorldLabelsNeverMeetNorSlipUnderTheBar) {
   engine::render::Renderer renderer(render_fixtures::ShippedLooks());
   for (const char* name : {"late-game", "new-game", "first-loop", "unlock-poor", "line-start", "line-end"}) {
