@@ -49,7 +49,7 @@ void Cook::GoCollect() {
 }
 
 void Cook::GoStock() {
-  SetTarget(field_ ? field_->StockDeposit() : nullptr);
+  SetSharedTarget(field_ ? field_->StockDeposit() : nullptr, SpotRows::Back);
   if (package && packageHandTarget) package->Initialise(packageHandTarget, engine::Vec3(0.0f), engine::Vec3(0.0f));
   Worker::GoStock();
 }

@@ -53,12 +53,12 @@ void Seller::OnAutomatize() {
 }
 
 void Seller::GoCollect() {
-  SetTarget(barn_ ? barn_->SellerCollectTransform() : nullptr);
+  SetSharedTarget(barn_ ? barn_->SellerCollectTransform() : nullptr, SpotRows::Front);
   Worker::GoCollect();
 }
 
 void Seller::GoStock() {
-  SetTarget(sellerManager_ ? sellerManager_->SellerStock() : nullptr);
+  SetSharedTarget(sellerManager_ ? sellerManager_->SellerStock() : nullptr, SpotRows::Front);
   if (CurrentStock() > 0.0) {
     if (package) package->Initialise(packageHandTarget ? packageHandTarget : &transform(), engine::Vec3(0.0f),
                                      engine::Vec3(0.0f));
