@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/app/random.h"
@@ -279,6 +280,7 @@ void RenderAt(TweenNode& c, float lt) {
 
 // Forgets how far a nested node got, keeping its captured start values.
 void ResetRun(TweenNode& c) {
+  c.quietUntil = -1.0f;
   c.completed = false;
   c.completeFired = false;
   c.loopsDone = 0;
@@ -387,7 +389,26 @@ bool RenderSpan(TweenNode& n, float u0, float u1, bool backward, bool ends, cons
 // --- loops, completion and kills -----------------------------------------------------------------
 
 // Prepares the next loop after loopsDone was counted up.
+// The earliest local time after the sequence's time at which something of
+// its timeline happens: a nested tween beginning, a callback firing. A nested
+// tween already playing makes it now.
+float NextEvent(const TweenNode& s) {
+  float next = std::numeric_limits<float>::infinity();
+  for (const SequenceItem& it : s.items) {
+    if (it.child) {
+      if (it.child->completed) continue;
+      const float begin = ItemBegin(it);
+      if (begin <= s.u) return s.u;
+      next = std::min(next, begin);
+    } else if (!it.fired) {
+      next = std::min(next, it.start);
+    }
+  }
+  return next;
+}
+
 bool BeginLoop(TweenNode& n, const Gone& gone) {
+  n.quietUntil = -1.0f;
   if (!n.isSequence) {
     if (n.loopType == LoopType::Restart && IsShake(n.prop)) FillShake(n);
     return true;
@@ -442,6 +463,12 @@ void FireKills(TweenNode& n) {
 
 // --- advancing and killing nodes -----------------------------------------------------------------
 
+namespace {
+std::uint32_t g_timelineEpoch = 1;
+}
+
+void TimelineChanged() { ++g_timelineEpoch; }
+
 std::shared_ptr<TweenNode> MakeNode() { return std::allocate_shared<TweenNode>(pool::Allocator<TweenNode>()); }
 
 float LoopLength(const TweenNode& n) { return n.isSequence ? n.length : n.duration; }
@@ -469,10 +496,20 @@ bool Advance(TweenNode& n, float dt, bool toEnd) {
     const float u0 = n.u;
     const float target = u0 + rest;
     const bool ends = toEnd || d <= 0.0f || target >= d;
+    if (!ends && !backward && target < n.quietUntil && n.quietEpoch == g_timelineEpoch) {
+      // Between events (a pause of an idle loop, say): only the time moves.
+      n.u = target;
+      Fire(n.onUpdate);
+      return !gone();
+    }
     n.u = ends ? d : target;
     rest = ends && !toEnd ? target - d : 0.0f;
     if (!RenderSpan(n, u0, n.u, backward, ends, gone)) return false;
     if (!ends) {
+      if (n.isSequence && !backward) {
+        n.quietUntil = NextEvent(n);
+        n.quietEpoch = g_timelineEpoch;
+      }
       Fire(n.onUpdate);
       return !gone();
     }

@@ -101,6 +101,12 @@ struct TweenNode {
   float u = 0.0f;  // time within the current loop
   int loopsDone = 0;
   std::uint32_t stamp = 0;  // bumped by every advance, to spot re-entry
+  // A sequence between events: nothing of its timeline begins, ends or fires
+  // before local time `quietUntil` of the current forward play, so advancing
+  // short of it only moves the time. Valid while no delay or loops changed
+  // since (`quietEpoch`, see TimelineChanged) and the play it was taken in lasts.
+  float quietUntil = -1.0f;
+  std::uint32_t quietEpoch = 0;
   bool started = false;
   bool completed = false;
   bool completeFired = false;
@@ -111,6 +117,10 @@ struct TweenNode {
 // Nodes and their shared-pointer blocks come from the pool: a tween made and
 // dropped every few frames costs no heap allocation.
 std::shared_ptr<TweenNode> MakeNode();
+
+// Called whenever a tween's delay or loops change, which may move a
+// sequence's events: every quiet stretch taken before is dropped.
+void TimelineChanged();
 
 float LoopLength(const TweenNode& n);
 // Every loop of the node (one loop for an endless one), without its delay.
