@@ -18,6 +18,9 @@ namespace engine {
 
 namespace {
 constexpr float kDefaultLength = 1.0f;  // a state without a clip lasts one second
+// A damped parameter this close to its target, this slow, is on it.
+constexpr float kSettledDistance = 1e-5f;
+constexpr float kSettledSpeed = 1e-4f;
 }
 
 // --- names and the controller --------------------------------------------------------------------
@@ -136,8 +139,10 @@ void Animator::SetFloat(int id, float target, float dampTime, float deltaTime) {
   const float temp = (v->dampVelocity + omega * change) * deltaTime;
   float next = target + (change + temp) * decay;
   float vel = (v->dampVelocity - omega * temp) * decay;
-  // Never pass the target.
-  if ((target - v->f > 0.0f) == (next > target)) {
+  // Never pass the target; and settle on it once the rest is too small to
+  // see, so that a parameter at rest costs nothing in the next frames.
+  if ((target - v->f > 0.0f) == (next > target) ||
+      (std::fabs(next - target) < kSettledDistance && std::fabs(vel) < kSettledSpeed)) {
     next = target;
     vel = 0.0f;
   }

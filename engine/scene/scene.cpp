@@ -321,6 +321,7 @@ void Scene::Destroy(GameObject* obj) {
     for (auto& child : o.children_) mark(*child);
   };
   mark(*obj);
+  ++destroyMarks_;
   destroyQueue_.push_back(obj);
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/app/random.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween_node.h"
 
@@ -471,9 +472,6 @@ void TimelineChanged() { ++g_timelineEpoch; }
 
 std::shared_ptr<TweenNode> MakeNode() { return std::allocate_shared<TweenNode>(pool::Allocator<TweenNode>()); }
 
-float LoopLength(const TweenNode& n) { return n.isSequence ? n.length : n.duration; }
-
-float FullLength(const TweenNode& n) { return LoopLength(n) * static_cast<float>(n.loops > 0 ? n.loops : 1); }
 
 bool Advance(TweenNode& n, float dt, bool toEnd) {
   if (n.killed) return false;
@@ -615,9 +613,13 @@ void TweenManager::Update(float dt, float unscaledDt) {
   for (std::size_t i = 0; i < count; ++i) {
     TweenNode* node = active_[i].get();
     if (node->killed || node->nested) continue;
-    if (detail::TouchesDestroyed(*node)) {
-      detail::KillSilently(*node);
-      continue;
+    // Read for every node: a callback of the step may destroy something.
+    if (const std::uint64_t marks = Scene::DestroyMarks(); node->checkedMarks != marks) {
+      if (detail::TouchesDestroyed(*node)) {
+        detail::KillSilently(*node);
+        continue;
+      }
+      node->checkedMarks = marks;
     }
     float step = node->independent ? unscaledDt : dt;
     if (node->delayLeft > 0.0f) {

@@ -105,6 +105,7 @@ struct TweenNode {
   // before local time `quietUntil` of the current forward play, so advancing
   // short of it only moves the time. Valid while no delay or loops changed
   // since (`quietEpoch`, see TimelineChanged) and the play it was taken in lasts.
+  std::uint64_t checkedMarks = 0;  // Scene::DestroyMarks() when last found untouched by a destruction
   float quietUntil = -1.0f;
   std::uint32_t quietEpoch = 0;
   bool started = false;
@@ -122,9 +123,9 @@ std::shared_ptr<TweenNode> MakeNode();
 // sequence's events: every quiet stretch taken before is dropped.
 void TimelineChanged();
 
-float LoopLength(const TweenNode& n);
+inline float LoopLength(const TweenNode& n) { return n.isSequence ? n.length : n.duration; }
 // Every loop of the node (one loop for an endless one), without its delay.
-float FullLength(const TweenNode& n);
+inline float FullLength(const TweenNode& n) { return LoopLength(n) * static_cast<float>(n.loops > 0 ? n.loops : 1); }
 
 // Moves the node forward by dt seconds (or, with toEnd, to the end of its last
 // loop), firing callbacks on the way. False when the node was killed or
