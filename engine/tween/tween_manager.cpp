@@ -31,12 +31,17 @@ namespace {
 // so a callback that replaces itself, or kills its own tween, never destroys
 // the function that is executing; a replacement set meanwhile is kept.
 template <class Fn, class... Args>
-void Fire(Fn& slot, Args&&... args) {
-  if (!slot) return;
+void FireSet(Fn& slot, Args&&... args) {
   Fn fn = std::move(slot);
   slot = nullptr;
   fn(std::forward<Args>(args)...);
   if (!slot) slot = std::move(fn);
+}
+
+// Most slots are empty: that test stays at the call site.
+template <class Fn, class... Args>
+inline void Fire(Fn& slot, Args&&... args) {
+  if (slot) FireSet(slot, std::forward<Args>(args)...);
 }
 
 // True once the node was killed, or advanced again from inside one of its
