@@ -54,6 +54,9 @@ class SaveFormatError : public std::runtime_error {
 // wrong types (SaveFormatError) and gives absent fields their defaults.
 nlohmann::ordered_json ToJson(const SaveContainer& container);
 SaveContainer SaveContainerFromJson(const nlohmann::json& json);
+// The text of ToJson(container).dump(), byte for byte, appended to `out`
+// without building the JSON tree: what every save writes (and checksums).
+void AppendJsonText(const SaveContainer& container, std::string& out);
 
 nlohmann::ordered_json ToJson(const SerializableDateTime& date);
 SerializableDateTime SerializableDateTimeFromJson(const nlohmann::json& json);

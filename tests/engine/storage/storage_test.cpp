@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "engine/app/log.h"
@@ -63,6 +64,56 @@ TEST_F(StorageTest, SavesRotateThePreviousGoodFileIntoTheBackupWithTwoFsyncs) {
   EXPECT_EQ(loaded.source, SaveStore::Source::Default);
   EXPECT_EQ(loaded.value["a"], 2);
   EXPECT_FALSE(loaded.checksumMissing);
+}
+
+// From the third save on the folder holds the same three files: the one
+// the save wrote over in place becomes the default file, the default the
+// backup, and the backup the next save's temporary, so no file is made or
+// deleted per save. A save that fails changes neither copy.
+TEST_F(StorageTest, RepeatedSavesWriteOverOneTemporaryAndSwapNames) {
+  auto inodes = [&] {
+    std::set<ino_t> set;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      struct stat st {};
+      if (e.path().filename() != "save.lock" && ::stat(e.path().c_str(), &st) == 0) set.insert(st.st_ino);
+    }
+    return set;
+  };
+  {
+    SaveStore store(dir.string());
+    store.Load("k");
+    std::string previous;
+    std::set<ino_t> files3;
+    for (int i = 1; i <= 6; ++i) {
+      SCOPED_TRACE(i);
+      const auto fsyncs = files::FsyncCount();
+      ASSERT_TRUE(store.Save("k", ordered_json{{"a", i}, {"pad", std::string(static_cast<std::size_t>(i * 700), 'x')}}));
+      EXPECT_EQ(files::FsyncCount() - fsyncs, 2u);
+      EXPECT_EQ(Read(store.DefaultFilePath()), store.LastSavedText());
+      if (i > 1) {
+        EXPECT_EQ(Read(store.BackupFilePath()), previous);
+      }
+      previous = store.LastSavedText();
+      if (i >= 3) {
+        EXPECT_EQ(Temporaries().size(), 1u);
+        if (i == 3) files3 = inodes();
+        EXPECT_EQ(inodes(), files3) << "the same three files";
+      }
+    }
+    const std::string backup = Read(store.BackupFilePath());
+    {
+      files::ScopedFaults full({.write = ENOSPC, .rename = 0, .read = 0, .readPath = {}});
+      EXPECT_FALSE(store.Save("k", ordered_json{{"a", 7}}));
+    }
+    EXPECT_EQ(Read(store.DefaultFilePath()), previous);
+    EXPECT_EQ(Read(store.BackupFilePath()), backup);
+    EXPECT_TRUE(Temporaries().empty());
+    ASSERT_TRUE(store.Save("k", ordered_json{{"a", 8}}));
+    EXPECT_EQ(Read(store.BackupFilePath()), previous);
+  }
+  EXPECT_TRUE(Temporaries().empty()) << "the last temporary goes with the store";
+  SaveStore again(dir.string());
+  EXPECT_EQ(again.Load("k").value["a"], 8);
 }
 
 TEST_F(StorageTest, TemporaryNamesAreUniqueAndStaleOnesGoAtStart) {
