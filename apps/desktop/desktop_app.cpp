@@ -1,3 +1,8 @@
+// Sections:
+//   usage and window helpers
+//   options
+//   the window's loop
+
 #include "apps/desktop/desktop_app.h"
 
 #include <algorithm>
@@ -28,6 +33,8 @@
 namespace desktop {
 
 namespace {
+
+// --- usage and window helpers --------------------------------------------------------------------
 
 const char* kUsage =
     "usage: fieldline [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH]\n"
@@ -82,6 +89,8 @@ class FramePacer {
 
 }  // namespace
 
+// --- options -------------------------------------------------------------------------------------
+
 int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, std::ostream& err) {
   bool afterGiven = false;
   for (int i = 1; i < argc; ++i) {
@@ -134,6 +143,8 @@ int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, st
   if (afterGiven && o.screenshot.empty()) return err << "fieldline: --after goes with --screenshot\n", 2;
   return -1;
 }
+
+// --- the window's loop ---------------------------------------------------------------------------
 
 int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
   const auto runStart = Clock::now();

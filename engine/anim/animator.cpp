@@ -1,3 +1,9 @@
+// Sections:
+//   names and the controller
+//   parameters
+//   states
+//   transitions and the step
+
 #include "engine/anim/animator.h"
 
 #include <algorithm>
@@ -13,6 +19,8 @@ namespace engine {
 namespace {
 constexpr float kDefaultLength = 1.0f;  // a state without a clip lasts one second
 }
+
+// --- names and the controller --------------------------------------------------------------------
 
 bool AnimatorStateInfo::IsName(std::string_view name) const { return nameHash == Animator::StringToHash(name); }
 
@@ -232,6 +240,8 @@ void Animator::CallUpdate() {
   auto& list = behaviours_[static_cast<std::size_t>(state)];
   for (std::size_t i = 0; i < list.size(); ++i) list[i]->OnStateUpdate(*this, info);
 }
+
+// --- transitions and the step --------------------------------------------------------------------
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
   for (const auto& c : t.conditions) {

@@ -1,3 +1,10 @@
+// Sections:
+//   objects and templates
+//   awake and activation
+//   the frame's lists and passes
+//   destruction and reparenting
+//   clear and find
+
 #include "engine/scene/scene.h"
 
 #include <algorithm>
@@ -5,6 +12,8 @@
 #include "engine/app/engine.h"
 
 namespace engine {
+
+// --- objects and templates -----------------------------------------------------------------------
 
 Scene::~Scene() { Clear(); }
 
@@ -45,6 +54,8 @@ GameObject* Scene::Instantiate(const Template& t, const Vec3& position, const Qu
   if (building_ == 0) AwakeTree(*root);
   return root;
 }
+
+// --- awake and activation ------------------------------------------------------------------------
 
 void Scene::AwakeComponent(Component& c) {
   if (c.awoken_) return;
@@ -152,6 +163,8 @@ void Scene::Leave(Component& c) {
   c.listed_ = false;
   listsDirty_ = true;
 }
+
+// --- the frame's lists and passes ----------------------------------------------------------------
 
 bool Scene::Before(const Component* a, const Component* b) {
   const GameObject* x = a->owner_;
@@ -274,6 +287,8 @@ void Scene::BroadcastQuit() {
   }
 }
 
+// --- destruction and reparenting -----------------------------------------------------------------
+
 void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->destroyed_) return;
   std::function<void(GameObject&)> mark = [&](GameObject& o) {
@@ -351,6 +366,8 @@ void Scene::RunDestroys() {
     for (GameObject* obj : tops) DestroyNow(obj);
   }
 }
+
+// --- clear and find ------------------------------------------------------------------------------
 
 void Scene::Clear() {
   for (auto& r : roots_) Destroy(r.get());

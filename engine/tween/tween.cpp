@@ -1,3 +1,8 @@
+// Sections:
+//   TweenHandle
+//   Sequence
+//   Creators
+
 #include "engine/tween/tween.h"
 
 #include <algorithm>

@@ -1,6 +1,13 @@
 // Lays out a farm's scene objects from its design: the line of sites along x,
 // the barn with the truck's first stop, the market with its counter and
 // customers, and the characters' templates.
+//
+// Sections:
+//   sizes and parts
+//   crop plots
+//   props, labels and sites
+//   barn, truck, market
+//   the farm
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +60,8 @@ using parts::LoadBarChild;
 using parts::MeshChild;
 using parts::TextChild;
 using parts::WorkerController;
+
+// --- sizes and parts -----------------------------------------------------------------------------
 
 // Half the side of a site's square ground.
 constexpr float GroundHalf = 4.0f;
@@ -184,6 +193,8 @@ void BuildPlot(GameObject& parent, int i, const Vec3& localPosition, const Field
   plot->tapParticlesStep1.push_back(fx->AddComponent<TapParticles>());
   plot->tapParticlesStep2.push_back(Child(*obj, "RipeFX", Vec3(0.0f, 0.6f, 0.0f))->AddComponent<TapParticles>());
 }
+
+// --- props, labels and sites ---------------------------------------------------------------------
 
 // A decoration that pops in or out: the animated object keeps scale 1 (the
 // pop ends there), its mesh below it carries the shape.
@@ -404,6 +415,8 @@ void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
 }
 
 }  // namespace
+
+// --- the farm ------------------------------------------------------------------------------------
 
 engine::Template MakeFarmTemplate(const FarmDesign& design) {
   return engine::Template(design.name, [design](GameObject& root) {

@@ -1,3 +1,8 @@
+// Sections:
+//   the saved step and the start
+//   the steps
+//   the farm, the popups and the hand
+
 #include "game/onboarding/onboarding_manager.h"
 
 #include "engine/scene/game_object.h"
@@ -32,6 +37,8 @@ bool PopupHandShown(const Popup* popup) {
 
 }  // namespace
 
+// --- the saved step and the start ----------------------------------------------------------------
+
 int OnboardingManager::CurrentStep() {
   const SaveContainer* container = SaveManager::SaveContainer();
   return container ? container->progression.onBoardingStep : OnBoardingStart;
@@ -62,9 +69,9 @@ void OnboardingManager::Init(Farm* farm) {
   HideHand();
 
   CheckFixStep();
-  _game = GameManager::Instance();
-  _uiManager = UIManager::Instance();
-  _farm = farm;
+  game_ = GameManager::Instance();
+  uiManager_ = UIManager::Instance();
+  farm_ = farm;
 
   if (skipOnboarding) {
     SetCurrentStep(OnBoardingCompleted);
@@ -74,7 +81,7 @@ void OnboardingManager::Init(Farm* farm) {
   // A farm without the sites the steps point at cannot play the tutorial: it
   // is left as it is and the step kept for a farm that can.
   if (!farm || !CanGuide(*farm)) {
-    _farm = nullptr;
+    farm_ = nullptr;
     return;
   }
 
@@ -92,6 +99,8 @@ void OnboardingManager::Init(Farm* farm) {
 
   NextStep(true);
 }
+
+// --- the steps -----------------------------------------------------------------------------------
 
 void OnboardingManager::NextStep(bool calledOnStart) {
   if (!calledOnStart) SetCurrentStep(CurrentStep() + 1);
@@ -266,7 +275,7 @@ engine::Routine OnboardingManager::ShowAllUpgradesCo(bool calledOnStart) {
   Report("FiveFieldUpgradeBought", ShowAllUpgrades, calledOnStart);
   GetBarn()->ShowUpgradeButton(true);
   GetSellerManager()->ShowUpgradeButton(true);
-  _farm->Fields()[1]->ForceShowUI();
+  farm_->Fields()[1]->ForceShowUI();
   NextStep(false);
 }
 
@@ -342,6 +351,8 @@ void OnboardingManager::FinishOnBoarding(bool /*calledOnStart*/) {
   if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();
 }
 
+// --- the farm, the popups and the hand -----------------------------------------------------------
+
 OnboardingManager::HandPointing OnboardingManager::Pointing() const {
   if (handShown_ && !FarmGone()) return handPointing_;
   if (PopupHandShown(UpgradePopup())) return {HandPointing::Kind::PopupUpgrade, 0};
@@ -349,22 +360,22 @@ OnboardingManager::HandPointing OnboardingManager::Pointing() const {
   return {};
 }
 
-bool OnboardingManager::FarmGone() const { return !_farm || Farm::Current() != _farm; }
+bool OnboardingManager::FarmGone() const { return !farm_ || Farm::Current() != farm_; }
 
-FarmField* OnboardingManager::FirstFarmField() const { return _farm->FarmFields().front(); }
+FarmField* OnboardingManager::FirstFarmField() const { return farm_->FarmFields().front(); }
 
 TimedResourceField* OnboardingManager::FirstTimedResourceField() const {
-  return _farm->TimedResourceFields().front();
+  return farm_->TimedResourceFields().front();
 }
 
-Barn* OnboardingManager::GetBarn() const { return _farm->GetBarn(); }
+Barn* OnboardingManager::GetBarn() const { return farm_->GetBarn(); }
 
-SellerManager* OnboardingManager::GetSellerManager() const { return _farm->GetSellerManager(); }
+SellerManager* OnboardingManager::GetSellerManager() const { return farm_->GetSellerManager(); }
 
-UIUpgrade* OnboardingManager::UpgradePopup() const { return _uiManager ? _uiManager->GetUIUpgrade() : nullptr; }
+UIUpgrade* OnboardingManager::UpgradePopup() const { return uiManager_ ? uiManager_->GetUIUpgrade() : nullptr; }
 
 UIUpgradeTimedResources* OnboardingManager::TimedResourcePopup() const {
-  return _uiManager ? _uiManager->GetUIUpgradeTimedResource() : nullptr;
+  return uiManager_ ? uiManager_->GetUIUpgradeTimedResource() : nullptr;
 }
 
 bool OnboardingManager::UpgradePopupOpen() const {
@@ -378,7 +389,7 @@ bool OnboardingManager::TimedResourcePopupOpen() const {
 }
 
 double OnboardingManager::Money() const {
-  if (_game) return _game->Money();
+  if (game_) return game_->Money();
   const SaveContainer* container = SaveManager::SaveContainer();
   return container ? container->progression.money : 0.0;
 }

@@ -113,9 +113,9 @@ class OnboardingManager : public engine::Component {
   static void Report(const std::string& name, int order, bool calledOnStart);
 
   static inline OnboardingManager* instance_ = nullptr;
-  GameManager* _game = nullptr;
-  UIManager* _uiManager = nullptr;
-  Farm* _farm = nullptr;
+  GameManager* game_ = nullptr;
+  UIManager* uiManager_ = nullptr;
+  Farm* farm_ = nullptr;
   HandPointing handPointing_;  // what the world hand was last set on
   bool handShown_ = false;
 };

@@ -23,14 +23,14 @@ void Plot::Awake() {
 }
 
 void Plot::FindStepAnimator() {
-  if (!_stepAnimator) _stepAnimator = gameObject().GetComponentInChildren<BaseStepAnimator>(true);
+  if (!stepAnimator_) stepAnimator_ = gameObject().GetComponentInChildren<BaseStepAnimator>(true);
 }
 
-bool Plot::CanCollect() const { return _isUnlocked && _currentStep == 2 && currentWorker_ == nullptr; }
+bool Plot::CanCollect() const { return isUnlocked_ && currentStep_ == 2 && currentWorker_ == nullptr; }
 
 void Plot::Initialise(bool unlocked, bool /*nextToBeUnlocked*/) {
   FindStepAnimator();
-  _isUnlocked = unlocked;
+  isUnlocked_ = unlocked;
   if (lockGo) lockGo->SetActive(!unlocked);
   if (unlockGo) unlockGo->SetActive(unlocked);
   if (unlocked) ForceLastStep();
@@ -38,81 +38,81 @@ void Plot::Initialise(bool unlocked, bool /*nextToBeUnlocked*/) {
 }
 
 void Plot::Unlock() {
-  _isUnlocked = true;
+  isUnlocked_ = true;
   if (lockGo) lockGo->SetActive(false);
   if (unlockGo) PopIn(*unlockGo, UnlockPopTime);
   ForceLastStep();
 }
 
 void Plot::ForceLastStep() {
-  _currentStep = 2;
-  if (_stepAnimator) _stepAnimator->NextStep(2);
-  _currentHarvestCd = BaseHarvestCooldown;
+  currentStep_ = 2;
+  if (stepAnimator_) stepAnimator_->NextStep(2);
+  currentHarvestCd_ = BaseHarvestCooldown;
   SetTicking(true);
 }
 
 void Plot::Update() {
   // A ripe plot stops counting until it is harvested, and costs nothing
   // per frame meanwhile: it stops ticking until Harvest.
-  if (!_isUnlocked || _currentHarvestCd > BaseHarvestCooldown) {
+  if (!isUnlocked_ || currentHarvestCd_ > BaseHarvestCooldown) {
     SetTicking(false);
     return;
   }
   float dt = engine::Time::DeltaTime();
-  if (_isBoosted) dt *= BaseTapBoostMultiplier;
-  _currentHarvestCd += dt;
+  if (isBoosted_) dt *= BaseTapBoostMultiplier;
+  currentHarvestCd_ += dt;
 
-  const float growth = _currentHarvestCd / BaseHarvestCooldown;
+  const float growth = currentHarvestCd_ / BaseHarvestCooldown;
   if (growth < HalfGrown) {
-    if (_currentStep != 0) {
-      _currentStep = 0;
-      if (_stepAnimator) _stepAnimator->Spawn();
+    if (currentStep_ != 0) {
+      currentStep_ = 0;
+      if (stepAnimator_) stepAnimator_->Spawn();
     }
   } else if (growth < Ripe) {
-    if (_currentStep <= 0) {
-      _currentStep = 1;
-      if (_stepAnimator) _stepAnimator->NextStep(1);
+    if (currentStep_ <= 0) {
+      currentStep_ = 1;
+      if (stepAnimator_) stepAnimator_->NextStep(1);
     }
-  } else if (_currentStep <= 1) {
-    _currentStep = 2;
-    if (_stepAnimator) _stepAnimator->NextStep(2);
+  } else if (currentStep_ <= 1) {
+    currentStep_ = 2;
+    if (stepAnimator_) stepAnimator_->NextStep(2);
   }
 }
 
 void Plot::Harvest() {
-  if (_stepAnimator) _stepAnimator->Harvest();
+  if (stepAnimator_) stepAnimator_->Harvest();
   currentWorker_ = nullptr;
-  _currentStep = 0;
-  _currentHarvestCd = 0.0f;
+  currentStep_ = 0;
+  currentHarvestCd_ = 0.0f;
   SetTicking(true);
 }
 
 void Plot::OnTap() {
-  if (!_isUnlocked) return;
-  for (TapParticles* p : _currentStep == 0 ? tapParticlesStep1 : tapParticlesStep2) {
+  if (!isUnlocked_) return;
+  for (TapParticles* p : currentStep_ == 0 ? tapParticlesStep1 : tapParticlesStep2) {
     if (p) p->Play();
   }
-  if (_stepAnimator) _stepAnimator->OnTap();
+  if (stepAnimator_) stepAnimator_->OnTap();
   if (CanCollect()) return;  // a ripe crop waiting for a farmer needs no boost
   if (boost_.IsRunning()) {
-    _boostTimer = 0.0f;
+    boostTimer_ = 0.0f;
   } else {
     boost_ = StartRoutine(BoostRoutine());
   }
 }
 
 engine::Routine Plot::BoostRoutine() {
-  _isBoosted = true;
-  while (_boostTimer <= TapBoostDuration) {
-    _boostTimer += engine::Time::DeltaTime();
+  isBoosted_ = true;
+  while (boostTimer_ <= TapBoostDuration) {
+    boostTimer_ += engine::Time::DeltaTime();
     co_await engine::NextFrame();
   }
-  _boostTimer = 0.0f;
-  _isBoosted = false;
+  boostTimer_ = 0.0f;
+  isBoosted_ = false;
 }
 
 void Plot::OnDisable() {
   // Deactivation stops the boost routine; do not leave the plot boosted.
-  _isBoosted = false;
-  _boostTimer = 0.0f;
+  isBoosted_ = false;
+  boostTimer_ = 0.0f;
 }

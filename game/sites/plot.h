@@ -47,11 +47,11 @@ class Plot : public PropAnimation {
   // The reserving farmer has finished harvesting.
   void Harvest();
 
-  bool IsUnlocked() const { return _isUnlocked; }
-  int CurrentStep() const { return _currentStep; }
-  bool IsBoosted() const { return _isBoosted; }
-  BaseStepAnimator* StepAnimator() const { return _stepAnimator; }
-  void SetStepAnimator(BaseStepAnimator* animator) { _stepAnimator = animator; }
+  bool IsUnlocked() const { return isUnlocked_; }
+  int CurrentStep() const { return currentStep_; }
+  bool IsBoosted() const { return isBoosted_; }
+  BaseStepAnimator* StepAnimator() const { return stepAnimator_; }
+  void SetStepAnimator(BaseStepAnimator* animator) { stepAnimator_ = animator; }
 
   // Design data.
   engine::GameObject* lockGo = nullptr;          // look of a locked plot
@@ -69,12 +69,12 @@ class Plot : public PropAnimation {
   void ForceLastStep();
   engine::Routine BoostRoutine();
 
-  int _currentStep = -1;
-  float _currentHarvestCd = 0.0f;
-  bool _isBoosted = false;
-  float _boostTimer = 0.0f;
-  BaseStepAnimator* _stepAnimator = nullptr;
-  bool _isUnlocked = false;
+  int currentStep_ = -1;
+  float currentHarvestCd_ = 0.0f;
+  bool isBoosted_ = false;
+  float boostTimer_ = 0.0f;
+  BaseStepAnimator* stepAnimator_ = nullptr;
+  bool isUnlocked_ = false;
   Worker* currentWorker_ = nullptr;
   engine::RoutineHandle boost_;
 };

@@ -22,8 +22,8 @@ void UIOfflineRewardPopup::SetOfflineRewardPopUp(Farm* farm) {
 }
 
 void UIOfflineRewardPopup::SetOfflineReward(double reward, int secondsAway) {
-  _secondStriked = secondsAway;
-  _moneyRewardValue = reward;
+  secondStriked_ = secondsAway;
+  moneyRewardValue_ = reward;
   if (reward != 0.0) Show();
 }
 
@@ -32,8 +32,8 @@ double UIOfflineRewardPopup::Lerp(double a, double b, float t) {
 }
 
 void UIOfflineRewardPopup::Show() {
-  _isDisplayed = true;
-  _isCompletelyDisplayed = false;
+  isDisplayed_ = true;
+  isCompletelyDisplayed_ = false;
   // Offered again before an earlier showing ended: its tweens must not
   // finish (a closing shrink would hide this one).
   StopTweens();
@@ -55,7 +55,7 @@ void UIOfflineRewardPopup::Show() {
   countUp_ = engine::tween::Float(0.0f, 1.0f, CountUpDuration, [this](float f) { ShowCount(f); })
                  .SetLink(&gameObject())
                  .OnComplete([this] {
-                   _isCompletelyDisplayed = true;
+                   isCompletelyDisplayed_ = true;
                    ShowCount(1.0f);
                  });
 }
@@ -63,14 +63,14 @@ void UIOfflineRewardPopup::Show() {
 void UIOfflineRewardPopup::ShowCount(float f) {
   // At the end the texts show the exact values, not a product with f.
   const bool done = f >= 1.0f;
-  const double amount = done ? _moneyRewardValue : Lerp(0.0, _moneyRewardValue, f);
-  const int seconds = done ? _secondStriked : static_cast<int>(static_cast<double>(_secondStriked) * f);
+  const double amount = done ? moneyRewardValue_ : Lerp(0.0, moneyRewardValue_, f);
+  const int seconds = done ? secondStriked_ : static_cast<int>(static_cast<double>(secondStriked_) * f);
   if (moneyRewardText) moneyRewardText->SetText(MoneySprite + UtilityValueToText::FormatNumber(amount));
   if (offlineDurationText) offlineDurationText->SetText(UtilityValueToText::SetCooldownVisual(seconds, false, false));
 }
 
 void UIOfflineRewardPopup::OnClick_GetOfflineReward() {
-  if (!_isCompletelyDisplayed) return;
+  if (!isCompletelyDisplayed_) return;
   engine::audio::Sounds::Play(engine::audio::Effect::OfflineReward);
   Pay();
   // Saved at once: the new save date also ends the time away, so the reward is never paid twice.
@@ -83,7 +83,7 @@ void UIOfflineRewardPopup::Pay() const {
   if (!game) return;
   // Paid in pieces so the counter ticks up: ten tenths of a large reward,
   // or whole units and then the fraction of a small one.
-  const double reward = _moneyRewardValue;
+  const double reward = moneyRewardValue_;
   if (reward >= 10.0) {
     const double piece = reward / 10.0;
     for (int i = 0; i < 10; ++i) game->IncreaseMoney(piece);
@@ -98,8 +98,8 @@ void UIOfflineRewardPopup::Pay() const {
 }
 
 void UIOfflineRewardPopup::Close(float delay) {
-  _isDisplayed = false;
-  _isCompletelyDisplayed = false;
+  isDisplayed_ = false;
+  isCompletelyDisplayed_ = false;
 
   if (engine::CanvasGroup* group = canvasGroup) {
     group->SetBlocksRaycasts(false);  // fading away, it lets taps through to the farm

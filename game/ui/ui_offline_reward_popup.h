@@ -33,11 +33,11 @@ class UIOfflineRewardPopup : public engine::Component {
   // a + (b - a) * t, with t clamped to [0, 1].
   static double Lerp(double a, double b, float t);
 
-  bool IsDisplayed() const { return _isDisplayed; }
-  bool IsShown() const { return _isDisplayed; }
-  bool IsCompletelyDisplayed() const { return _isCompletelyDisplayed; }
-  double Reward() const { return _moneyRewardValue; }
-  int SecondsAway() const { return _secondStriked; }
+  bool IsDisplayed() const { return isDisplayed_; }
+  bool IsShown() const { return isDisplayed_; }
+  bool IsCompletelyDisplayed() const { return isCompletelyDisplayed_; }
+  double Reward() const { return moneyRewardValue_; }
+  int SecondsAway() const { return secondStriked_; }
 
   // Design data.
   engine::GameObject* popup = nullptr;  // the root shown and hidden; this object when null
@@ -58,10 +58,10 @@ class UIOfflineRewardPopup : public engine::Component {
   void Pay() const;
   void StopTweens();
 
-  double _moneyRewardValue = 0.0;
-  int _secondStriked = 0;
-  bool _isDisplayed = false;
-  bool _isCompletelyDisplayed = false;
+  double moneyRewardValue_ = 0.0;
+  int secondStriked_ = 0;
+  bool isDisplayed_ = false;
+  bool isCompletelyDisplayed_ = false;
   engine::TweenHandle fade_;
   engine::TweenHandle scale_;
   engine::TweenHandle countUp_;

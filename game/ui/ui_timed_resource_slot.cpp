@@ -33,8 +33,8 @@ void SetInteractable(engine::Button* button, bool interactable) {
 }  // namespace
 
 void UITimedResourceSlot::Init(TimedResourceField* field, const RecipeData& recipe) {
-  _currentField = field;
-  _recipe = recipe;
+  currentField_ = field;
+  recipe_ = recipe;
   if (resourceIcon) resourceIcon->SetSprite(recipe.ResourceIcon());
   if (resourceIconLock) resourceIconLock->SetSprite(recipe.ResourceIcon());
   SetText(recipeNameText, recipe.NameText());
@@ -48,8 +48,8 @@ void UITimedResourceSlot::Init(TimedResourceField* field, const RecipeData& reci
 }
 
 void UITimedResourceSlot::LockState() {
-  _isUnlocked = false;
-  _isCooking = false;
+  isUnlocked_ = false;
+  isCooking_ = false;
   SetActive(lockGo, true);
   SetActive(unlockedGo, false);
   SetInteractable(button, false);
@@ -58,29 +58,29 @@ void UITimedResourceSlot::LockState() {
 
 void UITimedResourceSlot::ShowUnlocked() {
   SetActive(lockGo, false);
-  _isUnlocked = true;
+  isUnlocked_ = true;
   SetInteractable(button, true);
   SetText(botText, DurationText());
   SetColor(recipeNameText, engine::Color::White());
 }
 
 void UITimedResourceSlot::InstantUnlockState() {
-  if (_isUnlocked) return;
+  if (isUnlocked_) return;
   SetActive(unlockedGo, true);
   ShowUnlocked();
 }
 
 void UITimedResourceSlot::UnlockState() {
-  if (_isUnlocked) return;
+  if (isUnlocked_) return;
   if (unlockedGo) PopIn(*unlockedGo, 0.15f);
   ShowUnlocked();
 }
 
 void UITimedResourceSlot::Refresh() {
-  if (!_currentField || !_currentField->IsRecipeUnlocked(index)) return;
-  if (!_isUnlocked) UnlockState();
-  if (_currentField->IsRecipePreparing(index)) {
-    _isCooking = true;
+  if (!currentField_ || !currentField_->IsRecipeUnlocked(index)) return;
+  if (!isUnlocked_) UnlockState();
+  if (currentField_->IsRecipePreparing(index)) {
+    isCooking_ = true;
     SetInteractable(button, false);
     if (fill) fill->gameObject().SetActive(true);
     SetActive(waitToCookBackground, false);
@@ -88,7 +88,7 @@ void UITimedResourceSlot::Refresh() {
     SetColor(topText, darkerColor);
     RefreshCooldown(true);
   } else {
-    _isCooking = false;
+    isCooking_ = false;
     SetInteractable(button, true);
     if (fill) fill->gameObject().SetActive(false);
     SetActive(waitToCookBackground, true);
@@ -99,42 +99,42 @@ void UITimedResourceSlot::Refresh() {
 }
 
 void UITimedResourceSlot::RefreshCooldown(bool force) {
-  const float remaining = _currentField->GetRemainingTimeForRecipe(index);
+  const float remaining = currentField_->GetRemainingTimeForRecipe(index);
   // Kept as a double: a clock set far off must not overflow an int.
   const double seconds = std::trunc(static_cast<double>(remaining));
-  if (force || seconds != _shownSeconds) {
-    _shownSeconds = seconds;
+  if (force || seconds != shownSeconds_) {
+    shownSeconds_ = seconds;
     SetText(topText, UtilityValueToText::SetCooldownVisual(seconds, false, false));
   }
-  const float time = _recipe.ProductionTime();
+  const float time = recipe_.ProductionTime();
   if (fill) fill->SetFillAmount(time > 0.0f ? 1.0f - remaining / time : 1.0f);
 }
 
 void UITimedResourceSlot::Update() {
-  if (_isUnlocked && _isCooking && _currentField && _currentField->IsRecipePreparing(index)) RefreshCooldown(false);
+  if (isUnlocked_ && isCooking_ && currentField_ && currentField_->IsRecipePreparing(index)) RefreshCooldown(false);
 }
 
 void UITimedResourceSlot::OnClick() {
   // A locked card never starts its slot, even if its button is pressed.
-  if (_isCooking || !_isUnlocked || !_currentField || !_currentField->CanMakeNewRecipe(index)) return;
-  _currentField->AddNewRecipeInPreparation(index);
+  if (isCooking_ || !isUnlocked_ || !currentField_ || !currentField_->CanMakeNewRecipe(index)) return;
+  currentField_->AddNewRecipeInPreparation(index);
   SaveManager::RequestPurchaseSave();  // a started recipe is kept like a purchase
   Refresh();
 }
 
 void UITimedResourceSlot::Clear() {
-  _isCooking = false;
-  _isUnlocked = false;
-  _currentField = nullptr;
-  _recipe = RecipeData{};
+  isCooking_ = false;
+  isUnlocked_ = false;
+  currentField_ = nullptr;
+  recipe_ = RecipeData{};
 }
 
 std::string UITimedResourceSlot::DurationText() const {
-  return UtilityValueToText::SetCooldownVisual(_recipe.ProductionTime(), false, false);
+  return UtilityValueToText::SetCooldownVisual(recipe_.ProductionTime(), false, false);
 }
 
 UITimedResourceSlot::Look UITimedResourceSlot::CurrentLook() const {
-  if (_isUnlocked) return _isCooking ? Look::Cooking : Look::Idle;
+  if (isUnlocked_) return isCooking_ ? Look::Cooking : Look::Idle;
   return lockGo && lockGo->ActiveSelf() ? Look::Locked : Look::None;
 }
 

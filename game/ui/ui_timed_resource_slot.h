@@ -31,8 +31,8 @@ class UITimedResourceSlot : public engine::Component {
 
   // What the card shows, for the headless driver and tests.
   Look CurrentLook() const;
-  bool IsCooking() const { return _isCooking; }
-  bool IsUnlocked() const { return _isUnlocked; }
+  bool IsCooking() const { return isCooking_; }
+  bool IsUnlocked() const { return isUnlocked_; }
   std::string TopText() const;
   std::string BotText() const;
   float FillAmount() const;
@@ -67,9 +67,9 @@ class UITimedResourceSlot : public engine::Component {
   void RefreshCooldown(bool force);
   std::string DurationText() const;
 
-  bool _isCooking = false;
-  bool _isUnlocked = false;
-  TimedResourceField* _currentField = nullptr;
-  RecipeData _recipe;
-  double _shownSeconds = 0.0;
+  bool isCooking_ = false;
+  bool isUnlocked_ = false;
+  TimedResourceField* currentField_ = nullptr;
+  RecipeData recipe_;
+  double shownSeconds_ = 0.0;
 };

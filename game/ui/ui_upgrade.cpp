@@ -23,20 +23,20 @@ void ReportRelevantTap() {
 }  // namespace
 
 void UIUpgrade::Show(IUpgradeable* upgradeable) {
-  if (_isDisplayed || !upgradeable) return;
+  if (isDisplayed_ || !upgradeable) return;
 
   SetEnabled(true);
   if (auto* group = gameObject().GetComponent<engine::CanvasGroup>()) group->SetBlocksRaycasts(true);
   currentUpgradeable_ = upgradeable;
   const auto* component = dynamic_cast<const engine::Component*>(upgradeable);
   currentObject_ = component ? &component->gameObject() : nullptr;
-  _isDisplayed = true;
+  isDisplayed_ = true;
   // Reopened while still shrinking: drop the shrink, or its end would hide
   // the popup that has just opened.
-  if (_isClosing) {
+  if (isClosing_) {
     layoutTween_.Kill(false);
     if (layout) engine::tween::Kill(layout->gameObject());
-    _isClosing = false;
+    isClosing_ = false;
   }
 
   if (layout) layout->transform().SetLocalScale(engine::Vec3(0.0f));
@@ -75,11 +75,11 @@ void UIUpgrade::Show(IUpgradeable* upgradeable) {
 }
 
 void UIUpgrade::Hide() {
-  if (_isClosing) return;
+  if (isClosing_) return;
 
   SetEnabled(false);
-  _isDisplayed = false;
-  _isClosing = true;
+  isDisplayed_ = false;
+  isClosing_ = true;
   // While it shrinks away the farm behind it takes the taps again.
   if (auto* group = gameObject().GetComponent<engine::CanvasGroup>()) group->SetBlocksRaycasts(false);
 
@@ -90,11 +90,11 @@ void UIUpgrade::Hide() {
                        .SetEase(engine::Ease::InBack)
                        .OnComplete([this] {
                          gameObject().SetActive(false);
-                         _isClosing = false;
+                         isClosing_ = false;
                        });
   } else {
     gameObject().SetActive(false);
-    _isClosing = false;
+    isClosing_ = false;
   }
 
   if (upgradeButton) upgradeButton->onClick.RemoveAllListeners();
@@ -142,7 +142,7 @@ void UIUpgrade::OnAutomationUpgrade() {
 void UIUpgrade::LateUpdate() {
   // The shown site is about to be freed (its farm is being replaced): close
   // before anything can reach it.
-  if (_isDisplayed && SiteGone()) Hide();
+  if (isDisplayed_ && SiteGone()) Hide();
 }
 
 void UIUpgrade::OnDestroy() {

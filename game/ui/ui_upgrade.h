@@ -36,10 +36,10 @@ class UIUpgrade : public engine::Component {
   // The tutorial's pointing hand inside the popup.
   void ShowOnBoardingHand(bool show);
 
-  bool IsShown() const { return _isDisplayed; }
-  bool IsClosing() const { return _isClosing; }
+  bool IsShown() const { return isDisplayed_; }
+  bool IsClosing() const { return isClosing_; }
   // The site shown while the popup is open, else nullptr.
-  IUpgradeable* Current() const { return _isDisplayed ? currentUpgradeable_ : nullptr; }
+  IUpgradeable* Current() const { return isDisplayed_ ? currentUpgradeable_ : nullptr; }
   // The site last shown (kept while the popup closes).
   IUpgradeable* CurrentUpgradeable() const { return currentUpgradeable_; }
 
@@ -76,8 +76,8 @@ class UIUpgrade : public engine::Component {
 
   IUpgradeable* currentUpgradeable_ = nullptr;
   const engine::GameObject* currentObject_ = nullptr;  // the site's object, when it is a component
-  bool _isDisplayed = false;
-  bool _isClosing = false;
+  bool isDisplayed_ = false;
+  bool isClosing_ = false;
   engine::Subscription moneyChanged_;
   engine::TweenHandle layoutTween_;
 };

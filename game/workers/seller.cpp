@@ -15,12 +15,12 @@
 #include "game/workers/seller_manager.h"
 
 void Seller::Initialise(Barn* barn, SellerManager* sellerManager) {
-  _barn = barn;
-  _sellerManager = sellerManager;
+  barn_ = barn;
+  sellerManager_ = sellerManager;
 }
 
 void Seller::SetCurrentStock(double value) {
-  _currentStock = value;
+  currentStock_ = value;
   if (loadText) {
     loadText->SetText(UtilityValueToText::FormatMoney(value));
     loadText->gameObject().SetActive(value > 0.0);
@@ -53,12 +53,12 @@ void Seller::OnAutomatize() {
 }
 
 void Seller::GoCollect() {
-  SetTarget(_barn ? _barn->SellerCollectTransform() : nullptr);
+  SetTarget(barn_ ? barn_->SellerCollectTransform() : nullptr);
   Worker::GoCollect();
 }
 
 void Seller::GoStock() {
-  SetTarget(_sellerManager ? _sellerManager->SellerStock() : nullptr);
+  SetTarget(sellerManager_ ? sellerManager_->SellerStock() : nullptr);
   if (CurrentStock() > 0.0) {
     if (package) package->Initialise(packageHandTarget ? packageHandTarget : &transform(), engine::Vec3(0.0f),
                                      engine::Vec3(0.0f));
@@ -72,14 +72,14 @@ void Seller::OnCollect() { StartRoutine(CollectRoutine()); }
 void Seller::OnStock() { StartRoutine(SaleRoutine()); }
 
 float Seller::WorkTime(double amount) const {
-  if (!(_maxLoad > 0.0)) return 0.0f;
-  return static_cast<float>(amount / _maxLoad) * CollectTime;
+  if (!(maxLoad_ > 0.0)) return 0.0f;
+  return static_cast<float>(amount / maxLoad_) * CollectTime;
 }
 
 engine::Routine Seller::CollectRoutine() {
   if (loadBar) loadBar->Show();
   // The barn's load is read once, now; it is taken when the collect ends.
-  const double amount = _barn ? std::min(_maxLoad, _barn->CurrentLoad()) : 0.0;
+  const double amount = barn_ ? std::min(maxLoad_, barn_->CurrentLoad()) : 0.0;
   const float waitTime = WorkTime(amount);
   float elapsed = 0.0f;
   while (elapsed < waitTime) {
@@ -88,7 +88,7 @@ engine::Routine Seller::CollectRoutine() {
     co_await engine::NextFrame();
   }
   if (loadBar) loadBar->Hide();
-  if (_barn) _barn->RemoveLoad(amount);
+  if (barn_) barn_->RemoveLoad(amount);
   SetCurrentStock(amount);
   GoStock();
 }
@@ -104,7 +104,7 @@ engine::Routine Seller::SaleRoutine() {
   }
   if (loadBar) loadBar->Hide();
   if (package) package->Release();
-  if (_sellerManager) _sellerManager->Sell(CurrentStock());
+  if (sellerManager_) sellerManager_->Sell(CurrentStock());
   SetCurrentStock(0.0);
   if (Automatized()) {
     GoCollect();

@@ -20,11 +20,11 @@ class Seller : public Worker {
   void Initialise(Barn* barn, SellerManager* sellerManager);
 
   // The most the seller takes per trip, in money units; 0 until the market sets it.
-  double MaxLoad() const { return _maxLoad; }
-  void SetMaxLoad(double value) { _maxLoad = value; }
+  double MaxLoad() const { return maxLoad_; }
+  void SetMaxLoad(double value) { maxLoad_ = value; }
 
   // The load carried now, in money units.
-  double CurrentStockValue() const { return _currentStock; }
+  double CurrentStockValue() const { return currentStock_; }
 
   // A tap on the market: a waiting hand-run seller sets off for the barn.
   void OnTap() override;
@@ -35,7 +35,7 @@ class Seller : public Worker {
   engine::Transform* packageHandTarget = nullptr;  // where the carried package sits
 
  protected:
-  double CurrentStock() const override { return _currentStock; }
+  double CurrentStock() const override { return currentStock_; }
   // Stores the load and shows it above the seller while there is any.
   void SetCurrentStock(double value) override;
 
@@ -52,9 +52,9 @@ class Seller : public Worker {
   engine::Routine CollectRoutine();
   engine::Routine SaleRoutine();
 
-  Barn* _barn = nullptr;
-  SellerManager* _sellerManager = nullptr;
-  double _currentStock = 0.0;
-  double _maxLoad = 0.0;
+  Barn* barn_ = nullptr;
+  SellerManager* sellerManager_ = nullptr;
+  double currentStock_ = 0.0;
+  double maxLoad_ = 0.0;
   bool tapWhileDropping_ = false;  // a market tap came during the drop-in
 };

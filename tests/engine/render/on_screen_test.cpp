@@ -1,5 +1,10 @@
 // Frames drawn for real on a display (a virtual one under xvfb-run in CI),
 // read back and checked pixel by pixel.
+//
+// Sections:
+//   pixels and the fixture
+//   the farm, drawn
+//   the gallery's scenes, checked on their pictures
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -36,6 +41,8 @@ namespace {
 
 using engine::Vec2;
 using engine::Vec3;
+
+// --- pixels and the fixture ----------------------------------------------------------------------
 
 struct Pixels {
   int width = 0;
@@ -105,6 +112,8 @@ class OnScreen : public ::testing::Test {
 
   engine::render::Window* window_ = nullptr;
 };
+
+// --- the farm, drawn -----------------------------------------------------------------------------
 
 // The shipped farm as a new player sees it: the first site's ground in the
 // sun, the money counter's backdrop, its coin and its digits, and the site's

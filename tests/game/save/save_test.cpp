@@ -1,3 +1,11 @@
+// Sections:
+//   helpers
+//   the container's format
+//   loading and recovery
+//   saving
+//   ranges and damaged files
+//   unwritable, unreadable and odd files
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +38,8 @@ using nlohmann::json;
 
 namespace {
 
+// --- helpers -------------------------------------------------------------------------------------
+
 json ReadFile(const std::string& path) {
   const auto text = engine::files::ReadAll(path);
   return text ? json::parse(*text, nullptr, false) : json();
@@ -57,6 +67,8 @@ bool HasBacklogEvent(const std::string& name) {
 }
 
 }  // namespace
+
+// --- the container's format ----------------------------------------------------------------------
 
 TEST(SaveContainer, NewContainerHasTheDocumentedDefaults) {
   TempDir dir;
@@ -163,6 +175,8 @@ TEST(SaveContainer, WrongTypesAreRejectedAndAbsentFieldsTakeDefaults) {
   }
 }
 
+// --- loading and recovery ------------------------------------------------------------------------
+
 TEST(SaveManager, StoredGameLoadsPatchedAndOtherwiseUnchanged) {
   TempDir dir;
   WriteFile(dir.File("save.json"), StoredGame(123.5));
@@ -243,6 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error:Save:SaveLoadFailAndBackupMissing", 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- saving --------------------------------------------------------------------------------------
+
 TEST(SaveManager, ForceSaveStampsTheTimeAndKeepsThePreviousSaveAsTheBackup) {
   TempDir dir;
   TestWorld world(dir.Path());
@@ -320,6 +336,8 @@ TEST(SaveManager, UnwritableFolderIsReportedOnceAndTheGameGoesOn) {
   EXPECT_EQ(saveErrors, 1);
   EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 10.0);
 }
+
+// --- ranges and damaged files --------------------------------------------------------------------
 
 // The schema's ranges are the ones the game's classes use.
 static_assert(save_schema::SiteLevel.max == FarmField::MaxUpgradeLevel);
@@ -420,6 +438,8 @@ TEST(SaveContainer, AnOldSaveWithoutChecksumStillLoadsWithAWarning) {
   EXPECT_TRUE(log.ContainsPart("no checksum"));
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
+
+// --- unwritable, unreadable and odd files --------------------------------------------------------
 
 // A damaged default file with a good backup, on a disk that refuses every
 // write: the backup loads at every start and both files stay as they are;
