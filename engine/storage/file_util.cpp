@@ -1,3 +1,10 @@
+// Sections:
+//   helpers and flushed writes
+//   reading
+//   renames and removes
+//   atomic writes
+//   folders, names and the lock
+
 #include "engine/storage/file_util.h"
 
 #include <fcntl.h>
@@ -16,6 +23,7 @@ namespace engine::files {
 
 namespace fs = std::filesystem;
 
+// --- helpers and flushed writes ------------------------------------------------------------------
 namespace {
 
 Faults g_faults;
@@ -107,6 +115,7 @@ bool g_exchangeWorks = kCanExchange;
 
 }  // namespace
 
+// --- reading -------------------------------------------------------------------------------------
 ReadResult ReadRegular(const std::string& path, std::size_t maxBytes) {
   ReadResult r;
   if (g_faults.read != 0 && (g_faults.readPath.empty() || g_faults.readPath == path)) {
@@ -176,6 +185,7 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return std::move(r.text);
 }
 
+// --- renames and removes -------------------------------------------------------------------------
 namespace {
 bool RenameOnDisk(const std::string& from, const std::string& to, std::string* error, bool syncFolder) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail(error, "cannot rename", from + " to " + to, errno);
@@ -203,6 +213,7 @@ bool Remove(const std::string& path) {
   return true;
 }
 
+// --- atomic writes -------------------------------------------------------------------------------
 namespace {
 bool WriteAtomicPlain(const std::string& path, const std::string& contents, std::string* error,
                       const std::string& keepPreviousAs, const std::string& tmp, bool written) {
@@ -277,6 +288,7 @@ bool WriteAtomic(const std::string& path, const std::string& contents, std::stri
 
 void RemoveTemporary(const std::string& path) { ::unlink(path.c_str()); }
 
+// --- folders, names and the lock -----------------------------------------------------------------
 std::string TempPathFor(const std::string& path) {
   static std::atomic<unsigned> counter{0};
   return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);

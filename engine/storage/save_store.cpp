@@ -1,3 +1,10 @@
+// Sections:
+//   helpers
+//   opening the store
+//   loading
+//   the document as text
+//   saving
+
 #include "engine/storage/save_store.h"
 
 #include <algorithm>
@@ -14,6 +21,7 @@ namespace engine {
 
 using nlohmann::ordered_json;
 
+// --- helpers -------------------------------------------------------------------------------------
 namespace {
 // Keys of the document other than the one loaded are kept (and written
 // back) only when they are this small and shallow.
@@ -40,6 +48,7 @@ const char* Describe(files::ReadStatus s) {
 }
 }  // namespace
 
+// --- opening the store ---------------------------------------------------------------------------
 SaveStore::SaveStore(std::string directory, Access access)
     : directory_(std::move(directory)),
       defaultPath_(directory_.empty() ? std::string() : directory_ + "/save.json"),
@@ -83,6 +92,7 @@ void SaveStore::TurnSavingOff(std::string reason) {
   savingOffReason_ = std::move(reason);
 }
 
+// --- loading -------------------------------------------------------------------------------------
 SaveStore::CopyReport SaveStore::ReadDocument(const std::string& text, const std::string& key,
                                               const Validator& validate, ordered_json* docOut,
                                               ordered_json* valueOut) {
@@ -193,6 +203,7 @@ SaveStore::LoadResult SaveStore::Load(const std::string& key, const Validator& v
   return result;
 }
 
+// --- the document as text ------------------------------------------------------------------------
 void SaveStore::KeepSmallKeys(ordered_json doc) {
   doc_.clear();
   if (!doc.is_object()) return;
@@ -260,6 +271,7 @@ std::string SaveStore::Serialize(const ordered_json& doc) {
   return out;
 }
 
+// --- saving --------------------------------------------------------------------------------------
 bool SaveStore::Save(const std::string& key, const ordered_json& value) {
   if (defaultPath_.empty() || SavingOff()) return false;
   std::string text;

@@ -1,3 +1,9 @@
+// Sections:
+//   strict readers
+//   the JSON tree
+//   text written directly
+//   reading a saved game
+
 #include "game/save/save_container.h"
 
 #include <charconv>
@@ -12,6 +18,7 @@ using nlohmann::ordered_json;
 
 SaveContainer::Progression::Progression() : savedDateTime(engine::Clock::Now()) {}
 
+// --- strict readers ------------------------------------------------------------------------------
 namespace {
 
 // Strict readers: a field that is present must have the right type.
@@ -151,6 +158,7 @@ SavedFarm ReadFarm(const json& j) {
   return f;
 }
 
+// --- the JSON tree -------------------------------------------------------------------------------
 ordered_json Write(const SavedFarm& f) {
   ordered_json fields = ordered_json::array();
   for (const auto& d : f.farmFieldsData) {
@@ -192,7 +200,7 @@ ordered_json ToJson(const SaveContainer& c) {
   ordered_json farms = ordered_json::array();
   for (const auto& f : c.progression.farmsData) farms.push_back(Write(f));
   const auto& p = c.progression;
-  return {{"appVersion", c.appVersion},
+  ordered_json j = {{"appVersion", c.appVersion},
           {"isGdprAccepted", c.isGdprAccepted},
           {"listenToGdprEvent", c.listenToGdprEvent},
           {"isFirstLaunch", c.isFirstLaunch},
@@ -204,11 +212,17 @@ ordered_json ToJson(const SaveContainer& c) {
             {"surveyShown", p.surveyShown},
             {"savedDateTime", p.savedDateTime.ticks},
             {"farmsData", farms}}}};
+  if (p.pendingOfflineReward) {
+    j["progression"]["pendingOfflineReward"] = {{"amount", p.pendingOfflineReward->amount},
+                                                {"secondsAway", p.pendingOfflineReward->secondsAway}};
+  }
+  return j;
 }
 
+// --- text written directly -----------------------------------------------------------------------
 namespace {
 
-// Appends JSON text exactly as nlohmann's dump() writes it: no spaces,
+// Appends JSON text exactly as the JSON library's dump() writes it: no spaces,
 // integers in decimal, doubles by the library's own shortest round-trip
 // formatter (so a reader that re-dumps the parsed value gets these bytes,
 // and their checksum, back), strings escaped by the library.
@@ -364,10 +378,18 @@ void AppendJsonText(const SaveContainer& c, std::string& out) {
     WriteText(w, f);
   }
   w.CloseList();
+  if (p.pendingOfflineReward) {
+    w.Key("pendingOfflineReward");
+    w.Open();
+    w.Field("amount", p.pendingOfflineReward->amount);
+    w.Field("secondsAway", p.pendingOfflineReward->secondsAway);
+    w.Close();
+  }
   w.Close();
   w.Close();
 }
 
+// --- reading a saved game ------------------------------------------------------------------------
 SaveContainer SaveContainerFromJson(const json& j) {
   Require(j, "studioSave");
   SaveContainer c;
@@ -389,6 +411,12 @@ SaveContainer SaveContainerFromJson(const json& j) {
     if (const json* list = Array(*p, "farmsData")) {
       if (list->size() > save_schema::MaxFarms) Bad("farmsData", "a list of farms");
       for (const auto& e : *list) pr.farmsData.push_back(ReadFarm(e));
+    }
+    if (const json* r = Object(*p, "pendingOfflineReward")) {
+      SaveContainer::Progression::PendingOfflineReward pending;
+      ReadAmount(*r, "amount", pending.amount);
+      Read(*r, "secondsAway", pending.secondsAway, save_schema::SecondsAway);
+      pr.pendingOfflineReward = pending;
     }
 
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ class SaveContainer {
     bool surveyShown = false;
     engine::DateTime savedDateTime;
     std::vector<SavedFarm> farmsData;
+    // The offline reward shown and not yet collected: a save while its popup
+    // is open moves savedDateTime on, so the reward itself is kept until
+    // the player collects it (an optional key, written only while set).
+    struct PendingOfflineReward {
+      double amount = 0.0;
+      int secondsAway = 0;
+    };
+    std::optional<PendingOfflineReward> pendingOfflineReward;
   };
 
   std::string appVersion;

@@ -154,6 +154,20 @@ void SaveManager::RequestSave() {
 
 void SaveManager::RequestPurchaseSave() { purchaseSavePending_ = true; }
 
+void SaveManager::KeepOfflineReward(double amount, int secondsAway) {
+  if (!saveContainer_ || !(amount > 0.0)) return;
+  saveContainer_->progression.pendingOfflineReward = PendingOfflineReward{amount, std::max(secondsAway, 0)};
+}
+
+void SaveManager::OfflineRewardCollected() {
+  if (saveContainer_) saveContainer_->progression.pendingOfflineReward.reset();
+}
+
+std::optional<SaveManager::PendingOfflineReward> SaveManager::OfflineRewardOnOffer() {
+  if (!saveContainer_) return std::nullopt;
+  return saveContainer_->progression.pendingOfflineReward;
+}
+
 void SaveManager::Clear() {
   Store().DeleteKey(Key);
   NewContainer();

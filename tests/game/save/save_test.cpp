@@ -119,6 +119,7 @@ TEST(SaveContainer, TextWrittenDirectlyIsTheJsonDumpToTheByte) {
   struct Case {
     const char* name;
     std::function<void(SaveContainer&)> change;
+    bool readsBack = true;  // reads back as the same records
   };
   const std::vector<Case> cases = {
       {"new game", [](SaveContainer&) {}},
@@ -134,7 +135,12 @@ TEST(SaveContainer, TextWrittenDirectlyIsTheJsonDumpToTheByte) {
          farm.timedResourceFieldsData[0].currentStock = 0.000123;
          c.progression.savedDateTime = engine::DateTime::FromTicks(3'155'378'975'999'999'999);
        }},
-      {"not finite", [](SaveContainer& c) { c.progression.money = std::nan(""); }},
+      {"not finite", [](SaveContainer& c) { c.progression.money = std::nan(""); }, false},  // null: the default
+      {"reward on offer",
+       [](SaveContainer& c) {
+         c = fixtures::LateGameSave();
+         c.progression.pendingOfflineReward = SaveContainer::Progression::PendingOfflineReward{1234.56, 7500};
+       }},
       {"version to escape", [](SaveContainer& c) { c.appVersion = "1.0 \"beta\"\\\n\x01 é"; }},
       {"empty lists and slots",
        [](SaveContainer& c) {
@@ -155,6 +161,9 @@ TEST(SaveContainer, TextWrittenDirectlyIsTheJsonDumpToTheByte) {
     std::string text = "kept:";
     AppendJsonText(c, text);
     EXPECT_EQ(text, "kept:" + ToJson(c).dump());
+    if (k.readsBack) {
+      EXPECT_EQ(ToJson(SaveContainerFromJson(json::parse(text.substr(5)))), ToJson(c));
+    }
   }
   SaveContainer bad;
   bad.appVersion = "\xff";
@@ -372,6 +381,9 @@ TEST(SaveContainer, ValuesOutsideTheirRangeMakeTheCopyInvalid) {
            std::string(R"({"progression":{"savedDateTime":-9223372036854775808}})"),
            std::string(R"({"progression":{"savedDateTime":18446744073709551615}})"),
            std::string(R"({"appVersion":")") + std::string(100, 'v') + "\"}",
+           std::string(R"({"progression":{"pendingOfflineReward":{"amount":-5}}})"),
+           std::string(R"({"progression":{"pendingOfflineReward":{"secondsAway":-1}}})"),
+           std::string(R"({"progression":{"pendingOfflineReward":[]}})"),
        }) {
     EXPECT_THROW(SaveContainerFromJson(json::parse(bad)), SaveFormatError) << bad;
   }
