@@ -1,3 +1,10 @@
+// Sections:
+//   fixture
+//   saving
+//   damage and recovery
+//   bounded JSON
+//   preferences
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +25,7 @@ using namespace engine;
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
+// --- fixture -------------------------------------------------------------------------------------
 namespace {
 void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 // A stored document as a previous run leaves it.
@@ -45,6 +53,7 @@ class StorageTest : public ::testing::Test {
 };
 }  // namespace
 
+// --- saving --------------------------------------------------------------------------------------
 TEST_F(StorageTest, SavesRotateThePreviousGoodFileIntoTheBackupWithTwoFsyncs) {
   {
     SaveStore store(dir.string());
@@ -126,6 +135,7 @@ TEST_F(StorageTest, TemporaryNamesAreUniqueAndStaleOnesGoAtStart) {
   EXPECT_EQ(Temporaries(), std::vector<std::string>{File("notes.tmp.1.1")});
 }
 
+// --- damage and recovery -------------------------------------------------------------------------
 struct DamageCase {
   const char* name;
   std::function<void(const fs::path&)> make;  // makes the damaged default file
@@ -273,6 +283,7 @@ TEST_F(StorageTest, UnwritableFolderFailsAndLogsOnceNamingThePath) {
   EXPECT_TRUE(capture.ContainsPart((dir / "blocker" / "sub").string()));
 }
 
+// --- bounded JSON --------------------------------------------------------------------------------
 TEST(BoundedJson, DepthIsCountedOutsideStringsAndCapped) {
   EXPECT_EQ(JsonNestingDepth(R"({"a":[1,{"b":"[[[{"}]})"), 3);
   EXPECT_EQ(JsonNestingDepth(R"(["\"[[["])"), 1);
@@ -283,6 +294,7 @@ TEST(BoundedJson, DepthIsCountedOutsideStringsAndCapped) {
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);  // the standard check value
 }
 
+// --- preferences ---------------------------------------------------------------------------------
 TEST_F(StorageTest, PreferencesStayInMemoryUntilFlushAndSurviveDamage) {
   const std::string path = (dir / "prefs.json").string();
   {
