@@ -189,6 +189,31 @@ bool Scene::Before(const Component* a, const Component* b) {
   return x->siblingIndex_ < y->siblingIndex_;
 }
 
+namespace {
+// Stable and in place: after an object changed parents the lists are nearly
+// in order, so this is about one pass and needs no buffer (std::stable_sort
+// would allocate one every time). A list far out of order goes to stable_sort.
+template <class Less>
+void SortNearlySorted(std::vector<Component*>& list, Less less) {
+  const std::size_t budget = 8 * list.size() + 64;
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    Component* c = list[i];
+    std::size_t j = i;
+    while (j > 0 && less(c, list[j - 1])) {
+      list[j] = list[j - 1];
+      --j;
+      if (++moves > budget) {
+        list[j] = c;
+        std::stable_sort(list.begin(), list.end(), less);
+        return;
+      }
+    }
+    list[j] = c;
+  }
+}
+}  // namespace
+
 void Scene::PrepareLists() {
   if (listsDirty_) {
     listsDirty_ = false;
@@ -206,8 +231,8 @@ void Scene::PrepareLists() {
   }
   if (orderDirty_) {
     orderDirty_ = false;
-    std::stable_sort(updates_.begin(), updates_.end(), Before);
-    std::stable_sort(lateUpdates_.begin(), lateUpdates_.end(), Before);
+    SortNearlySorted(updates_, Before);
+    SortNearlySorted(lateUpdates_, Before);
   }
   std::erase(joining_, nullptr);
   for (Component* c : joining_) {

@@ -442,6 +442,8 @@ void FireKills(TweenNode& n) {
 
 // --- advancing and killing nodes -----------------------------------------------------------------
 
+std::shared_ptr<TweenNode> MakeNode() { return std::allocate_shared<TweenNode>(pool::Allocator<TweenNode>()); }
+
 float LoopLength(const TweenNode& n) { return n.isSequence ? n.length : n.duration; }
 
 float FullLength(const TweenNode& n) { return LoopLength(n) * static_cast<float>(n.loops > 0 ? n.loops : 1); }
