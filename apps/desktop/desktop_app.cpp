@@ -258,13 +258,17 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
       game->Wait(options.after);
       window.PollEvents();
       (void)window.TakeEvents();
+      // The first frame is presented as in play (and reported), then drawn
+      // again, unchanged, to be read back: the back buffer is undefined
+      // after a swap.
+      render();
+      window.SwapBuffers();
+      if (options.stats) ReportFirstFrame(out);
+      takeAudio();
       render();
       const int w = window.FramebufferWidth(), h = window.FramebufferHeight();
       std::vector<std::uint8_t> pixels;
       const bool read = renderer.ReadPixels(0, 0, w, h, pixels);
-      window.SwapBuffers();
-      if (options.stats) ReportFirstFrame(out);
-      takeAudio();
       game->Quit();
       if (!read || !engine::render::WritePng(options.screenshot, w, h, pixels)) {
         err << "fieldline: cannot write the screenshot " << options.screenshot << "\n";
