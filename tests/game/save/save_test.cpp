@@ -13,6 +13,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/app/log.h"
 #include "engine/storage/file_util.h"
@@ -107,6 +110,65 @@ TEST(SaveContainer, JsonKeepsFieldNamesOrderDatesAsTicksAndEmptySlotsAsNull) {
 
   const SaveContainer back = SaveContainerFromJson(json::parse(j.dump()));
   EXPECT_EQ(ToJson(back), j);
+}
+
+// Saves write the record tree straight to text; a reader checks the
+// checksum against its own dump of what it parsed, so the text must be that
+// dump to the byte, for every kind of value the records hold.
+TEST(SaveContainer, TextWrittenDirectlyIsTheJsonDumpToTheByte) {
+  struct Case {
+    const char* name;
+    std::function<void(SaveContainer&)> change;
+    bool readsBack = true;  // reads back as the same records
+  };
+  const std::vector<Case> cases = {
+      {"new game", [](SaveContainer&) {}},
+      {"late game", [](SaveContainer& c) { c = fixtures::LateGameSave(998913266.0); }},
+      {"fractions and exponents",
+       [](SaveContainer& c) {
+         c = fixtures::LateGameSave(0.1);
+         auto& farm = c.progression.farmsData[0];
+         farm.barnData.load = 1e21;
+         farm.farmFieldsData[0].currentStock = 1.0 / 3.0;
+         farm.farmFieldsData[1].currentStock = 5e-324;
+         farm.farmFieldsData[2].currentStock = 123456789012345678.0;
+         farm.timedResourceFieldsData[0].currentStock = 0.000123;
+         c.progression.savedDateTime = engine::DateTime::FromTicks(3'155'378'975'999'999'999);
+       }},
+      {"not finite", [](SaveContainer& c) { c.progression.money = std::nan(""); }, false},  // null: the default
+      {"reward on offer",
+       [](SaveContainer& c) {
+         c = fixtures::LateGameSave();
+         c.progression.pendingOfflineReward = SaveContainer::Progression::PendingOfflineReward{1234.56, 7500};
+       }},
+      {"version to escape", [](SaveContainer& c) { c.appVersion = "1.0 \"beta\"\\\n\x01 é"; }},
+      {"empty lists and slots",
+       [](SaveContainer& c) {
+         c.progression.farmsData.resize(2);
+         c.progression.farmsData[1].timedResourceFieldsData.resize(2);
+         c.progression.farmsData[1].timedResourceFieldsData[1].recipesInPreparationData[2] =
+             SavedRecipeInPreparation{engine::DateTime::FromTicks(0), false};
+         c.settings = {false, false};
+         c.isGdprAccepted = c.listenToGdprEvent = c.isFirstLaunch = false;
+         c.progression.onBoardingStep = 2'147'483'647;
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SaveContainer c;
+    c.appVersion = "0.1.0";
+    k.change(c);
+    std::string text = "kept:";
+    AppendJsonText(c, text);
+    EXPECT_EQ(text, "kept:" + ToJson(c).dump());
+    if (k.readsBack) {
+      EXPECT_EQ(ToJson(SaveContainerFromJson(json::parse(text.substr(5)))), ToJson(c));
+    }
+  }
+  SaveContainer bad;
+  bad.appVersion = "\xff";
+  std::string text;
+  EXPECT_THROW(AppendJsonText(bad, text), nlohmann::json::exception) << "as dump() refuses it";
 }
 
 TEST(SaveContainer, WrongTypesAreRejectedAndAbsentFieldsTakeDefaults) {
@@ -319,6 +381,9 @@ TEST(SaveContainer, ValuesOutsideTheirRangeMakeTheCopyInvalid) {
            std::string(R"({"progression":{"savedDateTime":-9223372036854775808}})"),
            std::string(R"({"progression":{"savedDateTime":18446744073709551615}})"),
            std::string(R"({"appVersion":")") + std::string(100, 'v') + "\"}",
+           std::string(R"({"progression":{"pendingOfflineReward":{"amount":-5}}})"),
+           std::string(R"({"progression":{"pendingOfflineReward":{"secondsAway":-1}}})"),
+           std::string(R"({"progression":{"pendingOfflineReward":[]}})"),
        }) {
     EXPECT_THROW(SaveContainerFromJson(json::parse(bad)), SaveFormatError) << bad;
   }
