@@ -7,6 +7,10 @@
 // frames are instrumented, so instructions per frame are the total over the
 // frames printed:
 //   valgrind --tool=callgrind --instr-atstart=no frame_bench late --frames 100 --blocks 5
+// Every counted allocation passes through frame_bench_counted_allocation, a
+// place to break on for the call sites of a frame's allocations:
+//   gdb -batch -ex 'break frame_bench_counted_allocation' -ex 'commands' -ex 'bt 12'
+//       -ex 'continue' -ex 'end' -ex run --args frame_bench late --frames 20 --blocks 1
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,6 +35,11 @@
 #include "game/content/game_scene.h"
 #include "render_fixtures.h"
 
+// Out of line and visible, so a debugger can break on it.
+extern "C" __attribute__((noinline)) void frame_bench_counted_allocation(std::size_t size) {
+  asm volatile("" : : "r"(size) : "memory");
+}
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long long> g_allocations{0};
@@ -40,6 +49,7 @@ void* Allocate(std::size_t size) {
   if (g_counting.load(std::memory_order_relaxed)) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     g_bytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
+    frame_bench_counted_allocation(size);
   }
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();

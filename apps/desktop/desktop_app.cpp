@@ -1,3 +1,8 @@
+// Sections:
+//   usage and window helpers
+//   options
+//   the window's loop
+
 #include "apps/desktop/desktop_app.h"
 
 #include <algorithm>
@@ -6,12 +11,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <future>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/app/application.h"
 #include "engine/app/clipboard.h"
@@ -29,10 +41,12 @@ namespace desktop {
 
 namespace {
 
+// --- usage and window helpers --------------------------------------------------------------------
+
 const char* kUsage =
     "usage: fieldline [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH]\n"
     "                 [--skip-onboarding] [--script FILE] [--screenshot FILE.png --after SECONDS] [--stats]\n"
-    "                 [--gles]\n"
+    "                 [--gles] [--samples N]\n"
     "Plays Fieldline in a window; the left mouse button is one finger.\n";
 
 bool ParseSize(const char* text, int& w, int& h) {
@@ -80,7 +94,46 @@ class FramePacer {
   Clock::time_point next_{};
 };
 
+// Seconds since the process started, as the kernel counts it (its start
+// time in clock ticks since boot), so the loading of the program and its
+// libraries is counted too; from the first call when that is not known.
+double SecondsSinceProcessStart() {
+  static const Clock::time_point firstCall = Clock::now();
+  timespec boot{};
+  const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+  std::ifstream stat("/proc/self/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command's name (which may hold spaces) are
+  // separated by single spaces; the start time is the 22nd field.
+  const auto close = text.rfind(')');
+  if (close != std::string::npos && ticksPerSecond > 0 && ::clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+      if (i == 22) {
+        const double started = std::strtod(field.c_str(), nullptr) / static_cast<double>(ticksPerSecond);
+        return static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9 - started;
+      }
+    }
+  }
+  return std::chrono::duration<double>(Clock::now() - firstCall).count();
+}
+
+// The first frame presented: "first_frame_s=S cpu_s=C", seconds since the
+// process started and the CPU time all its threads have used by then (the
+// steadier figure on a busy machine).
+void ReportFirstFrame(std::ostream& out) {
+  timespec cpu{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  char line[64];
+  std::snprintf(line, sizeof line, "first_frame_s=%.3f cpu_s=%.3f", SecondsSinceProcessStart(),
+                static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9);
+  out << line << std::endl;
+}
+
 }  // namespace
+
+// --- options -------------------------------------------------------------------------------------
 
 int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, std::ostream& err) {
   bool afterGiven = false;
@@ -127,6 +180,12 @@ int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, st
       o.stats = true;
     } else if (a == "--gles") {
       o.gles = true;
+    } else if (a == "--samples") {
+      const char* v = next();
+      char* end = nullptr;
+      const long n = v ? std::strtol(v, &end, 10) : -1;
+      if (!v || !*v || *end || n < 0 || n > 16) return err << "fieldline: --samples takes 0 to 16\n", 2;
+      o.samples = static_cast<int>(n);
     } else {
       return err << "fieldline: unknown option '" << a << "'\n" << kUsage, 2;
     }
@@ -135,8 +194,9 @@ int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, st
   return -1;
 }
 
+// --- the window's loop ---------------------------------------------------------------------------
+
 int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
-  const auto runStart = Clock::now();
   using engine::render::Window;
   using engine::render::WindowEvent;
   if (!Window::DisplayAvailable()) {
@@ -149,6 +209,7 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     wo.width = options.windowWidth;
     wo.height = options.windowHeight;
     wo.gles = options.gles;
+    wo.samples = options.samples;
     Window window(wo);
 
     sim::SimOptions so = options.game;
@@ -164,11 +225,19 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     };
     std::unique_ptr<sim::Sim> game = makeGame();
     // Sound when there is a device; a machine without one plays silently.
-    const std::unique_ptr<engine::audio::OpenAlOutput> audio = engine::audio::OpenAlOutput::Open();
-    engine::audio::Sounds::SetOutput(audio.get());
+    // The device is opened (and the effects made) beside the start; the
+    // game plays silently until it is there, from the first frame or so.
+    std::future<std::unique_ptr<engine::audio::OpenAlOutput>> audioOpening =
+        std::async(std::launch::async, [] { return engine::audio::OpenAlOutput::Open(); });
+    std::unique_ptr<engine::audio::OpenAlOutput> audio;
     struct OutputGuard {
       ~OutputGuard() { engine::audio::Sounds::SetOutput(nullptr); }
     } outputGuard;
+    auto takeAudio = [&] {
+      if (!audioOpening.valid()) return;
+      audio = audioOpening.get();
+      engine::audio::Sounds::SetOutput(audio.get());
+    };
     const engine::LookCatalog looks = content::LoadShippedLooks();
     engine::render::Renderer renderer(looks);
 
@@ -189,6 +258,13 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
       game->Wait(options.after);
       window.PollEvents();
       (void)window.TakeEvents();
+      // The first frame is presented as in play (and reported), then drawn
+      // again, unchanged, to be read back: the back buffer is undefined
+      // after a swap.
+      render();
+      window.SwapBuffers();
+      if (options.stats) ReportFirstFrame(out);
+      takeAudio();
       render();
       const int w = window.FramebufferWidth(), h = window.FramebufferHeight();
       std::vector<std::uint8_t> pixels;
@@ -268,12 +344,10 @@ int Run(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
       game->Frame(dt);
       render();
       window.SwapBuffers();
-      if (options.stats && !firstFrameShown) {
+      if (!firstFrameShown) {
         firstFrameShown = true;
-        char line[64];
-        std::snprintf(line, sizeof line, "first frame %.3f s after start",
-                      std::chrono::duration<double>(Clock::now() - runStart).count());
-        out << line << std::endl;
+        if (options.stats) ReportFirstFrame(out);
+        takeAudio();
       }
 
       const int vsync = engine::Application::VSyncCount();

@@ -14,8 +14,13 @@ struct DesktopOptions {
   std::string script;         // a fieldline-sim script run before the window loop
   std::string screenshot;     // write a PNG after `after` seconds of game time, then exit
   double after = 0.0;
-  bool stats = false;         // print the renderer's time and draw calls once a second
+  bool stats = false;         // print the start's time to the first frame, then the renderer's time
+                              // and draw calls once a second
   bool gles = false;          // draw through OpenGL ES 3.0, as the browser build does
+  // Multisampling of the window (0: none). Off by default: with a software
+  // GL driver it costs most of the window's start (the resolve's shaders are
+  // compiled before the first frame) and each frame four times the pixels.
+  int samples = 0;
 };
 
 // Reads the command line. Returns -1 to go on, else the exit status (0 after

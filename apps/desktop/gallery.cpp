@@ -136,6 +136,8 @@ std::vector<GalleryScene> GalleryScenes() {
        fixed("wait 2\ntap site 0 unlock\nwait 1\ntap site 0 farmers\nwait 9\ntap truck\nwait 4\n")},
       {"popup-field", S::Early, false, fixed("wait 2\ntap site 0 upgrade\nwait 1\n")},
       {"popup-field-poor", S::Poor, false, fixed("wait 2\ntap site 0 upgrade\nwait 1\n")},
+      // The next site's unlock price beyond the money: its button grey.
+      {"unlock-poor", S::Poor, false, fixed("wait 2\n")},
       {"popup-barn", S::Early, false, fixed("wait 2\ntap barn upgrade\nwait 1\n")},
       {"popup-market", S::Early, false, fixed("wait 2\ntap market upgrade\nwait 1\n")},
       {"popup-building", S::LateGame, false,

@@ -1,7 +1,7 @@
 #pragma once
 // The gallery: fixed scenes of the game (a new game with the tutorial's hand,
-// the first loop, each popup, the offline reward, a late-game farm, both ends
-// of the line) played from crafted saves and drawn offscreen, so that every
+// the first loop, each popup, the offline reward, the settings panel, a site
+// the money cannot unlock yet, a late-game farm, both ends of the line) played from crafted saves and drawn offscreen, so that every
 // screen can be looked at in one go (tools/screenshots) and checked by the
 // on-screen test.
 #include <cstdint>

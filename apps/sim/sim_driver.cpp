@@ -1,3 +1,12 @@
+// Sections:
+//   the clock
+//   the game, its frames and touches
+//   scrolling and taps
+//   state
+//   scripts
+//   the command line
+//   the tutorial's hand
+
 #include "apps/sim/sim_driver.h"
 
 #include <algorithm>
@@ -46,6 +55,8 @@
 
 namespace sim {
 
+// --- the clock -----------------------------------------------------------------------------------
+
 namespace {
 // The date `seconds` after `start`, or nothing outside years 1 to 9999.
 std::optional<engine::DateTime> Offset(engine::DateTime start, double seconds) {
@@ -67,6 +78,8 @@ bool SimClock::Advance(double seconds) {
   offset_ += seconds;
   return true;
 }
+
+// --- the game, its frames and touches ------------------------------------------------------------
 
 Sim::Sim(SimOptions options, const content::GameSetup& setup) : options_(std::move(options)) {
   if (options_.dataDir.empty()) options_.dataDir = engine::files::DefaultDataDir();
@@ -122,6 +135,8 @@ void Sim::Drag(engine::Vec2 from, engine::Vec2 to, int frames) {
   }
   Touch(engine::TouchEventKind::Up, to);
 }
+
+// --- scrolling and taps --------------------------------------------------------------------------
 
 namespace {
 
@@ -191,6 +206,8 @@ bool Sim::Tap(const std::vector<std::string>& target, std::string& error) {
   Touch(engine::TouchEventKind::Up, {p.x, p.y});
   return true;
 }
+
+// --- state ---------------------------------------------------------------------------------------
 
 namespace {
 
@@ -374,6 +391,8 @@ nlohmann::ordered_json Sim::State() const {
   return s;
 }
 
+// --- scripts -------------------------------------------------------------------------------------
+
 bool Sim::RunLine(const std::string& line, std::ostream& out, std::string& error) {
   const ScriptLimits limits{options_.dt, engine::Screen::Width(), engine::Screen::Height()};
   ScriptCommand c;
@@ -434,6 +453,8 @@ int Sim::RunScript(std::istream& in, std::ostream& out, std::ostream& err, bool 
   if (quitAtEnd) Quit();
   return 0;
 }
+
+// --- the command line ----------------------------------------------------------------------------
 
 namespace {
 const char* kUsage =
@@ -508,6 +529,8 @@ int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ost
     return 1;
   }
 }
+
+// --- the tutorial's hand -------------------------------------------------------------------------
 
 std::string HandTargetName() {
   const OnboardingManager* onboarding = OnboardingManager::Instance();

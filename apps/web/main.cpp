@@ -4,6 +4,11 @@
 // data folder is mirrored, as it is written, into the page's localStorage
 // (synchronous: durable when the write returns); web_glue.js puts those files
 // back into the in-memory folder before the game starts.
+//
+// Sections:
+//   the page's clipboard and storage
+//   the game in the page
+//   the page's entry points
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -32,6 +37,8 @@
 #include "engine/storage/file_util.h"
 #include "game/content/game_scene.h"
 #include "game/content/looks.h"
+
+// --- the page's clipboard and storage ------------------------------------------------------------
 
 // The page's clipboard: writing is fire-and-forget; reading asks the
 // browser, which answers later through fieldline_paste.
@@ -132,6 +139,8 @@ class PageClipboard : public engine::Clipboard {
   std::optional<std::string> pasted_;
 };
 PageClipboard* g_clipboard = nullptr;  // the running game's, while it runs
+
+// --- the game in the page ------------------------------------------------------------------------
 
 class WebGame {
  public:
@@ -396,6 +405,8 @@ class WebGame {
   int touchId_ = -1;
   engine::Vec2 lastPoint_{0.0f};
 };
+
+// --- the page's entry points ---------------------------------------------------------------------
 
 // The game lives as long as the page: the main loop and the page's event
 // handlers reach it until the page goes away, so it is never destroyed.

@@ -1,3 +1,9 @@
+// Sections:
+//   names and the controller
+//   parameters
+//   states
+//   transitions and the step
+
 #include "engine/anim/animator.h"
 
 #include <algorithm>
@@ -13,6 +19,8 @@ namespace engine {
 namespace {
 constexpr float kDefaultLength = 1.0f;  // a state without a clip lasts one second
 }
+
+// --- names and the controller --------------------------------------------------------------------
 
 bool AnimatorStateInfo::IsName(std::string_view name) const { return nameHash == Animator::StringToHash(name); }
 
@@ -30,6 +38,7 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) { SetCo
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
   values_.clear();
+  lookup_.fill(0);
   behaviours_.clear();
   current_ = -1;
   time_ = 0.0f;
@@ -51,21 +60,34 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 // --- parameters -------------------------------------------------------------
 
-const Animator::Value* Animator::Find(int id) const {
-  for (const auto& v : values_) {
-    if (v.hash == id) return &v;
+int Animator::IndexOf(int id) const {
+  auto& slot = lookup_[static_cast<std::uint32_t>(id) & (lookup_.size() - 1)];
+  const auto cached = static_cast<std::size_t>(slot);
+  if (cached < values_.size() && values_[cached].hash == id) return slot;
+  // The first parameter of that hash, as a scan from the start finds it.
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    if (values_[i].hash == id) {
+      slot = static_cast<std::int16_t>(i);
+      return slot;
+    }
   }
-  return nullptr;
+  return -1;
+}
+
+const Animator::Value* Animator::Find(int id) const {
+  const int i = IndexOf(id);
+  return i < 0 ? nullptr : &values_[static_cast<std::size_t>(i)];
 }
 
 Animator::Value* Animator::Find(int id, AnimatorParameterType type) {
-  for (auto& v : values_) {
-    if (v.hash != id) continue;
-    if (v.type == type) return &v;
-    WarnOnce(id, "has another type");
+  const int i = IndexOf(id);
+  if (i < 0) {
+    WarnOnce(id, "does not exist");
     return nullptr;
   }
-  WarnOnce(id, "does not exist");
+  Value& v = values_[static_cast<std::size_t>(i)];
+  if (v.type == type) return &v;
+  WarnOnce(id, "has another type");
   return nullptr;
 }
 
@@ -232,6 +254,8 @@ void Animator::CallUpdate() {
   auto& list = behaviours_[static_cast<std::size_t>(state)];
   for (std::size_t i = 0; i < list.size(); ++i) list[i]->OnStateUpdate(*this, info);
 }
+
+// --- transitions and the step --------------------------------------------------------------------
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
   for (const auto& c : t.conditions) {

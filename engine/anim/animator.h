@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -131,6 +133,7 @@ class Animator : public Component {
 
   Value* Find(int id, AnimatorParameterType type);
   const Value* Find(int id) const;
+  int IndexOf(int id) const;
   void WarnOnce(int id, const char* what);
   float EffectiveLength(int state) const;
   AnimatorStateInfo InfoOf(int state) const;
@@ -143,6 +146,9 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<Value> values_;
+  // Where a parameter was last found, by the low bits of its hash: parameters
+  // set every frame are found without a scan.
+  mutable std::array<std::int16_t, 16> lookup_{};
   std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours_;  // per state
   std::vector<int> warned_;
   int current_ = -1;

@@ -1,3 +1,9 @@
+// Sections:
+//   shaders and buffers
+//   the renderer's GL objects
+//   the frame
+//   offscreen targets and pictures
+
 #include "engine/render/renderer.h"
 
 #include <algorithm>
@@ -17,6 +23,8 @@
 namespace engine::render {
 
 namespace {
+
+// --- shaders and buffers -------------------------------------------------------------------------
 
 GlShader Compile(GLenum type, const std::string& source, const char* what) {
   GlShader shader(glCreateShader(type));
@@ -77,6 +85,8 @@ struct StreamBuffer {
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
 }  // namespace
+
+// --- the renderer's GL objects -------------------------------------------------------------------
 
 // The mesh passes: opaque (back faces culled), mirrored (both sides) and
 // transparent (blended, both sides, after everything opaque).
@@ -223,6 +233,8 @@ void Renderer::CreateGlObjects() {
 
 Renderer::~Renderer() = default;
 
+// --- the frame -----------------------------------------------------------------------------------
+
 const std::vector<Rect>& Renderer::LastLabelBoxes() const { return gpu_->list.labelBoxes; }
 
 const std::vector<std::string>& Renderer::UnknownMeshIds() const { return gpu_->collector.UnknownIds(); }
@@ -339,6 +351,8 @@ bool Renderer::ReadPixels(int x, int y, int width, int height, std::vector<std::
   glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   return glGetError() == GL_NO_ERROR;
 }
+
+// --- offscreen targets and pictures --------------------------------------------------------------
 
 struct RenderTarget::Gpu {
   GlFramebuffer framebuffer;

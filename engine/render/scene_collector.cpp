@@ -1,3 +1,9 @@
+// Sections:
+//   text and fill constants
+//   quads
+//   the world
+//   the interface
+
 #include "engine/render/scene_collector.h"
 
 #include <algorithm>
@@ -19,6 +25,8 @@
 namespace engine::render {
 
 namespace {
+
+// --- text and fill constants ---------------------------------------------------------------------
 
 // World labels get a thin dark outline so they read on grass and soil alike
 // (distance-field units; the glyph's edge sits at 0.5).
@@ -44,6 +52,8 @@ float RadialStart(int origin) {
 
 }  // namespace
 
+// --- quads ---------------------------------------------------------------------------------------
+
 void PushQuad(std::vector<UiVertex>& out, const Vec2& min, const Vec2& max, const Vec2& uvMin, const Vec2& uvMax,
               const QuadShape& shape, const Rgba8& color, QuadMode mode, const Vec4& params) {
   const Vec2 corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
@@ -59,6 +69,8 @@ void PushQuad(std::vector<UiVertex>& out, const Vec2& min, const Vec2& max, cons
     out.push_back(v);
   }
 }
+
+// --- the world -----------------------------------------------------------------------------------
 
 SceneCollector::SceneCollector(const LookCatalog& looks, const FontAtlas& font) : looks_(looks), font_(font) {}
 
@@ -236,6 +248,8 @@ void SceneCollector::SeparateLabels(DrawList& out) {
   out.labelBoxes.clear();
   for (const PlacedLabel& l : labels_) out.labelBoxes.push_back(l.box);
 }
+
+// --- the interface -------------------------------------------------------------------------------
 
 void SceneCollector::VisitUi(const GameObject& obj, float alpha, float scale, bool isRoot, DrawList& out) {
   if (!obj.ActiveInHierarchy() || obj.IsDestroyed()) return;

@@ -68,7 +68,7 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
-  auto s = std::make_shared<detail::RoutineState>();
+  auto s = std::allocate_shared<detail::RoutineState>(pool::Allocator<detail::RoutineState>());
   s->handle = routine.handle_;
   routine.handle_ = nullptr;
   s->owner = owner;

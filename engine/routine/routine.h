@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/memory/block_pool.h"
 #include "engine/routine/coro.h"
 
 namespace engine {
@@ -35,6 +36,10 @@ class Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { throw; }
+    // Routine frames come from the pool: routines started every few frames
+    // (a worker's next trip) cost no heap allocation.
+    static void* operator new(std::size_t size) { return pool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::Free(p, size); }
   };
 
   Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }

@@ -1,3 +1,10 @@
+// Sections:
+//   objects and templates
+//   awake and activation
+//   the frame's lists and passes
+//   destruction and reparenting
+//   clear and find
+
 #include "engine/scene/scene.h"
 
 #include <algorithm>
@@ -5,6 +12,8 @@
 #include "engine/app/engine.h"
 
 namespace engine {
+
+// --- objects and templates -----------------------------------------------------------------------
 
 Scene::~Scene() { Clear(); }
 
@@ -45,6 +54,8 @@ GameObject* Scene::Instantiate(const Template& t, const Vec3& position, const Qu
   if (building_ == 0) AwakeTree(*root);
   return root;
 }
+
+// --- awake and activation ------------------------------------------------------------------------
 
 void Scene::AwakeComponent(Component& c) {
   if (c.awoken_) return;
@@ -153,6 +164,8 @@ void Scene::Leave(Component& c) {
   listsDirty_ = true;
 }
 
+// --- the frame's lists and passes ----------------------------------------------------------------
+
 bool Scene::Before(const Component* a, const Component* b) {
   const GameObject* x = a->owner_;
   const GameObject* y = b->owner_;
@@ -176,6 +189,31 @@ bool Scene::Before(const Component* a, const Component* b) {
   return x->siblingIndex_ < y->siblingIndex_;
 }
 
+namespace {
+// Stable and in place: after an object changed parents the lists are nearly
+// in order, so this is about one pass and needs no buffer (std::stable_sort
+// would allocate one every time). A list far out of order goes to stable_sort.
+template <class Less>
+void SortNearlySorted(std::vector<Component*>& list, Less less) {
+  const std::size_t budget = 8 * list.size() + 64;
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    Component* c = list[i];
+    std::size_t j = i;
+    while (j > 0 && less(c, list[j - 1])) {
+      list[j] = list[j - 1];
+      --j;
+      if (++moves > budget) {
+        list[j] = c;
+        std::stable_sort(list.begin(), list.end(), less);
+        return;
+      }
+    }
+    list[j] = c;
+  }
+}
+}  // namespace
+
 void Scene::PrepareLists() {
   if (listsDirty_) {
     listsDirty_ = false;
@@ -193,8 +231,8 @@ void Scene::PrepareLists() {
   }
   if (orderDirty_) {
     orderDirty_ = false;
-    std::stable_sort(updates_.begin(), updates_.end(), Before);
-    std::stable_sort(lateUpdates_.begin(), lateUpdates_.end(), Before);
+    SortNearlySorted(updates_, Before);
+    SortNearlySorted(lateUpdates_, Before);
   }
   std::erase(joining_, nullptr);
   for (Component* c : joining_) {
@@ -274,6 +312,8 @@ void Scene::BroadcastQuit() {
   }
 }
 
+// --- destruction and reparenting -----------------------------------------------------------------
+
 void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->destroyed_) return;
   std::function<void(GameObject&)> mark = [&](GameObject& o) {
@@ -351,6 +391,8 @@ void Scene::RunDestroys() {
     for (GameObject* obj : tops) DestroyNow(obj);
   }
 }
+
+// --- clear and find ------------------------------------------------------------------------------
 
 void Scene::Clear() {
   for (auto& r : roots_) Destroy(r.get());

@@ -1,6 +1,14 @@
+// Sections:
+//   helpers and flushed writes
+//   reading
+//   renames and removes
+//   atomic writes
+//   folders, names and the lock
+
 #include "engine/storage/file_util.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +23,7 @@ namespace engine::files {
 
 namespace fs = std::filesystem;
 
+// --- helpers and flushed writes ------------------------------------------------------------------
 namespace {
 
 Faults g_faults;
@@ -48,10 +57,17 @@ struct Fd {
 };
 
 // Creates or replaces a file with `contents`, flushed to disk (one fsync).
-bool WriteFlushed(const std::string& path, const std::string& contents, std::string* error) {
+// `inPlace` writes over what the file holds and then cuts it to length, so
+// a file of about the same size keeps its blocks; a missing folder is then
+// made on the way.
+bool WriteFlushed(const std::string& path, const std::string& contents, std::string* error, bool inPlace = false) {
   if (g_faults.write != 0) return Fail(error, "cannot write", path, g_faults.write);
   Fd f;
-  f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (inPlace ? O_NOFOLLOW : O_TRUNC);
+  f.fd = ::open(path.c_str(), flags, 0644);
+  if (f.fd < 0 && errno == ENOENT && inPlace && CreateFolders(ParentOf(path), error)) {
+    f.fd = ::open(path.c_str(), flags, 0644);
+  }
   if (f.fd < 0) return Fail(error, "cannot create", path, errno);
   auto undo = [&](const char* what) {
     const int saved = errno;
@@ -69,6 +85,7 @@ bool WriteFlushed(const std::string& path, const std::string& contents, std::str
     }
     written += static_cast<std::size_t>(n);
   }
+  if (inPlace && ::ftruncate(f.fd, static_cast<off_t>(contents.size())) != 0) return undo("cannot write");
   if (Fsync(f.fd) != 0) return undo("cannot flush");
   const int fd = f.fd;
   f.fd = -1;
@@ -80,8 +97,25 @@ bool WriteFlushed(const std::string& path, const std::string& contents, std::str
   return true;
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(RENAME_EXCHANGE)
+constexpr bool kCanExchange = true;
+// Swaps two names in one step; -1 with errno (ENOENT: one of them is not there).
+int Exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+}
+#else
+constexpr bool kCanExchange = false;
+int Exchange(const std::string&, const std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
+#endif
+// Cleared when a folder's file system refuses the exchange.
+bool g_exchangeWorks = kCanExchange;
+
 }  // namespace
 
+// --- reading -------------------------------------------------------------------------------------
 ReadResult ReadRegular(const std::string& path, std::size_t maxBytes) {
   ReadResult r;
   if (g_faults.read != 0 && (g_faults.readPath.empty() || g_faults.readPath == path)) {
@@ -151,6 +185,7 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return std::move(r.text);
 }
 
+// --- renames and removes -------------------------------------------------------------------------
 namespace {
 bool RenameOnDisk(const std::string& from, const std::string& to, std::string* error, bool syncFolder) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail(error, "cannot rename", from + " to " + to, errno);
@@ -178,11 +213,11 @@ bool Remove(const std::string& path) {
   return true;
 }
 
-bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error,
-                 const std::string& keepPreviousAs) {
-  if (!CreateFolders(ParentOf(path), error)) return false;
-  const std::string tmp = TempPathFor(path);
-  if (!WriteFlushed(tmp, contents, error)) return false;
+// --- atomic writes -------------------------------------------------------------------------------
+namespace {
+bool WriteAtomicPlain(const std::string& path, const std::string& contents, std::string* error,
+                      const std::string& keepPreviousAs, const std::string& tmp, bool written) {
+  if (!written && !WriteFlushed(tmp, contents, error)) return false;
   // The previous file keeps its new name even if the final rename fails:
   // the folder then holds the backup and no default file, which loads.
   if (!keepPreviousAs.empty() && Exists(path) && !Rename(path, keepPreviousAs, error, /*syncFolder=*/false)) {
@@ -204,6 +239,56 @@ bool WriteAtomic(const std::string& path, const std::string& contents, std::stri
   return true;
 }
 
+bool WriteAtomicExchanging(const std::string& path, const std::string& contents, std::string* error,
+                           const std::string& keepPreviousAs, std::string& spare) {
+  if (spare.empty()) spare = TempPathFor(path);
+  const std::string& tmp = spare;
+  if (!WriteFlushed(tmp, contents, error, /*inPlace=*/true)) {  // nothing else changed
+    ::unlink(tmp.c_str());
+    spare.clear();
+    return false;
+  }
+  if (Exchange(tmp, path) != 0) {
+    const int err = errno;
+    if (err != ENOENT && err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
+      ::unlink(tmp.c_str());
+      spare.clear();
+      return Fail(error, "cannot rename", tmp + " to " + path, err);
+    }
+    // No previous file (a plain rename puts the new one in), or a file
+    // system without the exchange (the plain way from here on).
+    if (err != ENOENT) g_exchangeWorks = false;
+    const std::string taken = std::move(spare);
+    spare.clear();
+    return WriteAtomicPlain(path, contents, error, keepPreviousAs, taken, /*written=*/true);
+  }
+  // The new file is in place; the previous one is under the spare's name.
+  if (!keepPreviousAs.empty() && Exchange(tmp, keepPreviousAs) != 0) {
+    // No kept file yet: the previous one takes the name. Any other failure
+    // leaves the older kept file where it is, which is still a whole copy.
+    if (errno == ENOENT && ::rename(tmp.c_str(), keepPreviousAs.c_str()) == 0) spare.clear();
+  }
+  SyncFolder(ParentOf(path));
+  return true;
+}
+}  // namespace
+
+bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error,
+                 const std::string& keepPreviousAs, std::string* spare) {
+  if (spare && g_exchangeWorks && !g_mirror && g_faults.rename == 0) {
+    return WriteAtomicExchanging(path, contents, error, keepPreviousAs, *spare);
+  }
+  if (spare && !spare->empty()) {
+    ::unlink(spare->c_str());
+    spare->clear();
+  }
+  if (!CreateFolders(ParentOf(path), error)) return false;
+  return WriteAtomicPlain(path, contents, error, keepPreviousAs, TempPathFor(path), /*written=*/false);
+}
+
+void RemoveTemporary(const std::string& path) { ::unlink(path.c_str()); }
+
+// --- folders, names and the lock -----------------------------------------------------------------
 std::string TempPathFor(const std::string& path) {
   static std::atomic<unsigned> counter{0};
   return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);

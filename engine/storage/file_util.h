@@ -42,8 +42,20 @@ std::optional<std::string> ReadAll(const std::string& path);
 // (a backup that is the previous version, without a copy). Creates missing
 // parent folders. False (and `error`) on failure: the previous file is then
 // where it was, or (when only the last rename failed) under its kept name.
+//
+// With `spare` (a caller that saves again and again), the temporary file is
+// the one `*spare` names (made when it is empty), written over in place, and
+// the two names are swapped with the file's and then the kept one's in
+// single atomic exchanges: the file that drops out stays under the spare's
+// name for the next call, so no file is made or deleted per save (which is
+// most of what a save costs the kernel). The file's name holds a whole
+// version at every moment, and so does the kept name. Where the exchange is
+// not available (or a mirror or a test fault is installed) this falls back
+// to the plain way above.
 bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error = nullptr,
-                 const std::string& keepPreviousAs = {});
+                 const std::string& keepPreviousAs = {}, std::string* spare = nullptr);
+// Deletes one of our temporary files (no mirror is told: it never saw it).
+void RemoveTemporary(const std::string& path);
 // Renames `from` over `to`. With `syncFolder`, the folder is flushed after
 // the rename so that the new name survives a power cut (one fsync).
 bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr, bool syncFolder = true);

@@ -37,10 +37,10 @@ std::optional<std::string> Preferences::GetString(const std::string& key) const 
   return it->second;
 }
 
-void Preferences::SetString(const std::string& key, std::string value) {
+void Preferences::SetString(const std::string& key, std::string_view value) {
   auto& slot = values_[key];
   if (slot == value) return;
-  slot = std::move(value);
+  slot.assign(value);
   dirty_ = true;
 }
 

@@ -19,7 +19,9 @@ class Preferences {
 
   bool HasKey(const std::string& key) const;
   std::optional<std::string> GetString(const std::string& key) const;
-  void SetString(const std::string& key, std::string value);
+  // Copies into the value already stored under the key, reusing its storage:
+  // a record rewritten every second costs no allocation.
+  void SetString(const std::string& key, std::string_view value);
   void DeleteKey(const std::string& key);
   // Reads the text of a preferences file (a shallow JSON object; keys with
   // a text value are kept); false when it is not one.

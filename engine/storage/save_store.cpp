@@ -1,6 +1,15 @@
+// Sections:
+//   helpers
+//   opening the store
+//   loading
+//   the document as text
+//   saving
+
 #include "engine/storage/save_store.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +21,7 @@ namespace engine {
 
 using nlohmann::ordered_json;
 
+// --- helpers -------------------------------------------------------------------------------------
 namespace {
 // Keys of the document other than the one loaded are kept (and written
 // back) only when they are this small and shallow.
@@ -38,9 +48,11 @@ const char* Describe(files::ReadStatus s) {
 }
 }  // namespace
 
+// --- opening the store ---------------------------------------------------------------------------
 SaveStore::SaveStore(std::string directory, Access access)
     : directory_(std::move(directory)),
-      defaultPath_(directory_.empty() ? std::string() : directory_ + "/save.json") {
+      defaultPath_(directory_.empty() ? std::string() : directory_ + "/save.json"),
+      backupPath_(defaultPath_ + ".bak") {
   if (directory_.empty()) return;
   if (access == Access::ReadOnly) {
     savingOffReason_ = "the store was opened to read only";
@@ -70,13 +82,17 @@ void SaveStore::RemoveStaleTemporaries() {
   }
 }
 
-SaveStore::~SaveStore() = default;
+SaveStore::~SaveStore() {
+  // The last save's temporary file holds only an old copy.
+  if (!spare_.empty()) files::RemoveTemporary(spare_);
+}
 
 void SaveStore::TurnSavingOff(std::string reason) {
   if (!SavingOff()) Log::Error("Saving is off: " + reason);
   savingOffReason_ = std::move(reason);
 }
 
+// --- loading -------------------------------------------------------------------------------------
 SaveStore::CopyReport SaveStore::ReadDocument(const std::string& text, const std::string& key,
                                               const Validator& validate, ordered_json* docOut,
                                               ordered_json* valueOut) {
@@ -187,8 +203,9 @@ SaveStore::LoadResult SaveStore::Load(const std::string& key, const Validator& v
   return result;
 }
 
+// --- the document as text ------------------------------------------------------------------------
 void SaveStore::KeepSmallKeys(ordered_json doc) {
-  doc_ = ordered_json::object();
+  doc_.clear();
   if (!doc.is_object()) return;
   for (auto& [k, v] : doc.items()) {
     if (k == ChecksumsKey) continue;
@@ -198,40 +215,93 @@ void SaveStore::KeepSmallKeys(ordered_json doc) {
       Log::Warning("Save file key '" + k + "' is too large or too deep to keep; dropped");
       continue;
     }
-    doc_[k] = std::move(v);
+    Entry& e = EntryFor(k);
+    e.valueText = std::move(text);
+    e.checksum = Crc32Hex(e.valueText);
   }
 }
 
-std::string SaveStore::Serialize(const ordered_json& doc) {
-  std::string out = "{";
-  ordered_json sums = ordered_json::object();
-  for (const auto& [k, v] : doc.items()) {
-    if (k == ChecksumsKey) continue;
-    std::string text;
-    if (!DumpValue(v, text)) continue;
-    out += ordered_json(k).dump();
+SaveStore::Entry& SaveStore::EntryFor(const std::string& key) {
+  for (Entry& e : doc_) {
+    if (e.key == key) return e;
+  }
+  Entry& e = doc_.emplace_back();
+  e.key = key;
+  e.keyText = ordered_json(key).dump();
+  return e;
+}
+
+// The document: each key and its value text, then the table of their
+// checksums, as one JSON object (what Serialize has always written).
+void SaveStore::AppendDocument(std::string& out, const std::vector<Entry>& entries) {
+  out += '{';
+  for (const Entry& e : entries) {
+    out += e.keyText;
     out += ':';
-    out += text;
+    out += e.valueText;
     out += ',';
-    sums[k] = Crc32Hex(text);
   }
   out += '"';
   out += ChecksumsKey;
-  out += "\":";
-  out += sums.dump();
-  out += '}';
+  out += "\":{";
+  bool first = true;
+  for (const Entry& e : entries) {
+    if (!first) out += ',';
+    first = false;
+    out += e.keyText;
+    out += ":\"";
+    out += e.checksum;
+    out += '"';
+  }
+  out += "}}";
+}
+
+std::string SaveStore::Serialize(const ordered_json& doc) {
+  std::vector<Entry> entries;
+  for (const auto& [k, v] : doc.items()) {
+    if (k == ChecksumsKey) continue;
+    Entry e;
+    if (!DumpValue(v, e.valueText)) continue;
+    e.keyText = ordered_json(k).dump();
+    e.checksum = Crc32Hex(e.valueText);
+    entries.push_back(std::move(e));
+  }
+  std::string out;
+  AppendDocument(out, entries);
   return out;
 }
 
+// --- saving --------------------------------------------------------------------------------------
 bool SaveStore::Save(const std::string& key, const ordered_json& value) {
   if (defaultPath_.empty() || SavingOff()) return false;
-  doc_[key] = value;
+  std::string text;
+  // A value that cannot be written is not stored: the file keeps the last good one.
+  if (!DumpValue(value, text)) return false;
+  return SaveText(key, text);
+}
+
+bool SaveStore::SaveText(const std::string& key, std::string_view valueText) {
+  if (defaultPath_.empty() || SavingOff()) return false;
+#ifndef NDEBUG
+  // The reader's checksum is of its own dump of the parsed value: a writer
+  // whose text differs from that would make every save read as damaged.
+  const auto parsed = ordered_json::parse(valueText, nullptr, false);
+  if (parsed.is_discarded() || parsed.dump() != valueText) {
+    Log::Error("SaveText: the value of '" + key + "' is not the text dump() makes of it");
+    std::abort();
+  }
+#endif
+  Entry& e = EntryFor(key);
+  e.valueText.assign(valueText);
+  e.checksum = Crc32Hex(e.valueText);
   return Write();
 }
 
 bool SaveStore::DeleteKey(const std::string& key) {
-  if (defaultPath_.empty() || SavingOff() || !doc_.contains(key)) return false;
-  doc_.erase(key);
+  if (defaultPath_.empty() || SavingOff()) return false;
+  const auto it = std::find_if(doc_.begin(), doc_.end(), [&](const Entry& e) { return e.key == key; });
+  if (it == doc_.end()) return false;
+  doc_.erase(it);
   return Write();
 }
 
@@ -256,13 +326,14 @@ bool SaveStore::Write() {
     // Never loaded (a tool writing a save): look at what is there first.
     defaultState_ = ReadCopy(defaultPath_, "", {}, nullptr, nullptr).state;
   }
-  std::string keepAs;
+  static const std::string kNoBackup;
+  const std::string* keepAs = &kNoBackup;
   if (defaultState_ == FileState::Good && !keepBackupOnce_) {
     // The previous good default file becomes the backup. A damaged or
     // unreadable backup is moved aside first; it is written over only by a
     // game that came from a readable copy.
     const bool backupBad = backupState_ == FileState::Damaged || backupState_ == FileState::Unreadable;
-    if (!backupBad || MoveAside(BackupFilePath()) || fromReadableCopy_) keepAs = BackupFilePath();
+    if (!backupBad || MoveAside(BackupFilePath()) || fromReadableCopy_) keepAs = &backupPath_;
   } else if (defaultState_ == FileState::Damaged || defaultState_ == FileState::Unreadable) {
     if (MoveAside(defaultPath_)) {
       defaultState_ = FileState::Missing;
@@ -271,20 +342,21 @@ bool SaveStore::Write() {
       return false;
     }
   }
-  std::string text = Serialize(doc_);
-  if (!files::WriteAtomic(defaultPath_, text, &error, keepAs)) {
+  text_.clear();
+  AppendDocument(text_, doc_);
+  if (!files::WriteAtomic(defaultPath_, text_, &error, *keepAs, &spare_)) {
     // The previous default may have become the backup before the failure.
-    if (!keepAs.empty() && !files::Exists(defaultPath_)) {
+    if (!keepAs->empty() && !files::Exists(defaultPath_)) {
       defaultState_ = FileState::Missing;
       backupState_ = FileState::Good;
     }
     ReportWriteFailure(error);
     return false;
   }
-  if (!keepAs.empty()) backupState_ = FileState::Good;
+  if (!keepAs->empty()) backupState_ = FileState::Good;
   defaultState_ = FileState::Good;
   keepBackupOnce_ = false;
-  lastSavedText_ = std::move(text);
+  lastSavedText_.swap(text_);  // both buffers kept for the next saves
   return true;
 }
 

@@ -2,6 +2,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +22,11 @@ namespace engine {
 // from a readable copy, and a damaged file is moved aside (`.damaged-N`)
 // rather than lost. Saving writes the default file once (a unique temporary
 // file, flushed, renamed into place) after renaming the previous good
-// default file to the backup: two fsyncs, no copy, nothing re-read.
+// default file to the backup: two fsyncs, no copy, nothing re-read. The
+// document is kept as text, key by key with each key's checksum, so a save
+// serialises and checksums only the value that changed, into buffers kept
+// from one save to the next; the temporary file of one save is the next
+// one's, written over in place (see files::WriteAtomic).
 //
 // One process saves in a data folder at a time (an advisory lock); a second
 // one reads but never writes.
@@ -36,7 +42,7 @@ class SaveStore {
   SaveStore& operator=(const SaveStore&) = delete;
 
   const std::string& DefaultFilePath() const { return defaultPath_; }
-  std::string BackupFilePath() const { return defaultPath_ + ".bak"; }
+  const std::string& BackupFilePath() const { return backupPath_; }
 
   // What one file turned out to be.
   enum class FileState {
@@ -76,6 +82,10 @@ class SaveStore {
   // Stores a value under `key` and writes the default file. False when
   // nothing was written (saving is off, or the disk refused).
   bool Save(const std::string& key, const nlohmann::ordered_json& value);
+  // The same with the value already as text: exactly what dump() makes of
+  // the value (the checksum is of these bytes, and a reader checks it
+  // against its own dump of what it parsed).
+  bool SaveText(const std::string& key, std::string_view valueText);
   bool DeleteKey(const std::string& key);
 
   // Saving is off for this run (another process holds the folder, or a
@@ -112,11 +122,25 @@ class SaveStore {
   void KeepSmallKeys(nlohmann::ordered_json doc);
   void ReportWriteFailure(const std::string& error);
 
+  // One key of the document: its name as JSON text, its value's text and
+  // the checksum of that text.
+  struct Entry {
+    std::string key;
+    std::string keyText;
+    std::string valueText;
+    std::string checksum;
+  };
+  Entry& EntryFor(const std::string& key);
+  static void AppendDocument(std::string& out, const std::vector<Entry>& entries);
+
   std::string directory_;
   std::string defaultPath_;
+  std::string backupPath_;
   std::unique_ptr<files::FolderLock> lock_;
-  nlohmann::ordered_json doc_ = nlohmann::ordered_json::object();
+  std::vector<Entry> doc_;
+  std::string text_;  // the document being written
   std::string lastSavedText_;
+  std::string spare_;  // the temporary file the next save writes over
   FileState defaultState_ = FileState::Unknown;
   FileState backupState_ = FileState::Unknown;
   bool fromReadableCopy_ = false;  // the game in memory came from a good copy

@@ -1,3 +1,8 @@
+// Sections:
+//   TweenHandle
+//   Sequence
+//   Creators
+
 #include "engine/tween/tween.h"
 
 #include <algorithm>
@@ -74,27 +79,27 @@ TweenHandle& TweenHandle::SetTarget(const void* key) {
   return *this;
 }
 
-TweenHandle& TweenHandle::OnStart(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnStart(TweenCallback fn) {
   if (auto n = Live()) n->onStart = std::move(fn);
   return *this;
 }
 
-TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnUpdate(TweenCallback fn) {
   if (auto n = Live()) n->onUpdate = std::move(fn);
   return *this;
 }
 
-TweenHandle& TweenHandle::OnStepComplete(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnStepComplete(TweenCallback fn) {
   if (auto n = Live()) n->onStepComplete = std::move(fn);
   return *this;
 }
 
-TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnComplete(TweenCallback fn) {
   if (auto n = Live()) n->onComplete = std::move(fn);
   return *this;
 }
 
-TweenHandle& TweenHandle::OnKill(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnKill(TweenCallback fn) {
   if (auto n = Live()) n->onKill = std::move(fn);
   return *this;
 }
@@ -175,12 +180,12 @@ Sequence& Sequence::PrependInterval(float seconds) {
   return *this;
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> fn) {
+Sequence& Sequence::AppendCallback(TweenCallback fn) {
   if (auto s = Editable()) InsertCallback(s->length, std::move(fn));
   return *this;
 }
 
-Sequence& Sequence::InsertCallback(float atTime, std::function<void()> fn) {
+Sequence& Sequence::InsertCallback(float atTime, TweenCallback fn) {
   auto s = Editable();
   if (!s || !fn) return *this;
   const float start = std::max(0.0f, atTime);
@@ -212,23 +217,23 @@ Sequence& Sequence::SetTarget(const void* key) {
   TweenHandle::SetTarget(key);
   return *this;
 }
-Sequence& Sequence::OnStart(std::function<void()> fn) {
+Sequence& Sequence::OnStart(TweenCallback fn) {
   TweenHandle::OnStart(std::move(fn));
   return *this;
 }
-Sequence& Sequence::OnUpdate(std::function<void()> fn) {
+Sequence& Sequence::OnUpdate(TweenCallback fn) {
   TweenHandle::OnUpdate(std::move(fn));
   return *this;
 }
-Sequence& Sequence::OnStepComplete(std::function<void()> fn) {
+Sequence& Sequence::OnStepComplete(TweenCallback fn) {
   TweenHandle::OnStepComplete(std::move(fn));
   return *this;
 }
-Sequence& Sequence::OnComplete(std::function<void()> fn) {
+Sequence& Sequence::OnComplete(TweenCallback fn) {
   TweenHandle::OnComplete(std::move(fn));
   return *this;
 }
-Sequence& Sequence::OnKill(std::function<void()> fn) {
+Sequence& Sequence::OnKill(TweenCallback fn) {
   TweenHandle::OnKill(std::move(fn));
   return *this;
 }
@@ -239,7 +244,7 @@ namespace tween {
 namespace {
 
 std::shared_ptr<TweenNode> NewNode(TweenProp prop, float duration) {
-  auto n = std::make_shared<TweenNode>();
+  auto n = detail::MakeNode();
   n->prop = prop;
   n->duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
   return n;
@@ -390,7 +395,7 @@ TweenHandle ShakeScale(Transform& t, float duration, float strength, int vibrato
   return Shake(t, TweenProp::ShakeScale, duration, Vec3(strength), vibrato, randomness, fadeOut);
 }
 
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> onValue) {
+TweenHandle Float(float from, float to, float duration, SmallFunction<void(float)> onValue) {
   auto n = NewNode(TweenProp::Float, duration);
   n->fFrom = from;
   n->fTo = to;
@@ -398,7 +403,7 @@ TweenHandle Float(float from, float to, float duration, std::function<void(float
   return Register(std::move(n));
 }
 
-TweenHandle Double(double from, double to, float duration, std::function<void(double)> onValue) {
+TweenHandle Double(double from, double to, float duration, SmallFunction<void(double)> onValue) {
   auto n = NewNode(TweenProp::Double, duration);
   n->dFrom = from;
   n->dTo = to;
@@ -406,7 +411,7 @@ TweenHandle Double(double from, double to, float duration, std::function<void(do
   return Register(std::move(n));
 }
 
-TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
+TweenHandle To(SmallFunction<float()> getter, SmallFunction<void(float)> setter, float to, float duration) {
   auto n = NewNode(TweenProp::Getter, duration);
   n->getter = std::move(getter);
   n->onFloat = std::move(setter);
@@ -414,7 +419,7 @@ TweenHandle To(std::function<float()> getter, std::function<void(float)> setter,
   return Register(std::move(n));
 }
 
-TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+TweenHandle DelayedCall(float delay, TweenCallback callback, bool ignoreTimeScale) {
   auto n = NewNode(TweenProp::None, delay);
   n->action = std::move(callback);
   n->independent = ignoreTimeScale;
@@ -422,7 +427,7 @@ TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignore
 }
 
 Sequence NewSequence() {
-  auto n = std::make_shared<TweenNode>();
+  auto n = detail::MakeNode();
   n->isSequence = true;
   Sequence s{std::weak_ptr<TweenNode>(n)};
   Engine::Current().Tweens().Add(std::move(n));

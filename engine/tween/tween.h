@@ -22,9 +22,9 @@
 // - Handles never own: a handle to a dead tween answers IsActive() == false and
 //   ignores every call. Callbacks may create, kill or complete any tween,
 //   their own included.
-#include <functional>
 #include <memory>
 
+#include "engine/memory/small_function.h"
 #include "engine/scene/math.h"
 #include "engine/tween/animation_curve.h"
 #include "engine/tween/tween_manager.h"
@@ -38,6 +38,10 @@ class Transform;
 namespace detail {
 struct TweenNode;
 }
+
+// Callbacks of tweens and sequences: any callable, kept without a heap
+// allocation (see SmallFunction).
+using TweenCallback = SmallFunction<void()>;
 
 // A non-owning handle on a tween or a sequence. Setters return the handle so
 // calls chain; on an empty or dead handle every call does nothing.
@@ -59,11 +63,11 @@ class TweenHandle {
   TweenHandle& SetUpdate(bool independentOfTimeScale);  // real time instead of game time
   TweenHandle& SetLink(const GameObject* obj);          // killed silently when obj is destroyed
   TweenHandle& SetTarget(const void* key);              // for tween::KillTarget; never dereferenced
-  TweenHandle& OnStart(std::function<void()> fn);
-  TweenHandle& OnUpdate(std::function<void()> fn);
-  TweenHandle& OnStepComplete(std::function<void()> fn);
-  TweenHandle& OnComplete(std::function<void()> fn);
-  TweenHandle& OnKill(std::function<void()> fn);
+  TweenHandle& OnStart(TweenCallback fn);
+  TweenHandle& OnUpdate(TweenCallback fn);
+  TweenHandle& OnStepComplete(TweenCallback fn);
+  TweenHandle& OnComplete(TweenCallback fn);
+  TweenHandle& OnKill(TweenCallback fn);
 
   // complete=true plays to the end at once (OnUpdate, OnStepComplete and
   // OnComplete fire, sequence callbacks on the way too); OnKill fires either
@@ -108,19 +112,19 @@ class Sequence : public TweenHandle {
   Sequence& Insert(float atTime, TweenHandle t);  // at a given time
   Sequence& AppendInterval(float seconds);        // a pause at the end
   Sequence& PrependInterval(float seconds);       // a pause before everything
-  Sequence& AppendCallback(std::function<void()> fn);
-  Sequence& InsertCallback(float atTime, std::function<void()> fn);  // fires once per play when passed
+  Sequence& AppendCallback(TweenCallback fn);
+  Sequence& InsertCallback(float atTime, TweenCallback fn);  // fires once per play when passed
 
   Sequence& SetDelay(float seconds);
   Sequence& SetLoops(int loops, LoopType type = LoopType::Restart);
   Sequence& SetUpdate(bool independentOfTimeScale);
   Sequence& SetLink(const GameObject* obj);
   Sequence& SetTarget(const void* key);
-  Sequence& OnStart(std::function<void()> fn);
-  Sequence& OnUpdate(std::function<void()> fn);
-  Sequence& OnStepComplete(std::function<void()> fn);
-  Sequence& OnComplete(std::function<void()> fn);
-  Sequence& OnKill(std::function<void()> fn);
+  Sequence& OnStart(TweenCallback fn);
+  Sequence& OnUpdate(TweenCallback fn);
+  Sequence& OnStepComplete(TweenCallback fn);
+  Sequence& OnComplete(TweenCallback fn);
+  Sequence& OnKill(TweenCallback fn);
 
  private:
   std::shared_ptr<detail::TweenNode> Editable() const;
@@ -174,13 +178,13 @@ TweenHandle ShakeScale(Transform& t, float duration, float strength, int vibrato
                        bool fadeOut = true);
 
 // A value from `from` to `to`, reported to onValue at every step.
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> onValue);
-TweenHandle Double(double from, double to, float duration, std::function<void(double)> onValue);
+TweenHandle Float(float from, float to, float duration, SmallFunction<void(float)> onValue);
+TweenHandle Double(double from, double to, float duration, SmallFunction<void(double)> onValue);
 // Any float property: the start value is read through getter when it starts.
-TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+TweenHandle To(SmallFunction<float()> getter, SmallFunction<void(float)> setter, float to, float duration);
 // Calls back after `delay` seconds (real time unless ignoreTimeScale is false);
 // Kill(true) calls it at once, Kill() drops it.
-TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);
+TweenHandle DelayedCall(float delay, TweenCallback callback, bool ignoreTimeScale = true);
 
 Sequence NewSequence();
 

@@ -1,3 +1,12 @@
+// Sections:
+//   callbacks and mixing
+//   shakes, punches and jumps
+//   start values and writes
+//   Sequence timeline
+//   loops, completion and kills
+//   advancing and killing nodes
+//   the manager
+
 #include "engine/tween/tween_manager.h"
 
 #include <algorithm>
@@ -13,6 +22,8 @@ namespace engine {
 namespace detail {
 
 namespace {
+
+// --- callbacks and mixing ------------------------------------------------------------------------
 
 // Runs a callback stored in `slot`. The callable is moved out while it runs,
 // so a callback that replaces itself, or kills its own tween, never destroys
@@ -49,6 +60,8 @@ Quat Turn(const Quat& a, const Quat& b, float v) {
 bool IsShake(TweenProp p) {
   return p == TweenProp::ShakeScale || p == TweenProp::ShakePosition || p == TweenProp::ShakeRotation;
 }
+
+// --- shakes, punches and jumps -------------------------------------------------------------------
 
 // Random offsets the shake passes through: alternating sides, each axis scaled
 // by its strength and by cos(random angle within ±randomness), fading toward
@@ -98,6 +111,8 @@ float JumpHeight(const TweenNode& n, float p) {
   const float f = q - std::floor(q);
   return n.jumpPower * 4.0f * f * (1.0f - f);
 }
+
+// --- start values and writes ---------------------------------------------------------------------
 
 float EaseOf(const TweenNode& n, float p) {
   if (n.ease == Ease::Curve) return n.curve.Empty() ? std::clamp(p, 0.0f, 1.0f) : n.curve.EvaluateNormalized(p);
@@ -369,6 +384,8 @@ bool RenderSpan(TweenNode& n, float u0, float u1, bool backward, bool ends, cons
   return !ends || SeqFlush(n, gone);
 }
 
+// --- loops, completion and kills -----------------------------------------------------------------
+
 // Prepares the next loop after loopsDone was counted up.
 bool BeginLoop(TweenNode& n, const Gone& gone) {
   if (!n.isSequence) {
@@ -422,6 +439,10 @@ void FireKills(TweenNode& n) {
 }
 
 }  // namespace
+
+// --- advancing and killing nodes -----------------------------------------------------------------
+
+std::shared_ptr<TweenNode> MakeNode() { return std::allocate_shared<TweenNode>(pool::Allocator<TweenNode>()); }
 
 float LoopLength(const TweenNode& n) { return n.isSequence ? n.length : n.duration; }
 
@@ -531,6 +552,8 @@ bool Doomed(const GameObject& obj) {
 }
 
 }  // namespace detail
+
+// --- the manager ---------------------------------------------------------------------------------
 
 using detail::TweenNode;
 

@@ -2,10 +2,11 @@
 // Internal state of a tween or a sequence, shared by the tween manager and the
 // handles. Game code uses tween.h instead.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/memory/block_pool.h"
+#include "engine/memory/small_function.h"
 #include "engine/scene/math.h"
 #include "engine/tween/animation_curve.h"
 #include "engine/tween/tween_types.h"
@@ -47,7 +48,7 @@ struct TweenNode;
 struct SequenceItem {
   float start = 0.0f;
   std::shared_ptr<TweenNode> child;
-  std::function<void()> callback;
+  SmallFunction<void()> callback;
   bool fired = false;  // the callback ran in the current play
 };
 
@@ -82,16 +83,16 @@ struct TweenNode {
   float elasticity = 1.0f;
   float randomness = 90.0f;
   bool fadeOut = true;
-  std::vector<Vec3> shakePoints;  // sized at creation, filled at each start
+  std::vector<Vec3, pool::Allocator<Vec3>> shakePoints;  // sized at creation, filled at each start
 
-  std::function<void(float)> onFloat;  // value tweens and To()
-  std::function<void(double)> onDouble;
-  std::function<float()> getter;
-  std::function<void()> action;  // delayed call
-  std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+  SmallFunction<void(float)> onFloat;  // value tweens and To()
+  SmallFunction<void(double)> onDouble;
+  SmallFunction<float()> getter;
+  SmallFunction<void()> action;  // delayed call
+  SmallFunction<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
 
   // Sequence timeline, kept sorted by start time.
-  std::vector<SequenceItem> items;
+  std::vector<SequenceItem, pool::Allocator<SequenceItem>> items;
   float length = 0.0f;
   float lastStart = 0.0f;  // where Join places a tween
 
@@ -106,6 +107,10 @@ struct TweenNode {
   bool killed = false;
   bool nested = false;  // owned by a sequence
 };
+
+// Nodes and their shared-pointer blocks come from the pool: a tween made and
+// dropped every few frames costs no heap allocation.
+std::shared_ptr<TweenNode> MakeNode();
 
 float LoopLength(const TweenNode& n);
 // Every loop of the node (one loop for an endless one), without its delay.

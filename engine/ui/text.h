@@ -27,10 +27,15 @@ struct TextRun {
 class Text : public Graphic {
  public:
   Text() = default;
-  explicit Text(std::string text) { SetText(std::move(text)); }
+  explicit Text(std::string_view text) { SetText(text); }
 
   const std::string& GetText() const { return text_; }
-  void SetText(std::string text);
+  // Reparses only when the text differs; the string and its runs reuse their
+  // storage, so a label that changes every frame does not allocate.
+  void SetText(std::string_view text);
+  // The text `head` followed by `tail`, without building the joined string
+  // first ("<sprite name=\"Money\">" and an amount, say).
+  void SetText(std::string_view head, std::string_view tail);
   const std::vector<TextRun>& Runs() const { return runs_; }
   // The text without its sprite tags.
   std::string PlainText() const;
@@ -41,6 +46,8 @@ class Text : public Graphic {
   void SetAlignment(TextAlignment a) { alignment_ = a; }
 
   static std::vector<TextRun> Parse(std::string_view text);
+  // Parse into `runs`, reusing the runs (and their strings) already there.
+  static void ParseInto(std::string_view text, std::vector<TextRun>& runs);
 
  private:
   std::string text_;

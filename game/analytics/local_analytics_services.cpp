@@ -1,6 +1,7 @@
 #include "game/analytics/local_analytics_services.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,55 @@ void AnalyticsEventFile::Write(nlohmann::ordered_json line) {
   line["time"] = IsoText(now);
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   text += '\n';
+  Append(text);
+}
+
+void AnalyticsEventFile::WriteDesign(std::string_view name, std::optional<float> score) {
+  if (path_.empty() || failed_) return;
+  // Plain printable ASCII needs no escape but for quotes and backslashes;
+  // whole values print as the JSON writer prints them ("45.0").
+  bool plain = true;
+  for (const char c : name) plain = plain && c >= 0x20 && c < 0x7f;
+  const double value = score ? Readable(*score) : 0.0;
+  const bool whole = !score || (value == std::trunc(value) && std::fabs(value) < 1e15 && !std::signbit(value));
+  if (!plain || !whole) {
+    nlohmann::ordered_json line;
+    line["service"] = "publisher";
+    line["kind"] = "design";
+    line["name"] = std::string(name);
+    if (score) {
+      line["value"] = value;
+    } else {
+      line["value"] = nullptr;
+    }
+    Write(std::move(line));
+    return;
+  }
+  const engine::DateTime now = engine::Clock::Now();
+  char number[32];
+  line_.assign(R"({"service":"publisher","kind":"design","name":")");
+  for (const char c : name) {
+    if (c == '"' || c == '\\') line_ += '\\';
+    line_ += c;
+  }
+  line_ += R"(","value":)";
+  if (score) {
+    line_.append(number, std::to_chars(number, number + sizeof number, static_cast<long long>(value)).ptr);
+    line_ += ".0";
+  } else {
+    line_ += "null";
+  }
+  line_ += R"(,"ticks":)";
+  line_.append(number, std::to_chars(number, number + sizeof number, now.ticks).ptr);
+  std::snprintf(number, sizeof number, "%04d-%02d-%02dT%02d:%02d:%02d", now.Year(), now.Month(), now.Day(),
+                now.Hour(), now.Minute(), now.Second());
+  line_ += R"(,"time":")";
+  line_ += number;
+  line_ += "\"}\n";
+  Append(line_);
+}
+
+void AnalyticsEventFile::Append(std::string_view text) {
   if (!out_ && !Open()) return;
   if (size_ > 0 && size_ + text.size() > MaxBytes) {
     // Full: the current file becomes the old one, and a new one begins.
@@ -128,6 +178,11 @@ void LocalPublisherService::Poll() {
 
 void LocalPublisherService::TrackDesignEvent(const std::string& eventName, const DesignEventDimensions& dimensions,
                                              std::optional<float> score) {
+  if (!dimensions.custom01 && !dimensions.custom02 && !dimensions.custom03 && !dimensions.custom04 &&
+      !dimensions.custom05) {
+    file_->WriteDesign(eventName, score);
+    return;
+  }
   nlohmann::ordered_json line;
   line["service"] = "publisher";
   line["kind"] = "design";

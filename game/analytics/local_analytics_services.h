@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -28,16 +30,23 @@ class AnalyticsEventFile {
 
   // Adds the wall-clock time ("ticks" and ISO "time") and writes the line.
   void Write(nlohmann::ordered_json line);
+  // The same line as Write gives for a design event without dimensions,
+  // written straight into a reused buffer: the play-time events every ten
+  // seconds cost no allocation. Names or values the short form does not
+  // cover go through Write.
+  void WriteDesign(std::string_view name, std::optional<float> score);
   const std::string& Path() const { return path_; }
 
  private:
   bool Open();
   void Close();
+  void Append(std::string_view text);
   void Fail(const std::string& why);
 
   std::string path_;  // empty: no file
   std::FILE* out_ = nullptr;
   std::uint64_t size_ = 0;  // bytes in the current file
+  std::string line_;        // WriteDesign's buffer
   bool failed_ = false;
 };
 

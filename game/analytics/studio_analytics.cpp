@@ -283,28 +283,35 @@ void StudioAnalytics::UpdatePlayTime(float dt) {
   d.timePlayed = std::min(d.timePlayed + static_cast<double>(dt), TrackedDatas::MaxSeconds);
   const int minutes = WholeMinutes(d.timePlayed);
   if (minutes > lastMaxPlayedInMinutes_) {
-    TrackDesignEvent("Playtime:TimePlayed:InMinutes:" + std::to_string(minutes), 0.0f);
-    TrackDesignEvent("Miscellaneous:RelevantClickPerMinute:" + std::to_string(d.currentTapCount), 0.0f);
+    TrackDesignEvent(EventName("Playtime:TimePlayed:InMinutes:", minutes), 0.0f);
+    TrackDesignEvent(EventName("Miscellaneous:RelevantClickPerMinute:", d.currentTapCount), 0.0f);
     lastMaxPlayedInMinutes_ = minutes;
     d.currentTapCount = 0;
   }
   const int tens = WholeTens(d.timePlayed);
   if (tens > lastMaxPlayedIn10S_) {
-    TrackDesignEvent("Playtime:TimePlayed:InSeconds:" + std::to_string(static_cast<long long>(tens) * 10), 0.0f);
+    TrackDesignEvent(EventName("Playtime:TimePlayed:InSeconds:", static_cast<long long>(tens) * 10), 0.0f);
     lastMaxPlayedIn10S_ = tens;
   }
 
   d.timeSessionPlayed = std::min(d.timeSessionPlayed + static_cast<double>(dt), TrackedDatas::MaxSeconds);
   const int sessionMinutes = WholeMinutes(d.timeSessionPlayed);
   if (sessionMinutes > lastMaxSessionPlayedInMinutes_) {
-    TrackDesignEvent("Playtime:TimeSessionPlayed:InMinutes:" + std::to_string(sessionMinutes), 0.0f);
+    TrackDesignEvent(EventName("Playtime:TimeSessionPlayed:InMinutes:", sessionMinutes), 0.0f);
     lastMaxSessionPlayedInMinutes_ = sessionMinutes;
   }
   const int sessionTens = WholeTens(d.timeSessionPlayed);
   if (sessionTens > lastMaxSessionPlayedIn10S_) {
-    TrackDesignEvent("Playtime:TimeSessionPlayed:InSeconds:" + std::to_string(static_cast<long long>(sessionTens) * 10), 0.0f);
+    TrackDesignEvent(EventName("Playtime:TimeSessionPlayed:InSeconds:", static_cast<long long>(sessionTens) * 10), 0.0f);
     lastMaxSessionPlayedIn10S_ = sessionTens;
   }
+}
+
+const std::string& StudioAnalytics::EventName(std::string_view prefix, long long number) {
+  eventName_.assign(prefix);
+  char digits[24];
+  eventName_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  return eventName_;
 }
 
 // --- the record ----------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,9 @@ class StudioAnalytics : public engine::Component {
   double lastRecordWrite_ = 0.0;  // real time of that write
   bool recordWritten_ = false;
   std::string recordText_;  // reused: a warm buffer allocates nothing
+  std::string eventName_;   // the play-time events' names, built in place
+  // prefix + number, in eventName_ (valid until the next call).
+  const std::string& EventName(std::string_view prefix, long long number);
 };
 
 }  // namespace KT::Studio::Analytics

@@ -240,6 +240,7 @@ engine::Routine AnimalStepAnimator::Walk() {
     const engine::Quat startRotation = self.LocalRotation();
     const engine::Quat facing = distance > 0.0f ? engine::LookRotation(direction) : startRotation;
     float t = 0.0f, hopTime = 0.0f, turnTime = 0.0f;
+    bool facingSet = false;  // turned all the way: the rotation stays `facing`
     do {
       const float dt = engine::Time::DeltaTime();
       const float m = walkingSpeedTapMultiplier_;
@@ -250,7 +251,11 @@ engine::Routine AnimalStepAnimator::Walk() {
       engine::Vec3 p = from + direction * engine::Clamp01(t);
       p.y = startLocalPositionY_ + (m > 0.0f ? Hop(hopTime) : 0.0f);
       self.SetLocalPosition(p);
-      self.SetLocalRotation(glm::slerp(startRotation, facing, engine::Clamp01(turnTime)));
+      if (!facingSet) {
+        const float turn = engine::Clamp01(turnTime);
+        self.SetLocalRotation(glm::slerp(startRotation, facing, turn));
+        facingSet = turn >= 1.0f;
+      }
       co_await engine::NextFrame();
     } while (t < 1.0f);
 

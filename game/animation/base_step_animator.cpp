@@ -33,7 +33,7 @@ engine::Sequence SpawnPop(engine::Transform& visual, const ScaleTimes& times) {
 }
 
 engine::Sequence StepChange(engine::Transform& from, engine::Transform& to, const ScaleTimes& times,
-                            std::function<void()> swap, std::function<void()> done) {
+                            engine::TweenCallback swap, engine::TweenCallback done) {
   engine::Sequence s = engine::tween::NewSequence();
   s.AppendInterval(times.delay);
   s.Append(engine::tween::Scale(from, 0.0f, times.scaleDownTime).SetEase(engine::Ease::InBack));

@@ -47,7 +47,7 @@ engine::Sequence SpawnPop(engine::Transform& visual, const ScaleTimes& times);
 // visual in place at scale 0), `to` grows to 1 along the bounce curve, then
 // `done` runs.
 engine::Sequence StepChange(engine::Transform& from, engine::Transform& to, const ScaleTimes& times,
-                            std::function<void()> swap, std::function<void()> done);
+                            engine::TweenCallback swap, engine::TweenCallback done);
 
 // Grows `visual` to scale 1 in bounceTime along the bounce curve.
 engine::TweenHandle Bounce(engine::Transform& visual, const ScaleTimes& times);

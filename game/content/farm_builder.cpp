@@ -1,6 +1,14 @@
 // Lays out a farm's scene objects from its design: the line of sites along x,
 // the barn with the truck's first stop, the market with its counter and
 // customers, and the characters' templates.
+//
+// Sections:
+//   sizes and parts
+//   crop plots
+//   props, labels and sites
+//   barn, truck, market
+//   the line's ends
+//   the farm
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +61,8 @@ using parts::LoadBarChild;
 using parts::MeshChild;
 using parts::TextChild;
 using parts::WorkerController;
+
+// --- sizes and parts -----------------------------------------------------------------------------
 
 // Half the side of a site's square ground.
 constexpr float GroundHalf = 4.0f;
@@ -184,6 +194,8 @@ void BuildPlot(GameObject& parent, int i, const Vec3& localPosition, const Field
   plot->tapParticlesStep1.push_back(fx->AddComponent<TapParticles>());
   plot->tapParticlesStep2.push_back(Child(*obj, "RipeFX", Vec3(0.0f, 0.6f, 0.0f))->AddComponent<TapParticles>());
 }
+
+// --- props, labels and sites ---------------------------------------------------------------------
 
 // A decoration that pops in or out: the animated object keeps scale 1 (the
 // pop ends there), its mesh below it carries the shape.
@@ -403,7 +415,40 @@ void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
   yard->Build();
 }
 
+// --- the line's ends ------------------------------------------------------------------------------
+
+// Scenery past one end of the line (`outward` +1 beyond the last site, -1
+// before the market): a fence across the meadow, a barrier where the road
+// ends, and a wood, so that the view never shows bare ground there. Fixed
+// pseudo-random placement: every farm looks the same at every start.
+void BuildLineEnd(GameObject& root, const std::string& name, float edgeX, float outward) {
+  GameObject* end = Child(root, name, Vec3(edgeX, 0.0f, 0.0f));
+  for (float z = -18.0f; z <= 18.0f; z += 4.0f) {
+    if (std::abs(z - RoadZ) < 2.0f) continue;  // the road passes to its barrier
+    GameObject* fence = MeshChild(*end, "Fence", "fence", Vec3(outward * 1.0f, 0.0f, z), Vec3(4.0f, 1.0f, 1.0f));
+    fence->transform().SetLocalEulerAngles(Vec3(0.0f, 90.0f, 0.0f));
+  }
+  MeshChild(*end, "RoadEnd", "road_end", Vec3(outward * 0.4f, 0.0f, RoadZ));
+  std::uint32_t seed = outward > 0.0f ? 0x2545F491u : 0x9E3779B9u;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;  // 0 .. 1
+  };
+  for (int row = 0; row < 7; ++row) {
+    for (int col = 0; col < 10; ++col) {
+      const float x = outward * (3.5f + 4.2f * static_cast<float>(row) + 2.0f * next());
+      const float z = -19.0f + 4.2f * static_cast<float>(col) + 2.0f * next();
+      const bool pine = next() < 0.5f;
+      const float size = 0.8f + 0.5f * next();
+      if (next() < 0.15f) continue;  // a clearing here and there
+      MeshChild(*end, "Tree", pine ? "tree_pine" : "tree_round", Vec3(x, 0.0f, z), Vec3(size));
+    }
+  }
+}
+
 }  // namespace
+
+// --- the farm ------------------------------------------------------------------------------------
 
 engine::Template MakeFarmTemplate(const FarmDesign& design) {
   return engine::Template(design.name, [design](GameObject& root) {
@@ -426,6 +471,8 @@ engine::Template MakeFarmTemplate(const FarmDesign& design) {
     BuildBarn(*farm, root, design);
     BuildTruck(*farm, root);
     BuildMarket(*farm, root, design);
+    BuildLineEnd(root, "LineStart", YardMinX, -1.0f);
+    BuildLineEnd(root, "LineEnd", design.CameraMaxX() + GroundHalf, 1.0f);
   });
 }
 

@@ -1,3 +1,10 @@
+// Sections:
+//   sizes
+//   interface pieces
+//   upgrade rows and parts
+//   recipe cards
+//   the popups
+
 #include "game/content/popup_builder.h"
 
 #include <string>
@@ -33,6 +40,8 @@ using engine::RectTransform;
 using engine::TextAlignment;
 using engine::Vec2;
 
+// --- sizes ---------------------------------------------------------------------------------------
+
 // Sizes on the 1080 x 1920 portrait reference canvas.
 constexpr int kUpgradeRows = 5;
 constexpr float kTitleFont = 72.0f;
@@ -55,6 +64,8 @@ constexpr Color kLocked{0.45f, 0.42f, 0.40f, 1.0f};
 constexpr Color kCookFill{0.72f, 0.38f, 0.08f, 1.0f};
 constexpr Color kCookBase{0.28f, 0.17f, 0.09f, 1.0f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
+
+// --- interface pieces ----------------------------------------------------------------------------
 
 RectTransform* UiObject(GameObject& parent, const std::string& name) {
   GameObject* obj = parent.CreateChild(name);
@@ -138,6 +149,8 @@ engine::Button* CloseButton(GameObject& panel) {
   return button;
 }
 
+// --- upgrade rows and parts ----------------------------------------------------------------------
+
 // One row: icon on the left; the line's name above its current value and the
 // next level's gain.
 UIUpgradeItem* UpgradeRow(GameObject& column, int index) {
@@ -196,6 +209,8 @@ void UpgradeParts(UIUpgrade& popup, RectTransform& panel, const UpgradeLayout& a
   hand->gameObject().SetActive(false);
 }
 
+// --- recipe cards --------------------------------------------------------------------------------
+
 // The recipe cards of the building's popup, in a row under its header.
 constexpr Vec2 kCardSize{300.0f, 440.0f};
 constexpr float kCardSpacing = 320.0f;
@@ -251,6 +266,8 @@ UITimedResourceSlot* RecipeCard(GameObject& cards, int index) {
 }
 
 }  // namespace
+
+// --- the popups ----------------------------------------------------------------------------------
 
 void BuildUpgradePopup(GameObject& uiRoot, UIManager& ui) {
   RectTransform* root = Backdrop(uiRoot, "UpgradePopup");

@@ -1,3 +1,8 @@
+// Sections:
+//   the saved step and the start
+//   the steps
+//   the farm, the popups and the hand
+
 #include "game/onboarding/onboarding_manager.h"
 
 #include "engine/scene/game_object.h"
@@ -31,6 +36,8 @@ bool PopupHandShown(const Popup* popup) {
 }
 
 }  // namespace
+
+// --- the saved step and the start ----------------------------------------------------------------
 
 int OnboardingManager::CurrentStep() {
   const SaveContainer* container = SaveManager::SaveContainer();
@@ -92,6 +99,8 @@ void OnboardingManager::Init(Farm* farm) {
 
   NextStep(true);
 }
+
+// --- the steps -----------------------------------------------------------------------------------
 
 void OnboardingManager::NextStep(bool calledOnStart) {
   if (!calledOnStart) SetCurrentStep(CurrentStep() + 1);
@@ -341,6 +350,8 @@ void OnboardingManager::FinishOnBoarding(bool /*calledOnStart*/) {
   SetCurrentStep(OnBoardingCompleted);
   if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();
 }
+
+// --- the farm, the popups and the hand -----------------------------------------------------------
 
 OnboardingManager::HandPointing OnboardingManager::Pointing() const {
   if (handShown_ && !FarmGone()) return handPointing_;

@@ -1,6 +1,14 @@
+// Sections:
+//   strict readers
+//   the JSON tree
+//   text written directly
+//   reading a saved game
+
 #include "game/save/save_container.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "engine/time/date_time.h"
 #include "game/save/save_schema.h"
@@ -10,6 +18,7 @@ using nlohmann::ordered_json;
 
 SaveContainer::Progression::Progression() : savedDateTime(engine::Clock::Now()) {}
 
+// --- strict readers ------------------------------------------------------------------------------
 namespace {
 
 // Strict readers: a field that is present must have the right type.
@@ -149,6 +158,7 @@ SavedFarm ReadFarm(const json& j) {
   return f;
 }
 
+// --- the JSON tree -------------------------------------------------------------------------------
 ordered_json Write(const SavedFarm& f) {
   ordered_json fields = ordered_json::array();
   for (const auto& d : f.farmFieldsData) {
@@ -190,7 +200,7 @@ ordered_json ToJson(const SaveContainer& c) {
   ordered_json farms = ordered_json::array();
   for (const auto& f : c.progression.farmsData) farms.push_back(Write(f));
   const auto& p = c.progression;
-  return {{"appVersion", c.appVersion},
+  ordered_json j = {{"appVersion", c.appVersion},
           {"isGdprAccepted", c.isGdprAccepted},
           {"listenToGdprEvent", c.listenToGdprEvent},
           {"isFirstLaunch", c.isFirstLaunch},
@@ -202,8 +212,184 @@ ordered_json ToJson(const SaveContainer& c) {
             {"surveyShown", p.surveyShown},
             {"savedDateTime", p.savedDateTime.ticks},
             {"farmsData", farms}}}};
+  if (p.pendingOfflineReward) {
+    j["progression"]["pendingOfflineReward"] = {{"amount", p.pendingOfflineReward->amount},
+                                                {"secondsAway", p.pendingOfflineReward->secondsAway}};
+  }
+  return j;
 }
 
+// --- text written directly -----------------------------------------------------------------------
+namespace {
+
+// Appends JSON text exactly as the JSON library's dump() writes it: no spaces,
+// integers in decimal, doubles by the library's own shortest round-trip
+// formatter (so a reader that re-dumps the parsed value gets these bytes,
+// and their checksum, back), strings escaped by the library.
+class TextWriter {
+ public:
+  explicit TextWriter(std::string& out) : out_(out) {}
+
+  void Open() { Put('{'), first_ = true; }
+  void Close() { Put('}'), first_ = false; }
+  void OpenList() { Put('['), first_ = true; }
+  void CloseList() { Put(']'), first_ = false; }
+  // A key of an object (a plain ASCII name of ours: no escaping needed).
+  void Key(std::string_view name) {
+    Separate();
+    Put('"');
+    out_.append(name);
+    out_.append("\":", 2);
+    first_ = true;  // the value that follows takes no comma
+  }
+  void Item() { Separate(); }  // before each element of a list
+  template <typename T>
+  void Field(std::string_view name, const T& value) {
+    Key(name);
+    Value(value);
+  }
+
+  void Value(bool b) { Done(b ? std::string_view("true") : std::string_view("false")); }
+  void Value(std::int64_t n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    Done(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  }
+  void Value(int n) { Value(static_cast<std::int64_t>(n)); }
+  void Value(double d) {
+    if (!std::isfinite(d)) return Done("null");
+    char buf[64];
+    const char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
+    Done(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+  }
+  void Value(const std::string& text) {
+    bool plain = true;
+    for (const char ch : text) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (u < 0x20 || u >= 0x7F || ch == '"' || ch == '\\') {
+        plain = false;
+        break;
+      }
+    }
+    if (!plain) return Done(ordered_json(text).dump());  // escapes; throws on text that is not UTF-8
+    Put('"');
+    out_.append(text);
+    Put('"');
+    first_ = false;
+  }
+  void Null() { Done("null"); }
+
+ private:
+  void Put(char ch) { out_.push_back(ch); }
+  void Separate() {
+    if (!first_) Put(',');
+    first_ = false;
+  }
+  void Done(std::string_view text) {
+    out_.append(text);
+    first_ = false;
+  }
+
+  std::string& out_;
+  bool first_ = true;
+};
+
+void WriteText(TextWriter& w, const SavedFarm& f) {
+  w.Open();
+  w.Key("barnData");
+  w.Open();
+  w.Field("upgradeLevel", f.barnData.upgradeLevel);
+  w.Field("isAutomatized", f.barnData.isAutomatized);
+  w.Field("load", f.barnData.load);
+  w.Close();
+  w.Key("sellersData");
+  w.Open();
+  w.Field("upgradeLevel", f.sellersData.upgradeLevel);
+  w.Field("isAutomatized", f.sellersData.isAutomatized);
+  w.Close();
+  w.Key("farmFieldsData");
+  w.OpenList();
+  for (const auto& d : f.farmFieldsData) {
+    w.Item();
+    w.Open();
+    w.Field("isUnlocked", d.isUnlocked);
+    w.Field("isAutomatized", d.isAutomatized);
+    w.Field("upgradeLevel", d.upgradeLevel);
+    w.Field("currentStock", d.currentStock);
+    w.Field("numberOfPlotUnlocked", d.numberOfPlotUnlocked);
+    w.Close();
+  }
+  w.CloseList();
+  w.Key("timedResourceFieldsData");
+  w.OpenList();
+  for (const auto& d : f.timedResourceFieldsData) {
+    w.Item();
+    w.Open();
+    w.Field("isUnlocked", d.isUnlocked);
+    w.Field("numberOfRecipeAutomatized", d.numberOfRecipeAutomatized);
+    w.Key("recipesInPreparationData");
+    w.OpenList();
+    for (const auto& s : d.recipesInPreparationData) {
+      w.Item();
+      if (!s) {
+        w.Null();
+        continue;
+      }
+      w.Open();
+      w.Field("startDate", s->startDate.ticks);
+      w.Field("isWorking", s->isWorking);
+      w.Close();
+    }
+    w.CloseList();
+    w.Field("upgradeLevel", d.upgradeLevel);
+    w.Field("currentStock", d.currentStock);
+    w.Close();
+  }
+  w.CloseList();
+  w.Close();
+}
+
+}  // namespace
+
+void AppendJsonText(const SaveContainer& c, std::string& out) {
+  TextWriter w(out);
+  const auto& p = c.progression;
+  w.Open();
+  w.Field("appVersion", c.appVersion);
+  w.Field("isGdprAccepted", c.isGdprAccepted);
+  w.Field("listenToGdprEvent", c.listenToGdprEvent);
+  w.Field("isFirstLaunch", c.isFirstLaunch);
+  w.Key("settings");
+  w.Open();
+  w.Field("isVibrationsOn", c.settings.isVibrationsOn);
+  w.Field("isSoundsOn", c.settings.isSoundsOn);
+  w.Close();
+  w.Key("progression");
+  w.Open();
+  w.Field("money", p.money);
+  w.Field("currentFarmIndex", p.currentFarmIndex);
+  w.Field("onBoardingStep", p.onBoardingStep);
+  w.Field("surveyShown", p.surveyShown);
+  w.Field("savedDateTime", p.savedDateTime.ticks);
+  w.Key("farmsData");
+  w.OpenList();
+  for (const auto& f : p.farmsData) {
+    w.Item();
+    WriteText(w, f);
+  }
+  w.CloseList();
+  if (p.pendingOfflineReward) {
+    w.Key("pendingOfflineReward");
+    w.Open();
+    w.Field("amount", p.pendingOfflineReward->amount);
+    w.Field("secondsAway", p.pendingOfflineReward->secondsAway);
+    w.Close();
+  }
+  w.Close();
+  w.Close();
+}
+
+// --- reading a saved game ------------------------------------------------------------------------
 SaveContainer SaveContainerFromJson(const json& j) {
   Require(j, "studioSave");
   SaveContainer c;
@@ -225,6 +411,12 @@ SaveContainer SaveContainerFromJson(const json& j) {
     if (const json* list = Array(*p, "farmsData")) {
       if (list->size() > save_schema::MaxFarms) Bad("farmsData", "a list of farms");
       for (const auto& e : *list) pr.farmsData.push_back(ReadFarm(e));
+    }
+    if (const json* r = Object(*p, "pendingOfflineReward")) {
+      SaveContainer::Progression::PendingOfflineReward pending;
+      ReadAmount(*r, "amount", pending.amount);
+      Read(*r, "secondsAway", pending.secondsAway, save_schema::SecondsAway);
+      pr.pendingOfflineReward = pending;
     }
 
   }

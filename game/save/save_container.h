@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ class SaveContainer {
     bool surveyShown = false;
     engine::DateTime savedDateTime;
     std::vector<SavedFarm> farmsData;
+    // The offline reward shown and not yet collected: a save while its popup
+    // is open moves savedDateTime on, so the reward itself is kept until
+    // the player collects it (an optional key, written only while set).
+    struct PendingOfflineReward {
+      double amount = 0.0;
+      int secondsAway = 0;
+    };
+    std::optional<PendingOfflineReward> pendingOfflineReward;
   };
 
   std::string appVersion;
@@ -54,6 +63,9 @@ class SaveFormatError : public std::runtime_error {
 // wrong types (SaveFormatError) and gives absent fields their defaults.
 nlohmann::ordered_json ToJson(const SaveContainer& container);
 SaveContainer SaveContainerFromJson(const nlohmann::json& json);
+// The text of ToJson(container).dump(), byte for byte, appended to `out`
+// without building the JSON tree: what every save writes (and checksums).
+void AppendJsonText(const SaveContainer& container, std::string& out);
 
 nlohmann::ordered_json ToJson(const SerializableDateTime& date);
 SerializableDateTime SerializableDateTimeFromJson(const nlohmann::json& json);

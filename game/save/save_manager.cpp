@@ -70,7 +70,17 @@ std::unique_ptr<SaveContainer> SaveManager::LoadFromStore(SaveStore& store) {
 }
 
 bool SaveManager::WriteToStore(SaveStore& store, const ::SaveContainer& container) {
-  return store.Save(Key, ToJson(container));
+  // Written straight to text in a buffer kept between saves: no JSON tree,
+  // no allocation once the buffer has grown to a save's size.
+  static std::string text;
+  text.clear();
+  try {
+    AppendJsonText(container, text);
+  } catch (const nlohmann::json::exception& e) {  // text that is not UTF-8: the last good save stays
+    engine::Log::Error(std::string("Cannot write the saved game: ") + e.what());
+    return false;
+  }
+  return store.SaveText(Key, text);
 }
 
 void SaveManager::Awake() {
@@ -143,6 +153,20 @@ void SaveManager::RequestSave() {
 }
 
 void SaveManager::RequestPurchaseSave() { purchaseSavePending_ = true; }
+
+void SaveManager::KeepOfflineReward(double amount, int secondsAway) {
+  if (!saveContainer_ || !(amount > 0.0)) return;
+  saveContainer_->progression.pendingOfflineReward = PendingOfflineReward{amount, std::max(secondsAway, 0)};
+}
+
+void SaveManager::OfflineRewardCollected() {
+  if (saveContainer_) saveContainer_->progression.pendingOfflineReward.reset();
+}
+
+std::optional<SaveManager::PendingOfflineReward> SaveManager::OfflineRewardOnOffer() {
+  if (!saveContainer_) return std::nullopt;
+  return saveContainer_->progression.pendingOfflineReward;
+}
 
 void SaveManager::Clear() {
   Store().DeleteKey(Key);

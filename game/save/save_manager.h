@@ -40,6 +40,15 @@ class SaveManager : public engine::Component {
   static constexpr double MinSecondBetweenPurchaseSave = 1.0;
   static void RequestPurchaseSave();
 
+  // The offline reward on offer is kept in the save until the player
+  // collects it: saves while its popup is open move the saved date on, so a
+  // relaunch before the collect offers this amount again (plus any time
+  // away since), and a collect clears it, so nothing is paid twice.
+  using PendingOfflineReward = ::SaveContainer::Progression::PendingOfflineReward;
+  static void KeepOfflineReward(double amount, int secondsAway);
+  static void OfflineRewardCollected();
+  static std::optional<PendingOfflineReward> OfflineRewardOnOffer();
+
   static bool SaveCallRegistered() { return saveCallRegistered_; }
   static bool PurchaseSavePending() { return purchaseSavePending_; }
 

@@ -24,6 +24,7 @@ inline constexpr IntRange RecipesAutomatized{0, SavedTimedResourceField::SlotCou
 inline constexpr IntRange PlotsUnlocked{0, 64};
 // The tutorial's step: any step from the last one on reads as finished.
 inline constexpr IntRange OnBoardingStep{0, 2'147'483'647};
+inline constexpr IntRange SecondsAway{0, 2'147'483'647};  // of an offline reward not yet collected
 inline constexpr std::size_t MaxFarms = 64;
 inline constexpr std::size_t MaxSitesPerFarm = 256;
 inline constexpr IntRange FarmIndex{0, MaxFarms - 1};

@@ -78,13 +78,17 @@ void FarmField::Lock() {
 
 Farmer* FarmField::CreateFarmer() {
   if (!farmerTemplate) return nullptr;
-  const engine::Vec3 at = farmerSpawn ? farmerSpawn->Position() : transform().Position();
+  // Each farmer appears at its own place by the spawn point, apart from the others.
+  const int spot = static_cast<int>(farmers_.size());
+  const engine::Vec3 at = (farmerSpawn ? farmerSpawn->Position() : transform().Position()) +
+                          Worker::SpotOffset(spot, Worker::SpotRows::Back);
   // Under the field: the farmers live and die with it.
   engine::GameObject* obj =
       gameObject().GetScene().Instantiate(farmerTemplate, at, engine::QuatIdentity(), &transform());
   Farmer* farmer = obj->GetComponentInChildren<Farmer>(true);
   if (!farmer) return nullptr;
   farmer->Initialise(this);
+  farmer->SetSpot(spot);
   farmer->Spawn(IsAutomatized());
   farmers_.push_back(farmer);
   return farmer;

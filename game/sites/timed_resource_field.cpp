@@ -1,3 +1,11 @@
+// Sections:
+//   creation and loading
+//   what the building shows
+//   recipe slots
+//   buying
+//   upgrades
+//   production
+//   stock
 #include "game/sites/timed_resource_field.h"
 
 #include <algorithm>
@@ -83,12 +91,15 @@ void TimedResourceField::InitialiseOvens() {
 
 Cook* TimedResourceField::SpawnCook(int index) {
   if (!cookTemplate || index < 0 || index >= OvenCount()) return nullptr;
-  const engine::Vec3 at = farmerSpawn ? farmerSpawn->Position() : transform().Position();
+  // Each cook appears at its own place by the spawn point, by its slot.
+  const engine::Vec3 at = (farmerSpawn ? farmerSpawn->Position() : transform().Position()) +
+                          Worker::SpotOffset(index, Worker::SpotRows::Front);
   // Under the building: the cooks live and die with it.
   engine::GameObject* obj = gameObject().GetScene().Instantiate(cookTemplate, at, engine::QuatIdentity(), &transform());
   Cook* cook = obj->GetComponentInChildren<Cook>(true);
   if (!cook) return nullptr;
   cook->Initialise(this, ovens[At(index)], index);
+  cook->SetSpot(index);
   cook->Spawn(false);
   farmers_.push_back(cook);
   return cook;

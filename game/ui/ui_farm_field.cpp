@@ -3,9 +3,11 @@
 #include "engine/audio/sounds.h"
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/mesh_holder.h"
 #include "engine/ui/text.h"
 #include "game/animation/pop_in.h"
 #include "game/animation/upgrade_arrow_animation.h"
+#include "game/core/game_manager.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/world_button.h"
 
@@ -58,7 +60,9 @@ void UIFarmField::UpdateStockCount(double value) {
   if (stockShown_ && value > stockValue_) engine::audio::Sounds::Play(stockSound);
   stockShown_ = true;
   stockValue_ = value;
-  if (stockText) stockText->SetText(std::string(UtilityValueToText::MoneySprite) + " " + UtilityValueToText::FormatNumber(value));
+  // Set in two parts: the label changes with every harvest and must not allocate.
+  static const std::string coin = std::string(UtilityValueToText::MoneySprite) + " ";
+  if (stockText) stockText->SetText(coin, UtilityValueToText::FormatNumber(value));
 }
 
 void UIFarmField::UpdateLevel(int value) {
@@ -67,6 +71,23 @@ void UIFarmField::UpdateLevel(int value) {
 
 void UIFarmField::UpdateCost(double value) {
   if (costText) costText->SetText("Unlock\n" + std::string(UtilityValueToText::MoneySprite) + " " + UtilityValueToText::FormatNumber(value));
+  cost_ = value;
+  if (!moneyChanged_.Active()) {
+    if (GameManager* game = GameManager::Instance()) {
+      moneyChanged_ = game->MoneyChanged.Subscribe([this] { RefreshUnlockLook(); });
+    }
+  }
+  RefreshUnlockLook();
+}
+
+void UIFarmField::RefreshUnlockLook() {
+  engine::MeshHolder* mesh = unlockButton ? unlockButton->GetComponent<engine::MeshHolder>() : nullptr;
+  if (!mesh) return;
+  if (unlockMeshOn_.empty()) unlockMeshOn_ = mesh->Mesh();
+  const GameManager* game = GameManager::Instance();
+  affordable_ = !game || game->HasEnoughMoney(cost_);
+  const std::string& look = affordable_ ? unlockMeshOn_ : unlockMeshOff;
+  if (mesh->Mesh() != look) mesh->SetMesh(look);
 }
 
 engine::Transform* UIFarmField::UpgradeButtonTransform() const {

@@ -2,6 +2,7 @@
 #include "engine/audio/sounds.h"
 #include <string>
 
+#include "engine/event/event.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -21,7 +22,12 @@ class UIFarmField : public engine::Component {
   void ShowUpgradeArrow(bool show);
   void UpdateStockCount(double value);
   void UpdateLevel(int value);
+  // The unlock price; from now on the unlock button follows the money: its
+  // own look while the money covers the price, unlockMeshOff (grey) while not,
+  // changed the moment the money changes.
   void UpdateCost(double value);
+  // The unlock button shows the price as affordable.
+  bool UnlockAffordable() const { return affordable_; }
   engine::Transform* UpgradeButtonTransform() const;
   engine::Transform* UnlockButtonTransform() const;
   const std::string& StockResource() const { return stockResource_; }
@@ -31,6 +37,7 @@ class UIFarmField : public engine::Component {
   engine::GameObject* lockedCanvas = nullptr;
   WorldButton* unlockButton = nullptr;
   engine::Text* costText = nullptr;
+  std::string unlockMeshOff = "button_unlock_off";
   engine::GameObject* unlockedCanvas = nullptr;
   WorldButton* upgradeButton = nullptr;
   UpgradeArrowAnimation* arrow = nullptr;
@@ -42,9 +49,15 @@ class UIFarmField : public engine::Component {
 
  protected:
   void Awake() override;
+  void OnDestroy() override { moneyChanged_.Reset(); }
 
  private:
   double stockValue_ = 0.0;
   bool stockShown_ = false;
   std::string stockResource_;
+  void RefreshUnlockLook();
+  double cost_ = 0.0;
+  bool affordable_ = true;
+  std::string unlockMeshOn_;  // the button's own look, taken when the price first comes
+  engine::Subscription moneyChanged_;
 };

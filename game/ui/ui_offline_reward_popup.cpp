@@ -3,6 +3,8 @@
 #include "engine/audio/sounds.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
@@ -17,14 +19,23 @@
 
 void UIOfflineRewardPopup::SetOfflineRewardPopUp(Farm* farm) {
   if (!farm) return;
-  const int seconds = farm->SecondStrikesLastSavedDateTime();
-  SetOfflineReward(farm->GetOfflineReward(), seconds);
+  int seconds = farm->SecondStrikesLastSavedDateTime();
+  double reward = farm->GetOfflineReward();
+  if (const auto kept = SaveManager::OfflineRewardOnOffer()) {
+    // Offered before and not collected (the game was closed with the popup
+    // open): offered again, with what the time away since has earned.
+    reward = kept->amount + std::max(reward, 0.0);
+    seconds = static_cast<int>(std::min<std::int64_t>(
+        std::int64_t{kept->secondsAway} + std::max(seconds, 0), std::numeric_limits<int>::max()));
+  }
+  SetOfflineReward(reward, seconds);
 }
 
 void UIOfflineRewardPopup::SetOfflineReward(double reward, int secondsAway) {
   secondStriked_ = secondsAway;
   moneyRewardValue_ = reward;
   if (reward != 0.0) Show();
+  SaveManager::KeepOfflineReward(reward, secondsAway);  // until collected
 }
 
 double UIOfflineRewardPopup::Lerp(double a, double b, float t) {
@@ -73,7 +84,8 @@ void UIOfflineRewardPopup::OnClick_GetOfflineReward() {
   if (!isCompletelyDisplayed_) return;
   engine::audio::Sounds::Play(engine::audio::Effect::OfflineReward);
   Pay();
-  // Saved at once: the new save date also ends the time away, so the reward is never paid twice.
+  // Saved at once, with the money and without the reward on offer, so it is never paid twice.
+  SaveManager::OfflineRewardCollected();
   SaveManager::RequestPurchaseSave();
   Close(0.0f);
 }

@@ -23,9 +23,10 @@ class UIOfflineRewardPopup : public engine::Component {
   static constexpr const char* MoneySprite = "<sprite=0> ";
 
   // Called when a farm has been loaded: opens the popup when the farm's
-  // offline reward is not zero.
+  // offline reward (plus one offered before and not collected) is not zero.
   void SetOfflineRewardPopUp(Farm* farm);
-  // The same with the values given: `reward` money for `secondsAway` seconds.
+  // The same with the values given: `reward` money for `secondsAway` seconds,
+  // kept in the save until it is collected.
   void SetOfflineReward(double reward, int secondsAway);
   // The collect button: pays the reward once the count-up is over, then closes.
   void OnClick_GetOfflineReward();

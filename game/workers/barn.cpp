@@ -83,7 +83,8 @@ void Barn::RemoveLoad(double value) {
 
 void Barn::RefreshLoad() {
   const double load = CurrentLoad();
-  if (stockText) stockText->SetText(std::string(UtilityValueToText::MoneySprite) + " " + FN(load));
+  static const std::string coin = std::string(UtilityValueToText::MoneySprite) + " ";
+  if (stockText) stockText->SetText(coin, FN(load));
   if (stock) stock->UpdateStockMesh(load / (currentMaxLoad_ * 3.0));
 }
 

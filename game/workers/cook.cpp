@@ -30,7 +30,7 @@ void Cook::OnRecipeCompleted(int index) {
 void Cook::SetCurrentStock(double value) {
   currentStock_ = value;
   if (!loadText) return;
-  loadText->SetText(UtilityValueToText::FormatMoney(value));
+  loadText->SetText(UtilityValueToText::MoneySprite, UtilityValueToText::FormatNumber(value));
   loadText->gameObject().SetActive(value > 0.0);
 }
 
@@ -49,7 +49,7 @@ void Cook::GoCollect() {
 }
 
 void Cook::GoStock() {
-  SetTarget(field_ ? field_->StockDeposit() : nullptr);
+  SetSharedTarget(field_ ? field_->StockDeposit() : nullptr, SpotRows::Back);
   if (package && packageHandTarget) package->Initialise(packageHandTarget, engine::Vec3(0.0f), engine::Vec3(0.0f));
   Worker::GoStock();
 }

@@ -30,8 +30,14 @@ void Customer::FindParts() {
   if (agent_) agent_->FaceVelocity(rotationSpeed, animator_, velocityHash_);
 }
 
+Vec3 Customer::QueueOffset(int place) {
+  if (place <= 0) return Vec3(0.0f);
+  const float behind = static_cast<float>(place % 4) + 0.5f * static_cast<float>(place / 4);
+  return QueueSpacing * Vec3(0.5f * static_cast<float>(place / 4), 0.0f, -behind);
+}
+
 void Customer::Spawn(engine::Transform& spawnTransform, engine::Transform& target,
-                     engine::Transform& releaseTransform) {
+                     engine::Transform& releaseTransform, int place) {
   FindParts();
   if (agent_) {
     agent_->SetSpeed(moveSpeed + engine::Random::Range(-SpeedSpread, SpeedSpread));
@@ -39,6 +45,7 @@ void Customer::Spawn(engine::Transform& spawnTransform, engine::Transform& targe
   }
   spawned_ = true;
   target_ = &target;
+  place_ = place;
   release_ = &releaseTransform;
 
   transform().SetPosition(spawnTransform.Position());
@@ -46,7 +53,7 @@ void Customer::Spawn(engine::Transform& spawnTransform, engine::Transform& targe
   if (agent_) agent_->SetEnabled(true);
 
   currentTarget_ = &target;
-  if (agent_) agent_->SetDestination(target.Position());
+  if (agent_) agent_->SetDestination(target.Position() + QueueOffset(place));
   if (animator_) {
     animator_->SetFloat(idleMultiplierHash_,
                         1.0f + engine::Random::Range(-IdleMultiplierSpread, IdleMultiplierSpread));

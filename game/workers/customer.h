@@ -21,9 +21,16 @@ class Transform;
 // may be anywhere below (or be absent).
 class Customer : public engine::Component {
  public:
-  // Appears at `spawnTransform` and walks to `target`, later leaving by
-  // `releaseTransform`. Restarts the cycle if the customer was already out.
-  void Spawn(engine::Transform& spawnTransform, engine::Transform& target, engine::Transform& releaseTransform);
+  // Appears at `spawnTransform` and walks to `target` (its place `place` in
+  // the line there, see QueueOffset), later leaving by `releaseTransform`.
+  // Restarts the cycle if the customer was already out.
+  void Spawn(engine::Transform& spawnTransform, engine::Transform& target, engine::Transform& releaseTransform,
+             int place = 0);
+  // Where place `place` of the line at a market spot stands relative to the
+  // spot: one behind the other (towards -z) QueueSpacing apart, a fifth and
+  // later ones half a step aside and between them.
+  static constexpr float QueueSpacing = 0.6f;
+  static engine::Vec3 QueueOffset(int place);
   // Back in the pool: not spawned, object hidden.
   void Release();
 
@@ -34,6 +41,8 @@ class Customer : public engine::Component {
   engine::NavAgent* Agent() const { return agent_; }
   // Where the current walk leads: the market spot, then the exit.
   engine::Transform* CurrentTarget() const { return currentTarget_; }
+  // Its place in the line at the market spot (see QueueOffset).
+  int Place() const { return place_; }
   // Standing at the market spot, waiting to leave.
   bool IsLingering() const { return linger_.IsRunning(); }
 
@@ -61,4 +70,5 @@ class Customer : public engine::Component {
   const int velocityHash_ = engine::Animator::StringToHash("Velocity");
   const int idleMultiplierHash_ = engine::Animator::StringToHash("IdleMultiplier");
   bool spawned_ = false;
+  int place_ = 0;
 };

@@ -12,7 +12,7 @@
 void Farmer::SetCurrentStock(double value) {
   currentStock_ = value;
   if (loadText) {
-    loadText->SetText(UtilityValueToText::FormatMoney(value));
+    loadText->SetText(UtilityValueToText::MoneySprite, UtilityValueToText::FormatNumber(value));
     loadText->gameObject().SetActive(value > 0.0);
   }
 }
@@ -61,7 +61,7 @@ void Farmer::GoCollect() {
 }
 
 void Farmer::GoStock() {
-  SetTarget(currentFarmField ? currentFarmField->StockDeposit() : nullptr);
+  SetSharedTarget(currentFarmField ? currentFarmField->StockDeposit() : nullptr, SpotRows::Back);
   if (package) {
     package->Initialise(packageHandTarget ? packageHandTarget : &transform(), engine::Vec3(0.0f), engine::Vec3(0.0f));
   }

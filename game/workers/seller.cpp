@@ -22,7 +22,7 @@ void Seller::Initialise(Barn* barn, SellerManager* sellerManager) {
 void Seller::SetCurrentStock(double value) {
   currentStock_ = value;
   if (loadText) {
-    loadText->SetText(UtilityValueToText::FormatMoney(value));
+    loadText->SetText(UtilityValueToText::MoneySprite, UtilityValueToText::FormatNumber(value));
     loadText->gameObject().SetActive(value > 0.0);
   }
 }
@@ -53,12 +53,12 @@ void Seller::OnAutomatize() {
 }
 
 void Seller::GoCollect() {
-  SetTarget(barn_ ? barn_->SellerCollectTransform() : nullptr);
+  SetSharedTarget(barn_ ? barn_->SellerCollectTransform() : nullptr, SpotRows::Front);
   Worker::GoCollect();
 }
 
 void Seller::GoStock() {
-  SetTarget(sellerManager_ ? sellerManager_->SellerStock() : nullptr);
+  SetSharedTarget(sellerManager_ ? sellerManager_->SellerStock() : nullptr, SpotRows::Front);
   if (CurrentStock() > 0.0) {
     if (package) package->Initialise(packageHandTarget ? packageHandTarget : &transform(), engine::Vec3(0.0f),
                                      engine::Vec3(0.0f));

@@ -62,13 +62,17 @@ void SellerManager::LoadData(Data& data, Barn* barn) {
 
 void SellerManager::SpawnSeller() {
   if (!sellerTemplate) return;
-  const engine::Vec3 at = sellerSpawnTarget ? sellerSpawnTarget->Position() : transform().Position();
+  // Each seller appears at its own place by the spawn point, apart from the others.
+  const int spot = static_cast<int>(sellers_.size());
+  const engine::Vec3 at = (sellerSpawnTarget ? sellerSpawnTarget->Position() : transform().Position()) +
+                          Worker::SpotOffset(spot, Worker::SpotRows::Front);
   // Under the market, so the sellers go with it.
   engine::GameObject* obj =
       gameObject().GetScene().Instantiate(sellerTemplate, at, engine::QuatIdentity(), &transform());
   Seller* seller = obj->GetComponentInChildren<Seller>(true);
   if (!seller) return;
   seller->Initialise(barn_, this);
+  seller->SetSpot(spot);
   seller->Spawn(IsAutomatized());
   sellers_.push_back(seller);
 }
@@ -211,7 +215,15 @@ void SellerManager::SpawnCustomers() {
     engine::Transform* target = customersMarketTarget[static_cast<std::size_t>(engine::Random::Range(0, targetCount - 1))];
     engine::Transform* leave = customerSpawnTransform[static_cast<std::size_t>(engine::Random::Range(0, spawnCount - 1))];
     if (!spawn || !target || !leave) return;
-    customer->Spawn(*spawn, *target, *leave);
+    // The first place in the spot's line that no one at (or on the way to) it holds.
+    int place = 0;
+    const auto taken = [&](int p) {
+      return std::any_of(customers.begin(), customers.end(), [&](const Customer* c) {
+        return c && c->Spawned() && c->CurrentTarget() == target && c->Place() == p;
+      });
+    };
+    while (taken(place)) ++place;
+    customer->Spawn(*spawn, *target, *leave, place);
     lastCustomerSpawn_ = now;
     return;
   }

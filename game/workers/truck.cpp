@@ -70,7 +70,7 @@ void Truck::SetCurrentPathIndex(int value) {
 void Truck::SetCurrentCapacity(double value) {
   currentCapacity_ = value;
   if (stock) stock->UpdateStockMesh(value / maxCapacity_);
-  if (loadText) loadText->SetText(UtilityValueToText::FormatMoney(value));
+  if (loadText) loadText->SetText(UtilityValueToText::MoneySprite, UtilityValueToText::FormatNumber(value));
 }
 
 engine::Vec3 Truck::StopPosition(int index) const {

@@ -33,6 +33,14 @@ void Worker::StoreState(WorkerBehaviourType state) {
   }
 }
 
+Vec3 Worker::SpotOffset(int spot, SpotRows rows) {
+  if (spot <= 0) return Vec3(0.0f);
+  static constexpr float kAcross[] = {0.0f, 1.0f, -1.0f};
+  const float across = kAcross[spot % 3];
+  const float row = static_cast<float>(spot / 3) * (rows == SpotRows::Back ? 1.0f : -1.0f);
+  return SpotSpacing * Vec3(across, 0.0f, row);
+}
+
 void Worker::SetMoveSpeed(float value) {
   moveSpeed_ = value;
   if (agent_) agent_->SetSpeed(value);
@@ -94,7 +102,7 @@ void Worker::Walk() {
   SetState(WorkerBehaviourType::Moving);
   if (!agent_) return;  // a template without an agent never arrives
   agent_->SetEnabled(true);
-  if (target_) agent_->SetDestination(target_->Position());
+  if (target_) agent_->SetDestination(target_->Position() + targetOffset_);
   // One watch at a time: arming it again replaces the last one. The arrival
   // may come at once, inside this call, when the walk has already ended.
   if (gameObject().ActiveInHierarchy()) {

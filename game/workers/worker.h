@@ -71,6 +71,20 @@ class Worker : public engine::Component {
 
   engine::NavAgent* Agent() const { return agent_; }
 
+  // Which way the rows of workers who share one target grow: towards +z
+  // (Back, into the site) or -z (Front, towards the road side).
+  enum class SpotRows { Back, Front };
+  // Distance kept between workers who wait at one target.
+  static constexpr float SpotSpacing = 0.75f;
+  // Where place `spot` stands relative to a shared target: three across (on
+  // the target, to its right, to its left), then the next row SpotSpacing
+  // further along `rows`. Place 0 is the target itself.
+  static engine::Vec3 SpotOffset(int spot, SpotRows rows);
+  // This worker's place at the targets it shares with its site's other
+  // workers; whoever creates the worker numbers them 0, 1, 2...
+  int Spot() const { return spot_; }
+  void SetSpot(int spot) { spot_ = spot; }
+
   // Design data.
   engine::Animator* animator = nullptr;
   engine::GameObject* waitingFX = nullptr;  // shown while a hand-run worker waits for a tap
@@ -98,7 +112,17 @@ class Worker : public engine::Component {
   virtual void OnStock() = 0;
 
   engine::Transform* Target() const { return target_; }
-  void SetTarget(engine::Transform* target) { target_ = target; }
+  // A target of this worker alone (a plot, an oven): walked to exactly.
+  void SetTarget(engine::Transform* target) {
+    target_ = target;
+    targetOffset_ = engine::Vec3(0.0f);
+  }
+  // A target the site's workers share (a deposit, a counter): walked to this
+  // worker's place beside it, so that those who wait there stand apart.
+  void SetSharedTarget(engine::Transform* target, SpotRows rows) {
+    target_ = target;
+    targetOffset_ = SpotOffset(spot_, rows);
+  }
 
   const int VelocityAnimPropHash = engine::Animator::StringToHash("Velocity");
   const int IsCollectingAnimPropHash = engine::Animator::StringToHash("IsCollecting");
@@ -128,6 +152,8 @@ class Worker : public engine::Component {
   engine::Subscription arrival_;
   engine::Sequence spawnSequence_;
   engine::Transform* target_ = nullptr;
+  engine::Vec3 targetOffset_{0.0f};
+  int spot_ = 0;
   double currentStock_ = 0.0;
   bool automatized_ = false;
 };

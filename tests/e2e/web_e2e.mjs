@@ -11,6 +11,19 @@
 // Writes screenshots to SHOTS_DIR (default ../../build/web/e2e).
 // TRIALS (default 30) sets the number of reloads after a purchase; SEED the
 // random moments (printed, so a failing run can be repeated).
+//
+// Sections:
+//   settings and the seeded generator
+//   a tiny static server for the served folder, on a free loopback port
+//   PNG decoding (8-bit RGB/RGBA, not interlaced: what Chromium writes)
+//   the check
+//     a new game, drawn
+//     the first loop by touch: the field, its farmers, the truck, the market
+//     leaving at random moments after a purchase: nothing is lost
+//     the mouse is one finger too (desktop browsers): a drag slides the view
+//     a hidden page stops the game and its save is in the page storage
+//     a lost GL context pauses the game; restored, it draws again, nothing lost
+//     offline: the service worker's copy starts the game
 import { chromium } from 'playwright-core';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -20,6 +33,7 @@ import { fileURLToPath } from 'node:url';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 
+// ---- settings and the seeded generator ----
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteDir = path.resolve(process.argv[2] || path.join(here, '../../build/web/site'));
 const shotsDir = path.resolve(process.env.SHOTS_DIR || path.join(here, '../../build/web/e2e'));

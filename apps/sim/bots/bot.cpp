@@ -1,3 +1,9 @@
+// Sections:
+//   pacing and the hand
+//   the recorder
+//   kinds, hands and the run
+//   the command line
+
 #include "apps/sim/bots/bot.h"
 
 #include <algorithm>
@@ -18,6 +24,8 @@
 namespace bots {
 
 namespace {
+
+// --- pacing and the hand -------------------------------------------------------------------------
 
 // Between two decisions of a bot, in game seconds.
 constexpr double Tick = 0.25;
@@ -53,6 +61,8 @@ bool HandActionable(const FarmView& v) {
   }
   return false;
 }
+
+// --- the recorder --------------------------------------------------------------------------------
 
 // Watches a run and keeps what the report needs.
 class Recorder {
@@ -228,6 +238,8 @@ class Recorder {
 
 }  // namespace
 
+// --- kinds, hands and the run --------------------------------------------------------------------
+
 std::optional<Kind> ParseKind(const std::string& name) {
   if (name == "tutorial") return Kind::Tutorial;
   if (name == "greedy") return Kind::Greedy;
@@ -318,6 +330,8 @@ RunResult Run(const Options& o, std::ostream& log) {
   WriteSvg((fs::path(o.reportDir) / "report.svg").string(), rec->Rows(), summary);
   return result;
 }
+
+// --- the command line ----------------------------------------------------------------------------
 
 bool IsBotCommand(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {

@@ -1,4 +1,9 @@
 // The kinds of player and the estimate they buy by.
+//
+// Sections:
+//   the farm's estimate
+//   hands and shopping
+//   the players
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,6 +14,8 @@
 namespace bots {
 
 namespace {
+
+// --- the farm's estimate -------------------------------------------------------------------------
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 // A seller's round trip besides loading and selling: barn to counter and back.
@@ -109,6 +116,8 @@ std::vector<Purchase> Purchases(const FarmView& v, double handShare) {
   }
   return out;
 }
+
+// --- hands and shopping --------------------------------------------------------------------------
 
 namespace {
 
@@ -275,6 +284,8 @@ bool FollowHand(const FarmView& v, Hands& hands) {
   hands.Tap(v.hand);
   return true;
 }
+
+// --- the players ---------------------------------------------------------------------------------
 
 // Follows the hand and otherwise only plays the loop: the tutorial as a
 // new player meets it.

@@ -19,7 +19,7 @@ TEST(DesktopOptions, ReadWindowScriptAndScreenshot) {
   desktop::DesktopOptions o;
   ASSERT_EQ(Parse({"--screen", "720x1280", "--data-dir", "/tmp/x", "--seed", "9", "--skip-onboarding", "--script",
                    "buy.txt", "--screenshot", "shot.png", "--after", "2.5", "--stats", "--clock", "2026-03-01T12:00:00",
-                   "--gles"},
+                   "--gles", "--samples", "4"},
                   o),
             -1);
   EXPECT_EQ(o.windowWidth, 720);
@@ -33,10 +33,12 @@ TEST(DesktopOptions, ReadWindowScriptAndScreenshot) {
   EXPECT_TRUE(o.stats);
   EXPECT_TRUE(o.game.clock.has_value());
   EXPECT_TRUE(o.gles);
+  EXPECT_EQ(o.samples, 4);
   desktop::DesktopOptions defaults;
   EXPECT_EQ(Parse({}, defaults), -1);
   EXPECT_EQ(defaults.windowWidth, 540);
   EXPECT_EQ(defaults.windowHeight, 960);
+  EXPECT_EQ(defaults.samples, 0);
   EXPECT_EQ(Parse({"--help"}, defaults), 0);
 }
 
@@ -44,7 +46,8 @@ TEST(DesktopOptions, RejectBadLinesWithAMessage) {
   const std::vector<std::vector<const char*>> bad = {
       {"--screen", "wide"},   {"--screen", "10x10"},  {"--seed", "x1"},          {"--after", "-1"},
       {"--after", "2"},       {"--screenshot"},       {"--clock", "yesterday"},  {"--data-dir", ""},
-      {"--fullscreen"},       {"--script"}};
+      {"--fullscreen"},       {"--script"},           {"--samples", "-1"},       {"--samples", "17"},
+      {"--samples", "4x"}};
   for (const auto& args : bad) {
     desktop::DesktopOptions o;
     std::string error;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -198,6 +199,54 @@ TEST_F(PopupFlow, TimeAwayFromAnAutomatedFarmIsOfferedOncePaidAndClosed) {
   std::string error;
   EXPECT_FALSE(sim->Tap({"offline", "collect"}, error)) << "paid once";
   EXPECT_NEAR(Money() - before, reward, 1e-9);
+}
+
+// A save while the reward is on offer (a pause, then the process killed;
+// or the quit's own save) moves the saved date on: the reward itself is kept,
+// offered again at the next start (with what the time away since earned),
+// paid once when collected and never offered again.
+TEST_F(PopupFlow, ARewardNotYetCollectedSurvivesARelaunchAndIsPaidOnce) {
+  Open();
+  Give(5000.0);
+  for (const char* tap : {"site 0 unlock", "site 0 upgrade", "popup automation", "popup close", "barn upgrade",
+                          "popup automation", "popup close", "market upgrade", "popup automation", "popup close"}) {
+    Tap(tap);
+  }
+  auto offered = [] {
+    const UIOfflineRewardPopup* popup = UIManager::Instance()->UIOfflineReward();
+    return std::pair{popup->Reward(), popup->SecondsAway()};
+  };
+  ReopenAfter(3600.0);
+  sim->Wait(1.0);
+  ASSERT_TRUE(State()["offlineReward"]["shown"].get<bool>());
+  const auto [reward, away] = offered();
+  ASSERT_GT(reward, 0.0);
+  const double money = Money();
+
+  sim->Pause();  // saved with the popup open, then killed: no quit, no other save
+  const engine::DateTime killedAt = engine::Clock::Now();
+  sim.reset();
+  Open(killedAt);
+  sim->Wait(1.0);
+  ASSERT_TRUE(State()["offlineReward"]["shown"].get<bool>()) << "offered again after the kill";
+  EXPECT_EQ(offered(), std::pair(reward, away));
+
+  ReopenAfter(600.0);  // quit (saved) with it open, and ten more minutes away
+  sim->Wait(1.0);
+  ASSERT_TRUE(State()["offlineReward"]["shown"].get<bool>());
+  const double rate = Farm::Current()->FarmFields().front()->GetOfflineProductionBySecond();
+  EXPECT_EQ(offered(), std::pair(reward + RoundHalfEven(rate * 600 / 15.0, 2), away + 600));
+  const double total = offered().first;
+
+  sim->Wait(1.0);
+  const double before = Money();
+  Tap("offline collect");
+  EXPECT_NEAR(Money() - before, total, 1e-9);
+  sim->Wait(1.5);  // the collect's save
+  ReopenAfter(0.0);
+  sim->Wait(2.0);
+  EXPECT_FALSE(State()["offlineReward"]["shown"].get<bool>()) << "paid once";
+  EXPECT_NEAR(Money(), money + total, 1e-6) << "the paid reward is in the saved money";
 }
 
 TEST_F(PopupFlow, NoRewardOpensNothing) {

@@ -1,5 +1,9 @@
 // A new player follows the tutorial's hand through the screen on the shipped
 // farm, playing the loop in between to earn what the steps ask for.
+//
+// Sections:
+//   following the hand
+//   relaunched at every step
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +29,8 @@ using fixtures::TestWorld;
 using nlohmann::json;
 
 namespace {
+
+// --- following the hand --------------------------------------------------------------------------
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);

@@ -1,5 +1,10 @@
 // Frames drawn for real on a display (a virtual one under xvfb-run in CI),
 // read back and checked pixel by pixel.
+//
+// Sections:
+//   pixels and the fixture
+//   the farm, drawn
+//   the gallery's scenes, checked on their pictures
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -21,7 +26,10 @@
 #include "engine/ui/text.h"
 #include "game/content/game_scene.h"
 #include "game/core/farm.h"
+#include "game/core/game_manager.h"
 #include "game/sites/field.h"
+#include "game/input/world_button.h"
+#include "game/ui/ui_farm_field.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
@@ -36,6 +44,8 @@ namespace {
 
 using engine::Vec2;
 using engine::Vec3;
+
+// --- pixels and the fixture ----------------------------------------------------------------------
 
 struct Pixels {
   int width = 0;
@@ -105,6 +115,8 @@ class OnScreen : public ::testing::Test {
 
   engine::render::Window* window_ = nullptr;
 };
+
+// --- the farm, drawn -----------------------------------------------------------------------------
 
 // The shipped farm as a new player sees it: the first site's ground in the
 // sun, the money counter's backdrop, its coin and its digits, and the site's
@@ -260,11 +272,13 @@ bool Meet(const engine::Rect& a, const engine::Rect& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-// Labels of the late-game farm (and the new game's, with the tutorial's hand
-// by the unlock price): no two text boxes meet, none reaches under the bar.
+// World labels, the tutorial's hand among them (a sprite label): in the
+// late-game farm, at both ends of the line, by an unaffordable unlock price
+// and with the hand out in the new game and the first loop, no two boxes
+// meet (so the hand covers no price) and none reaches under the bar.
 TEST_F(OnScreen, GalleryWorldLabelsNeverMeetNorSlipUnderTheBar) {
   engine::render::Renderer renderer(render_fixtures::ShippedLooks());
-  for (const char* name : {"late-game", "new-game", "line-end"}) {
+  for (const char* name : {"late-game", "new-game", "first-loop", "unlock-poor", "line-start", "line-end"}) {
     for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
       std::ostringstream err;
@@ -346,6 +360,53 @@ TEST_F(OnScreen, GalleryPopupIconsHandAndUnaffordableButtons) {
   // Grey: its channels close together; the affordable one green.
   EXPECT_LT(std::max({poor.x, poor.y, poor.z}) - std::min({poor.x, poor.y, poor.z}), 12.0f);
   EXPECT_GT(rich.y, rich.x + 40.0f);
+}
+
+// The world's unlock button of a site the money does not reach is grey, and
+// green again the frame the money covers its price.
+TEST_F(OnScreen, GalleryUnlockButtonGreyUntilTheMoneyCoversThePrice) {
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  const int w = 540, h = 960;
+  std::ostringstream err;
+  const bool ok = desktop::ShootScene(Scene("unlock-poor"), w, h, renderer, [&](sim::Sim& game, const desktop::GalleryShot& shot) {
+    const Field* site = nullptr;
+    for (const Field* f : Farm::Current()->Fields()) {
+      if (f->UnlockButtonShown()) site = f;
+    }
+    ASSERT_NE(site, nullptr) << "no unlock button out";
+    ASSERT_FALSE(site->ui->UnlockAffordable());
+    // The button's top face, on a grid: its own colour wherever the price's
+    // text leaves it bare.
+    const engine::Camera* camera = engine::Camera::Main();
+    const engine::Transform& button = site->ui->unlockButton->transform();
+    const auto shares = [&](const Pixels& px) {
+      int green = 0, grey = 0, n = 0;
+      for (float x = -1.3f; x <= 1.31f; x += 0.26f) {
+        for (float z = -0.5f; z <= 0.51f; z += 0.25f) {
+          const Vec3 p = px.At(Vec2(camera->WorldToScreenPoint(button.TransformPoint(Vec3(x, 0.27f, z)))));
+          const float hi = std::max({p.x, p.y, p.z}), lo = std::min({p.x, p.y, p.z});
+          ++n;
+          green += p.y > std::max(p.x, p.z) + 30.0f;
+          grey += hi - lo < 14.0f && hi < 215.0f && lo > 60.0f;
+        }
+      }
+      return std::pair{static_cast<float>(green) / n, static_cast<float>(grey) / n};
+    };
+    const auto [poorGreen, poorGrey] = shares(Of(shot));
+    EXPECT_EQ(poorGreen, 0.0f) << "an unaffordable unlock button shows green";
+    EXPECT_GT(poorGrey, 0.25f);
+
+    GameManager::Instance()->IncreaseMoney(1e12);
+    EXPECT_TRUE(site->ui->UnlockAffordable());
+    engine::render::RenderTarget target(w, h);
+    target.Bind();
+    const Pixels rich = Draw(renderer, game.GetEngine().GetScene(), w, h);
+    engine::render::RenderTarget::BindDefault();
+    const auto [richGreen, richGrey] = shares(rich);
+    EXPECT_GT(richGreen, 0.25f) << "the affordable unlock button is not green";
+    EXPECT_LT(richGrey, poorGrey / 3.0f) << "grey left on the affordable button";  // the text's rim is greyish
+  }, err);
+  EXPECT_TRUE(ok) << err.str();
 }
 
 }  // namespace

@@ -1,3 +1,10 @@
+// Sections:
+//   fixture
+//   meshes
+//   world labels
+//   canvases and interface images
+//   label spacing and the draw-call budget
+
 #include <climits>
 #include <map>
 
@@ -20,6 +27,8 @@
 #include "render_fixtures.h"
 
 namespace {
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // A layer the application names; the engine gives it no meaning.
 constexpr int kUiLayer = 5;
@@ -114,6 +123,8 @@ class CollectorTest : public ::testing::Test {
   DrawList list_;
 };
 
+// --- meshes --------------------------------------------------------------------------------------
+
 TEST_F(CollectorTest, MeshesBecomeInstancesOfTheirLookPartsAtTheirWorldMatrix) {
   GameObject* parent = Scene().CreateObject("Parent");
   parent->transform().SetLocalPosition(Vec3(1.0f, 2.0f, 3.0f));
@@ -181,6 +192,8 @@ TEST_F(CollectorTest, UnknownIdsDrawAMagentaBoxAndAreListedOnce) {
 #endif
 }
 
+// --- world labels --------------------------------------------------------------------------------
+
 TEST_F(CollectorTest, WorldLabelsStandCentredOnTheirObjectAtTheirWorldSize) {
   GameObject* label = Scene().CreateObject("Label");
   label->transform().SetPosition(Vec3(2.0f, 0.5f, -1.0f));
@@ -208,6 +221,8 @@ TEST_F(CollectorTest, WorldLabelsStandCentredOnTheirObjectAtTheirWorldSize) {
   label->transform().SetPosition(Vec3(-40.0f, 40.0f, 0.0f));
   EXPECT_EQ(Collect().QuadCount(), 0u);
 }
+
+// --- canvases and interface images ---------------------------------------------------------------
 
 TEST_F(CollectorTest, CanvasesDrawBySortOrderAndTheirTreesInHierarchyOrder) {
   GameObject* top = Canvas(5);
@@ -336,6 +351,8 @@ TEST_F(CollectorTest, IconSpritesDrawTheirGlyphOverTheirShape) {
   // Unknown icon: the disc only.
   EXPECT_EQ(l.vertices[12].mode, static_cast<float>(QuadMode::Box));
 }
+
+// --- label spacing and the draw-call budget ------------------------------------------------------
 
 // World labels that would overlap on screen step apart, the first placed
 // staying where it stands; one far from the others does not move.

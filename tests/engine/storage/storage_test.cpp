@@ -1,9 +1,17 @@
+// Sections:
+//   fixture
+//   saving
+//   damage and recovery
+//   bounded JSON
+//   preferences
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "engine/app/log.h"
@@ -17,6 +25,7 @@ using namespace engine;
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
+// --- fixture -------------------------------------------------------------------------------------
 namespace {
 void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 // A stored document as a previous run leaves it.
@@ -44,6 +53,7 @@ class StorageTest : public ::testing::Test {
 };
 }  // namespace
 
+// --- saving --------------------------------------------------------------------------------------
 TEST_F(StorageTest, SavesRotateThePreviousGoodFileIntoTheBackupWithTwoFsyncs) {
   {
     SaveStore store(dir.string());
@@ -65,6 +75,56 @@ TEST_F(StorageTest, SavesRotateThePreviousGoodFileIntoTheBackupWithTwoFsyncs) {
   EXPECT_FALSE(loaded.checksumMissing);
 }
 
+// From the third save on the folder holds the same three files: the one
+// the save wrote over in place becomes the default file, the default the
+// backup, and the backup the next save's temporary, so no file is made or
+// deleted per save. A save that fails changes neither copy.
+TEST_F(StorageTest, RepeatedSavesWriteOverOneTemporaryAndSwapNames) {
+  auto inodes = [&] {
+    std::set<ino_t> set;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      struct stat st {};
+      if (e.path().filename() != "save.lock" && ::stat(e.path().c_str(), &st) == 0) set.insert(st.st_ino);
+    }
+    return set;
+  };
+  {
+    SaveStore store(dir.string());
+    store.Load("k");
+    std::string previous;
+    std::set<ino_t> files3;
+    for (int i = 1; i <= 6; ++i) {
+      SCOPED_TRACE(i);
+      const auto fsyncs = files::FsyncCount();
+      ASSERT_TRUE(store.Save("k", ordered_json{{"a", i}, {"pad", std::string(static_cast<std::size_t>(i * 700), 'x')}}));
+      EXPECT_EQ(files::FsyncCount() - fsyncs, 2u);
+      EXPECT_EQ(Read(store.DefaultFilePath()), store.LastSavedText());
+      if (i > 1) {
+        EXPECT_EQ(Read(store.BackupFilePath()), previous);
+      }
+      previous = store.LastSavedText();
+      if (i >= 3) {
+        EXPECT_EQ(Temporaries().size(), 1u);
+        if (i == 3) files3 = inodes();
+        EXPECT_EQ(inodes(), files3) << "the same three files";
+      }
+    }
+    const std::string backup = Read(store.BackupFilePath());
+    {
+      files::ScopedFaults full({.write = ENOSPC, .rename = 0, .read = 0, .readPath = {}});
+      EXPECT_FALSE(store.Save("k", ordered_json{{"a", 7}}));
+    }
+    EXPECT_EQ(Read(store.DefaultFilePath()), previous);
+    EXPECT_EQ(Read(store.BackupFilePath()), backup);
+    EXPECT_TRUE(Temporaries().empty());
+    ASSERT_TRUE(store.Save("k", ordered_json{{"a", 8}}));
+    EXPECT_EQ(Read(store.BackupFilePath()), previous);
+  }
+  EXPECT_TRUE(Temporaries().empty()) << "the last temporary goes with the store";
+  SaveStore again(dir.string());
+  EXPECT_EQ(again.Load("k").value["a"], 8);
+}
+
 TEST_F(StorageTest, TemporaryNamesAreUniqueAndStaleOnesGoAtStart) {
   EXPECT_NE(files::TempPathFor("x"), files::TempPathFor("x"));
   EXPECT_NE(files::TempPathFor("x").find(std::to_string(::getpid())), std::string::npos);
@@ -75,6 +135,7 @@ TEST_F(StorageTest, TemporaryNamesAreUniqueAndStaleOnesGoAtStart) {
   EXPECT_EQ(Temporaries(), std::vector<std::string>{File("notes.tmp.1.1")});
 }
 
+// --- damage and recovery -------------------------------------------------------------------------
 struct DamageCase {
   const char* name;
   std::function<void(const fs::path&)> make;  // makes the damaged default file
@@ -222,6 +283,7 @@ TEST_F(StorageTest, UnwritableFolderFailsAndLogsOnceNamingThePath) {
   EXPECT_TRUE(capture.ContainsPart((dir / "blocker" / "sub").string()));
 }
 
+// --- bounded JSON --------------------------------------------------------------------------------
 TEST(BoundedJson, DepthIsCountedOutsideStringsAndCapped) {
   EXPECT_EQ(JsonNestingDepth(R"({"a":[1,{"b":"[[[{"}]})"), 3);
   EXPECT_EQ(JsonNestingDepth(R"(["\"[[["])"), 1);
@@ -232,6 +294,7 @@ TEST(BoundedJson, DepthIsCountedOutsideStringsAndCapped) {
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);  // the standard check value
 }
 
+// --- preferences ---------------------------------------------------------------------------------
 TEST_F(StorageTest, PreferencesStayInMemoryUntilFlushAndSurviveDamage) {
   const std::string path = (dir / "prefs.json").string();
   {

@@ -1,3 +1,13 @@
+// Sections:
+//   fixture
+//   eases and curves
+//   tweens and their loops
+//   sequences
+//   jumps, punches and shakes
+//   value tweens and time scale
+//   kills, destroyed and inactive objects
+//   callbacks in the middle of an update
+
 #include "engine/tween/tween.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +22,8 @@
 using namespace engine;
 
 namespace {
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // Frame steps of an exact binary fraction keep tween times exact.
 constexpr float kDt = 0.125f;
@@ -40,6 +52,8 @@ void ExpectVec(const Vec3& actual, const Vec3& expected, float tol = 1e-5f) {
 }
 
 }  // namespace
+
+// --- eases and curves ----------------------------------------------------------------------------
 
 TEST(EaseTest, KeyPointsOfEveryEase) {
   struct Case {
@@ -74,6 +88,8 @@ TEST(AnimationCurveTest, HermiteSegmentsClampedOutsideAndSteps) {
   EXPECT_EQ(keys.Evaluate(0.9f), 0.0f);  // an infinite tangent holds the left value
   EXPECT_EQ(AnimationCurve().Evaluate(0.5f), 0.0f);
 }
+
+// --- tweens and their loops ----------------------------------------------------------------------
 
 TEST_F(TweenTest, CurveEaseShapesTheTweenAndMayOvershoot) {
   const AnimationCurve bounce({{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 1.2f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});
@@ -164,6 +180,8 @@ TEST_F(TweenTest, OneHugeStepLandsExactlyOnTheEndAndCountsEveryLoop) {
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(log, (Log{"update", "complete", "kill"}));
 }
+
+// --- sequences -----------------------------------------------------------------------------------
 
 TEST_F(TweenTest, SequencePlaysNestedTweensOnceAndFiresItsCallbacksAndCompletion) {
   t.SetLocalScale(Vec3(0.0f));
@@ -276,6 +294,8 @@ TEST_F(TweenTest, EndlessSequenceWithLeadingPauseShakesAndRestsEachLoop) {
   EXPECT_EQ(kills, 1);
 }
 
+// --- jumps, punches and shakes -------------------------------------------------------------------
+
 TEST_F(TweenTest, JumpPeaksAboveThePathAndLandsOnTheEnd) {
   struct Case {
     int jumps;
@@ -357,6 +377,8 @@ TEST(TweenSeedTest, ShakesRepeatForTheSameSeed) {
   EXPECT_NE(run(7), run(8));
 }
 
+// --- value tweens and time scale -----------------------------------------------------------------
+
 TEST_F(TweenTest, ValueTweensReportEveryStepAndEndOnTheTarget) {
   std::vector<float> values;
   tween::Float(0.0f, 10.0f, 0.5f, [&](float v) { values.push_back(v); }).SetEase(Ease::Linear).OnComplete(Note("f"));
@@ -390,6 +412,8 @@ TEST_F(TweenTest, RealTimeTweensAndDelayedCallsIgnoreTimeScale) {
   EXPECT_EQ(log, Log{"real"});
   EXPECT_TRUE(frozen.IsPlaying());
 }
+
+// --- kills, destroyed and inactive objects -------------------------------------------------------
 
 TEST_F(TweenTest, KillWithAndWithoutCompleteAndDeadHandlesAreHarmless) {
   struct Case {
@@ -504,6 +528,8 @@ TEST_F(TweenTest, InactiveObjectsKeepTweening) {
   Step(2);
   EXPECT_EQ(t.LocalScale(), Vec3(2.0f));
 }
+
+// --- callbacks in the middle of an update --------------------------------------------------------
 
 TEST_F(TweenTest, CallbacksMayKillCreateAndCompleteTweensMidUpdate) {
   GameObject* other = engine.GetScene().CreateObject("Other");

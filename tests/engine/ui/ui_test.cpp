@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/app/engine.h"
@@ -60,6 +61,35 @@ TEST(TextTest, PlainTextDropsSpriteTags) {
   EXPECT_EQ(text.PlainText(), "Max");
   text.SetText("COOK");
   EXPECT_EQ(text.Runs(), (std::vector<TextRun>{T("COOK")}));
+}
+
+// One Text set to every case in turn reparses into the runs it already has:
+// each time it must read exactly as a fresh parse, whatever came before.
+TEST(TextTest, ReusedRunsMatchAFreshParseAfterEveryChange) {
+  Text text;
+  for (const ParseCase& c : {ParseCase{"<sprite name=\"Money\">1.2M", {Named("Money"), T("1.2M")}},
+                             ParseCase{"a<SPRITE index=3>b", {T("a"), Indexed(3), T("b")}},
+                             ParseCase{"COOK", {T("COOK")}}, ParseCase{"", {}},
+                             ParseCase{"<sprite=0><sprite=12>x", {Indexed(0), Indexed(12), T("x")}},
+                             ParseCase{"<sprite name=\"Money\">1.2M", {Named("Money"), T("1.2M")}}}) {
+    text.SetText(c.text);
+    EXPECT_EQ(text.Runs(), c.runs) << c.text;
+  }
+}
+
+// The two-part setter reads as the joined text, also when a part is a view of
+// the text itself.
+TEST(TextTest, TwoPartsReadAsTheJoinedText) {
+  Text text;
+  text.SetText("<sprite name=\"Money\">", "15K");
+  EXPECT_EQ(text.GetText(), "<sprite name=\"Money\">15K");
+  EXPECT_EQ(text.Runs(), (std::vector<TextRun>{Named("Money"), T("15K")}));
+  text.SetText("<sprite name=\"Money\">", "15K");  // unchanged
+  EXPECT_EQ(text.GetText(), "<sprite name=\"Money\">15K");
+  const std::string_view self = text.GetText();
+  text.SetText(self.substr(self.size() - 3), self.substr(0, 21));
+  EXPECT_EQ(text.GetText(), "15K<sprite name=\"Money\">");
+  EXPECT_EQ(text.Runs(), (std::vector<TextRun>{T("15K"), Named("Money")}));
 }
 
 // ---- layout -------------------------------------------------------------------

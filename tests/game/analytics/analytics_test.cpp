@@ -5,9 +5,13 @@
 //   milestones, frame rate and play time
 //   the record
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +213,45 @@ TEST_F(EventFile, HoldsOneJsonLinePerEventWithTheWallClockTime) {
   EXPECT_EQ(lines[3]["status"], "Start");
   EXPECT_EQ(lines[3]["name"], "Level_1");
   EXPECT_EQ(lines[3]["value"], 0);
+}
+
+// Design events written through the short form read byte for byte as the JSON
+// writer's line; names and values it does not cover take the JSON path.
+TEST_F(EventFile, DesignLinesWithoutTheJsonWriterMatchItsText) {
+  Open();
+  const std::pair<std::string, std::optional<float>> events[] = {
+      {"Playtime:TimePlayed:InSeconds:10", 0.0f}, {"Field:Field_2:Bought", 4512.0f},
+      {"quote\"back\\slash", 45.0f},            {"Ümlaut\tand tab", 1.0f},
+      {"Miscellaneous:AverageFPS:Field:1", 59.5f}, {"negative", -3.0f},
+      {"negative zero", -0.0f},                    {"no value", std::nullopt},
+      {"huge", 3e15f}};
+  AnalyticsEventFile shortForm(dir.File("short"));
+  AnalyticsEventFile viaJson(dir.File("json"));
+  for (const auto& [name, value] : events) {
+    shortForm.WriteDesign(name, value);
+    nlohmann::ordered_json line;
+    line["service"] = "publisher";
+    line["kind"] = "design";
+    line["name"] = name;
+    if (value) {
+      // As the publisher's stand-in writes a value: the double its shortest text reads as.
+      char shortest[32] = {};
+      std::to_chars(shortest, shortest + sizeof shortest - 1, *value);
+      line["value"] = std::strtod(shortest, nullptr);
+    } else {
+      line["value"] = nullptr;
+    }
+    viaJson.Write(std::move(line));
+  }
+  auto text = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  const std::string expected = text(viaJson.Path());
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), std::ssize(events));
+  EXPECT_EQ(text(shortForm.Path()), expected);
 }
 
 // The names of the design events in one file of the log, in order.

@@ -1,3 +1,9 @@
+// Sections:
+//   fixture
+//   vegetable
+//   animal
+//   tree
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +25,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 const int kTap = engine::Animator::StringToHash("Tap");
+
+// --- fixture -------------------------------------------------------------------------------------
 
 bool Turned(const engine::Transform& t) { return 1.0f - std::abs(t.LocalRotation().w) > 1e-7f; }
 

@@ -1,3 +1,11 @@
+// Sections:
+//   fixture
+//   the hand
+//   a new game and the first loop
+//   restarts
+//   the later steps
+//   saves and loaded farms
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,6 +41,8 @@ using Pointing = OnboardingManager::HandPointing;
 using Kind = OnboardingManager::HandPointing::Kind;
 
 namespace {
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // The small test farm: Carrots (site 0), Apples (1), Bakery (2), Chickens (3).
 constexpr int kBakery = 2;
@@ -144,6 +154,8 @@ class OnboardingTest : public ::testing::Test {
 
 }  // namespace
 
+// --- the hand ------------------------------------------------------------------------------------
+
 TEST(OnboardingHandTest, SitsAtTheFixedHeightBesideItsTargetAndTaps) {
   engine::Engine engine;
   engine::GameObject* target = engine.GetScene().CreateObject("Target");
@@ -183,6 +195,8 @@ TEST(OnboardingHandTest, SitsAtTheFixedHeightBesideItsTargetAndTaps) {
   bare.Hide();
   EXPECT_FALSE(bare.IsShown());
 }
+
+// --- a new game and the first loop ---------------------------------------------------------------
 
 TEST_F(OnboardingTest, FreshGameReportsTheStartAtOnceAndShowsTheHandHalfASecondLater) {
   Start({});
@@ -290,6 +304,8 @@ TEST_F(OnboardingTest, FirstLoopAdvancesOneStepPerActionAndReportsEach) {
   EXPECT_EQ(Reported(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+// --- restarts ------------------------------------------------------------------------------------
+
 // Each restart resumes at the stored step (6 and 9 one step back, since the
 // popup they play in is closed) and hides only what the steps still ahead
 // show.
@@ -358,6 +374,8 @@ TEST_F(OnboardingTest, ResumedStepCompletesSilentlyAndTheNextOneReports) {
   world->Frames(1);
   EXPECT_EQ(Reported(), (std::vector<int>{3}));
 }
+
+// --- the later steps -----------------------------------------------------------------------------
 
 TEST_F(OnboardingTest, MarketStepCompletesWhenTheMoneyReachesOne) {
   Start({.step = 4, .money = 0.0, .firstFieldBought = true});
@@ -496,6 +514,8 @@ TEST_F(OnboardingTest, TimedResourceStepsEndTheTutorial) {
   EXPECT_EQ(Points(), Pointing{});
   EXPECT_EQ(Reported(), (std::vector<int>{9}));
 }
+
+// --- saves and loaded farms ----------------------------------------------------------------------
 
 TEST_F(OnboardingTest, StepReachesStorageWithTheNextSaveAndResumesThere) {
   Start({});

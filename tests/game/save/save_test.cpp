@@ -1,3 +1,11 @@
+// Sections:
+//   helpers
+//   the container's format
+//   loading and recovery
+//   saving
+//   ranges and damaged files
+//   unwritable, unreadable and odd files
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,6 +13,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/app/log.h"
 #include "engine/storage/file_util.h"
@@ -26,6 +37,8 @@ using KT::Studio::Analytics::StudioAnalytics;
 using nlohmann::json;
 
 namespace {
+
+// --- helpers -------------------------------------------------------------------------------------
 
 json ReadFile(const std::string& path) {
   const auto text = engine::files::ReadAll(path);
@@ -54,6 +67,8 @@ bool HasBacklogEvent(const std::string& name) {
 }
 
 }  // namespace
+
+// --- the container's format ----------------------------------------------------------------------
 
 TEST(SaveContainer, NewContainerHasTheDocumentedDefaults) {
   TempDir dir;
@@ -97,6 +112,65 @@ TEST(SaveContainer, JsonKeepsFieldNamesOrderDatesAsTicksAndEmptySlotsAsNull) {
   EXPECT_EQ(ToJson(back), j);
 }
 
+// Saves write the record tree straight to text; a reader checks the
+// checksum against its own dump of what it parsed, so the text must be that
+// dump to the byte, for every kind of value the records hold.
+TEST(SaveContainer, TextWrittenDirectlyIsTheJsonDumpToTheByte) {
+  struct Case {
+    const char* name;
+    std::function<void(SaveContainer&)> change;
+    bool readsBack = true;  // reads back as the same records
+  };
+  const std::vector<Case> cases = {
+      {"new game", [](SaveContainer&) {}},
+      {"late game", [](SaveContainer& c) { c = fixtures::LateGameSave(998913266.0); }},
+      {"fractions and exponents",
+       [](SaveContainer& c) {
+         c = fixtures::LateGameSave(0.1);
+         auto& farm = c.progression.farmsData[0];
+         farm.barnData.load = 1e21;
+         farm.farmFieldsData[0].currentStock = 1.0 / 3.0;
+         farm.farmFieldsData[1].currentStock = 5e-324;
+         farm.farmFieldsData[2].currentStock = 123456789012345678.0;
+         farm.timedResourceFieldsData[0].currentStock = 0.000123;
+         c.progression.savedDateTime = engine::DateTime::FromTicks(3'155'378'975'999'999'999);
+       }},
+      {"not finite", [](SaveContainer& c) { c.progression.money = std::nan(""); }, false},  // null: the default
+      {"reward on offer",
+       [](SaveContainer& c) {
+         c = fixtures::LateGameSave();
+         c.progression.pendingOfflineReward = SaveContainer::Progression::PendingOfflineReward{1234.56, 7500};
+       }},
+      {"version to escape", [](SaveContainer& c) { c.appVersion = "1.0 \"beta\"\\\n\x01 é"; }},
+      {"empty lists and slots",
+       [](SaveContainer& c) {
+         c.progression.farmsData.resize(2);
+         c.progression.farmsData[1].timedResourceFieldsData.resize(2);
+         c.progression.farmsData[1].timedResourceFieldsData[1].recipesInPreparationData[2] =
+             SavedRecipeInPreparation{engine::DateTime::FromTicks(0), false};
+         c.settings = {false, false};
+         c.isGdprAccepted = c.listenToGdprEvent = c.isFirstLaunch = false;
+         c.progression.onBoardingStep = 2'147'483'647;
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SaveContainer c;
+    c.appVersion = "0.1.0";
+    k.change(c);
+    std::string text = "kept:";
+    AppendJsonText(c, text);
+    EXPECT_EQ(text, "kept:" + ToJson(c).dump());
+    if (k.readsBack) {
+      EXPECT_EQ(ToJson(SaveContainerFromJson(json::parse(text.substr(5)))), ToJson(c));
+    }
+  }
+  SaveContainer bad;
+  bad.appVersion = "\xff";
+  std::string text;
+  EXPECT_THROW(AppendJsonText(bad, text), nlohmann::json::exception) << "as dump() refuses it";
+}
+
 TEST(SaveContainer, WrongTypesAreRejectedAndAbsentFieldsTakeDefaults) {
   const auto partial = SaveContainerFromJson(json::parse(R"({"progression":{"money":55}})"));
   EXPECT_EQ(partial.progression.money, 55.0);
@@ -109,6 +183,8 @@ TEST(SaveContainer, WrongTypesAreRejectedAndAbsentFieldsTakeDefaults) {
     EXPECT_THROW(SaveContainerFromJson(json::parse(bad)), SaveFormatError) << bad;
   }
 }
+
+// --- loading and recovery ------------------------------------------------------------------------
 
 TEST(SaveManager, StoredGameLoadsPatchedAndOtherwiseUnchanged) {
   TempDir dir;
@@ -190,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error:Save:SaveLoadFailAndBackupMissing", 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- saving --------------------------------------------------------------------------------------
+
 TEST(SaveManager, ForceSaveStampsTheTimeAndKeepsThePreviousSaveAsTheBackup) {
   TempDir dir;
   TestWorld world(dir.Path());
@@ -268,6 +346,8 @@ TEST(SaveManager, UnwritableFolderIsReportedOnceAndTheGameGoesOn) {
   EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 10.0);
 }
 
+// --- ranges and damaged files --------------------------------------------------------------------
+
 // The schema's ranges are the ones the game's classes use.
 static_assert(save_schema::SiteLevel.max == FarmField::MaxUpgradeLevel);
 static_assert(save_schema::SiteLevel.max == TimedResourceField::MaxUpgradeLevel);
@@ -301,6 +381,9 @@ TEST(SaveContainer, ValuesOutsideTheirRangeMakeTheCopyInvalid) {
            std::string(R"({"progression":{"savedDateTime":-9223372036854775808}})"),
            std::string(R"({"progression":{"savedDateTime":18446744073709551615}})"),
            std::string(R"({"appVersion":")") + std::string(100, 'v') + "\"}",
+           std::string(R"({"progression":{"pendingOfflineReward":{"amount":-5}}})"),
+           std::string(R"({"progression":{"pendingOfflineReward":{"secondsAway":-1}}})"),
+           std::string(R"({"progression":{"pendingOfflineReward":[]}})"),
        }) {
     EXPECT_THROW(SaveContainerFromJson(json::parse(bad)), SaveFormatError) << bad;
   }
@@ -367,6 +450,8 @@ TEST(SaveContainer, AnOldSaveWithoutChecksumStillLoadsWithAWarning) {
   EXPECT_TRUE(log.ContainsPart("no checksum"));
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
+
+// --- unwritable, unreadable and odd files --------------------------------------------------------
 
 // A damaged default file with a good backup, on a disk that refuses every
 // write: the backup loads at every start and both files stay as they are;

@@ -4,6 +4,8 @@
 
 #include "engine/app/engine.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/mesh_holder.h"
+#include "fixtures/economy.h"
 #include "engine/ui/text.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/world_button.h"
@@ -65,6 +67,35 @@ TEST_F(UIFarmFieldTest, ShowLockStateAgainRestartsThePopInFromZero) {
   Frames(10);  // 0.27 s after the second call
   EXPECT_NEAR(UnlockScale(), 1.0f, 1e-5f);
   EXPECT_TRUE(ui->unlockButton->IsInteractable());
+}
+
+// The unlock button looks grey while the money does not cover the price and
+// turns back the moment it does (and grey again when it no longer does).
+TEST(UIFarmFieldMoneyTest, UnlockButtonFollowsTheMoney) {
+  fixtures::EconomyScene scene{10.0};
+  engine::GameObject* label = scene.Scene().CreateObject("Label");
+  auto* ui = label->AddComponent<UIFarmField>();
+  engine::GameObject* button = label->CreateChild("UnlockButton");
+  auto* mesh = button->AddComponent<engine::MeshHolder>("button_unlock");
+  ui->unlockButton = button->AddComponent<WorldButton>();
+
+  struct Step {
+    const char* what;
+    double money, cost;
+    bool affordable;
+  };
+  for (const Step& s : {Step{"price above the money", 10.0, 50.0, false}, Step{"money reaches the price", 50.0, 50.0, true},
+                        Step{"money spent below it", 49.9, 50.0, false}, Step{"a lower price", 49.9, 40.0, true},
+                        Step{"a higher price", 49.9, 1e6, false}}) {
+    SCOPED_TRACE(s.what);
+    if (scene.Money() != s.money) scene.SetMoney(s.money);
+    ui->UpdateCost(s.cost);
+    EXPECT_EQ(ui->UnlockAffordable(), s.affordable);
+    EXPECT_EQ(mesh->Mesh(), s.affordable ? "button_unlock" : ui->unlockMeshOff);
+  }
+  // Money alone, with no new price: the look changes in the same call.
+  scene.SetMoney(2e6);
+  EXPECT_EQ(mesh->Mesh(), "button_unlock");
 }
 
 }  // namespace

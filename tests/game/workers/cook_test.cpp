@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -140,6 +141,39 @@ TEST_F(CookTest, ReactsOnlyToItsSlotAndTurnsBackForASecondDish) {
   ASSERT_TRUE(RunUntil([&] { return !first->package->IsFlying(); }));
   EXPECT_DOUBLE_EQ(field->CurrentStockValue(), 400.0);  // one dish per landing
   EXPECT_EQ(second->WorkerBehaviour(), State::Waiting);
+}
+
+// The three cooks of a building wait apart: each appears at its own place by
+// the spawn point and, after carrying their dishes together, waits at its own
+// place by the deposit.
+TEST_F(CookTest, CooksWaitApartAtTheSpawnAndAtTheDeposit) {
+  TimedResourceField* field = Bought(2);
+  const std::vector<Cook*>& cooks = field->Cooks();
+  ASSERT_EQ(cooks.size(), 3u);
+  const auto closest = [&] {
+    float d = 1e9f;
+    for (std::size_t i = 0; i < cooks.size(); ++i) {
+      for (std::size_t j = i + 1; j < cooks.size(); ++j) {
+        d = std::min(d, glm::distance(cooks[i]->transform().Position(), cooks[j]->transform().Position()));
+      }
+    }
+    return d;
+  };
+  EXPECT_GE(closest(), Worker::SpotSpacing - 1e-3f);
+  for (int slot = 0; slot < 3; ++slot) field->AddNewRecipeInPreparation(slot);
+  clock->Advance(1800.0);
+  scene.Frames(1);
+  ASSERT_TRUE(RunUntil([&] {
+    return std::all_of(cooks.begin(), cooks.end(),
+                       [](const Cook* c) { return c->WorkerBehaviour() == State::Waiting && !c->package->IsFlying(); });
+  }));
+  EXPECT_DOUBLE_EQ(field->CurrentStockValue(), 400.0 + 3000.0 + 25000.0) << "every cook has carried its dish";
+  for (const Cook* c : cooks) {
+    EXPECT_EQ(c->WorkerBehaviour(), State::Waiting);
+    EXPECT_LT(glm::distance(c->transform().Position(), field->StockDeposit()->Position()), 2.0f * Worker::SpotSpacing);
+  }
+  // Each stops up to its stopping distance (0.05) short of its place.
+  EXPECT_GE(closest(), Worker::SpotSpacing - 0.1f);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
+// Sections:
+//   fixture
+//   trips by hand
+//   automated trips
 #include "game/workers/farmer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -29,6 +34,8 @@ using State = Worker::WorkerBehaviourType;
 namespace {
 
 constexpr float kDt = 1.0f / 60;
+
+// --- fixture -------------------------------------------------------------------------------------
 
 // The front plots of the field: 0 and 1 half a step apart, so that a farmer
 // finishes both before the first one is ripe again; 2 and 3 further out.
@@ -107,6 +114,8 @@ class FarmerTest : public ::testing::Test {
   std::list<FarmField::Data> records;
   FarmField* field = nullptr;
 };
+
+// --- trips by hand -------------------------------------------------------------------------------
 
 TEST_F(FarmerTest, TapsAreIgnoredWhileWalkingHarvestingOrAutomated) {
   Make(10);  // plots 0 and 1 open and ripe
@@ -218,6 +227,40 @@ TEST_F(FarmerTest, TwoFarmersOneRipePlotTheFirstTakesItTheSecondKeepsWaiting) {
   EXPECT_EQ(F(1).CurrentPlot(), nullptr);
   EXPECT_TRUE(F(1).waitingFX->ActiveSelf());
 }
+
+// Seven hand-run farmers wait apart: each appears at its own place by the
+// spawn point, and after a trip each waits at its own place by the deposit.
+TEST_F(FarmerTest, WaitingFarmersStandApartAtTheSpawnAndAtTheDeposit) {
+  Make(800);
+  ASSERT_EQ(field->Farmers().size(), 7u);
+  const auto closest = [&] {
+    float d = 1e9f;
+    for (std::size_t i = 0; i < field->Farmers().size(); ++i) {
+      for (std::size_t j = i + 1; j < field->Farmers().size(); ++j) {
+        d = std::min(d, glm::distance(F(i).transform().Position(), F(j).transform().Position()));
+      }
+    }
+    return d;
+  };
+  const auto near = [&](const engine::Transform& spot) {
+    return std::all_of(field->Farmers().begin(), field->Farmers().end(), [&](const Farmer* f) {
+      return glm::distance(f->transform().Position(), spot.Position()) < 3.0f * Worker::SpotSpacing;
+    });
+  };
+  EXPECT_TRUE(near(*field->farmerSpawn));
+  EXPECT_GE(closest(), Worker::SpotSpacing - 1e-3f);
+
+  field->OnFarmerTap();
+  ASSERT_TRUE(RunUntil([&] {
+    return std::all_of(field->Farmers().begin(), field->Farmers().end(), [](const Farmer* f) {
+      return f->WorkerBehaviour() == State::Waiting && f->CurrentInventory() == 0;
+    });
+  }));
+  EXPECT_TRUE(near(*field->StockDeposit()));
+  EXPECT_GE(closest(), Worker::SpotSpacing - 1e-3f);
+}
+
+// --- automated trips -----------------------------------------------------------------------------
 
 TEST_F(FarmerTest, SpawnedAutomatedTheSearchStartsAtOnce) {
   Make(1);

@@ -316,7 +316,9 @@ TEST_F(MarketTest, UpgradesAddOneSellerAtATimeUntilTheCountIsDue) {
       EXPECT_EQ(market->CurrentNumberOfCustomer(), SellerManager::GetNumberOfCustomer(s.level));
       for (const Seller* seller : market->Sellers()) EXPECT_EQ(seller->MaxLoad(), market->CurrentSellerMaxLoad());
       const Seller& last = *market->Sellers().back();
-      EXPECT_LT(glm::distance(last.transform().Position(), kSellerSpawn), 1e-4f);
+      // At its own place by the spawn point, beside the sellers before it.
+      const Vec3 place = kSellerSpawn + Worker::SpotOffset(static_cast<int>(s.sellers) - 1, Worker::SpotRows::Front);
+      EXPECT_LT(glm::distance(last.transform().Position(), place), 1e-4f);
       EXPECT_EQ(last.WorkerBehaviour(), State::Waiting);
     }
   }
@@ -567,6 +569,58 @@ TEST_F(MarketTest, SellOfNothingDoesNothing) {
   EXPECT_TRUE(market->moneyFX->ActiveSelf());
 }
 
+// Four hand-run sellers sent together keep apart where they stand together:
+// taking from the barn, selling at the counter and waiting there after.
+TEST_F(MarketTest, SellersSentTogetherStandApartAtTheBarnAndTheCounter) {
+  barnRecord.load = 0.0;
+  Make(1996);
+  for (int i = 0; i < 3; ++i) {
+    scene.SetMoney(1e300);
+    market->Upgrade();
+  }
+  const std::vector<Seller*>& sellers = market->Sellers();
+  ASSERT_EQ(sellers.size(), 4u);
+  FillBarn(4 * market->CurrentSellerMaxLoad());
+  // The closest two of the sellers in `state`, with how many are in it.
+  const auto closest = [&](State state) {
+    float d = 1e9f;
+    int n = 0;
+    for (std::size_t i = 0; i < sellers.size(); ++i) {
+      if (sellers[i]->WorkerBehaviour() != state) continue;
+      ++n;
+      for (std::size_t j = i + 1; j < sellers.size(); ++j) {
+        if (sellers[j]->WorkerBehaviour() != state) continue;
+        d = std::min(d, glm::distance(sellers[i]->transform().Position(), sellers[j]->transform().Position()));
+      }
+    }
+    return std::pair{d, n};
+  };
+  scene.Frames(70);  // the upgrades' sellers drop in
+  EXPECT_GE(closest(State::Waiting).first, Worker::SpotSpacing - 1e-3f);
+
+  ASSERT_TRUE(Press());
+  Tap();
+  int most[2] = {0, 0};
+  float nearest = 1e9f;  // the closest two at work, over the whole trip
+  ASSERT_TRUE(scene.RunUntil([&] {
+    int k = 0;
+    for (State state : {State::Collecting, State::Stocking}) {
+      const auto [d, n] = closest(state);
+      most[k] = std::max(most[k], n);
+      ++k;
+      nearest = std::min(nearest, d);
+    }
+    return barn->CurrentLoad() == 0.0 && std::all_of(sellers.begin(), sellers.end(), [](const Seller* s) {
+             return s->WorkerBehaviour() == State::Waiting;
+           });
+  }));
+  EXPECT_EQ(most[0], 4) << "all four take from the barn at once";
+  EXPECT_EQ(most[1], 4) << "all four sell at once";
+  EXPECT_GE(nearest, Worker::SpotSpacing - 1e-3f);
+  EXPECT_GE(closest(State::Waiting).first, Worker::SpotSpacing - 1e-3f);
+  for (const Seller* s : sellers) EXPECT_LT(glm::distance(s->transform().Position(), kCounter), 2.0f * Worker::SpotSpacing);
+}
+
 // --- customers ---------------------------------------------------------------------------
 
 TEST_F(MarketTest, CustomersGoOutOneEveryTwoAndAHalfSecondsWithinTheAllowedCount) {
@@ -620,6 +674,37 @@ TEST_F(MarketTest, CustomersGoOutOneEveryTwoAndAHalfSecondsWithinTheAllowedCount
     EXPECT_TRUE(firstOutAgain) << "a released customer is sent again";
     EXPECT_FALSE(market->customers[2]->Spawned());
   }
+
+  // Those who stand at one spot together line up there, one behind the other;
+  // a place left free is taken by the next one.
+  Make(499, false, 4);
+  const auto& pool = market->customers;
+  int together = 0;
+  std::string fault;  // the first one seen
+  for (int i = 0; i < 60 * 40 && fault.empty(); ++i) {
+    scene.Frames(1);
+    std::vector<const Customer*> lingering;
+    for (const Customer* k : pool) {
+      if (k->IsLingering()) lingering.push_back(k);
+    }
+    together = std::max(together, static_cast<int>(lingering.size()));
+    const std::string at = "at " + std::to_string(Now()) + " s: ";
+    for (std::size_t a = 0; a < lingering.size(); ++a) {
+      const Customer& k = *lingering[a];
+      if (k.Place() >= static_cast<int>(pool.size())) fault = at + "a place left free was not taken again";
+      if (glm::distance(k.transform().Position(), kCustomerSpot + Customer::QueueOffset(k.Place())) > 0.1f) {
+        fault = at + "a customer away from its place";
+      }
+      for (std::size_t b = a + 1; b < lingering.size(); ++b) {
+        if (glm::distance(k.transform().Position(), lingering[b]->transform().Position()) <
+            Customer::QueueSpacing - 1e-3f) {
+          fault = at + "two customers on top of one another";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(fault, "");
+  EXPECT_GE(together, 2) << "never two at the spot at once: nothing was checked";
 
   // A hidden market sends no one.
   Make(1, false, 1);
