@@ -21,9 +21,11 @@
 //     the first loop by touch: the field, its farmers, the truck, the market
 //     leaving at random moments after a purchase: nothing is lost
 //     the mouse is one finger too (desktop browsers): a drag slides the view
+//     a touch drag that starts on the money counter in the top bar slides the view
 //     a hidden page stops the game and its save is in the page storage
 //     a lost GL context pauses the game; restored, it draws again, nothing lost
 //     offline: the service worker's copy starts the game
+//     a farm moves to the desktop and back: the settings panel's export and import
 import { chromium } from 'playwright-core';
 import http from 'node:http';
 import fs from 'node:fs';

@@ -1,5 +1,13 @@
 // The popups played through the screen on the shipped farm: upgrades and
 // automation, recipes on the wall clock, and the reward for time away.
+//
+// Sections:
+//   the fixture
+//   upgrades and automation
+//   recipes
+//   the reward for time away
+//   recipes while the game is closed
+//   the settings panel and the money counter
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +39,8 @@
 using fixtures::TempDir;
 using fixtures::TestWorld;
 using nlohmann::json;
+
+// --- the fixture ---
 
 namespace {
 
@@ -75,6 +85,8 @@ class PopupFlow : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<sim::Sim> sim;
 };
+
+// --- upgrades and automation ---
 
 TEST_F(PopupFlow, UpgradeAndAutomationAreBoughtThroughTheFieldsPopup) {
   Open();
@@ -126,6 +138,8 @@ TEST_F(PopupFlow, UpgradeAndAutomationAreBoughtThroughTheFieldsPopup) {
   Tap("popup close");
 }
 
+// --- recipes ---
+
 TEST_F(PopupFlow, ARecipeCooksOnTheWallClockAndItsDishReachesTheStock) {
   Open();
   Give(1e6);
@@ -157,6 +171,8 @@ TEST_F(PopupFlow, ARecipeCooksOnTheWallClockAndItsDishReachesTheStock) {
   for (int i = 0; i < 60 * 20 && bakery->CurrentStockValue() == 0.0; ++i) sim->Frames(1);
   EXPECT_EQ(bakery->CurrentStockValue(), dish);
 }
+
+// --- the reward for time away ---
 
 TEST_F(PopupFlow, TimeAwayFromAnAutomatedFarmIsOfferedOncePaidAndClosed) {
   Open();
@@ -261,6 +277,8 @@ TEST_F(PopupFlow, NoRewardOpensNothing) {
 
 namespace {
 
+// --- recipes while the game is closed ---
+
 TEST_F(PopupFlow, AnAutomatedSlotClosedForAnHourCompletesOnceAndRestarts) {
   Open();
   Give(1e6);
@@ -283,6 +301,8 @@ TEST_F(PopupFlow, AnAutomatedSlotClosedForAnHourCompletesOnceAndRestarts) {
   const json s = State();
   EXPECT_GT(s["sites"][1]["slots"][0]["remaining"].get<double>(), 20.0);
 }
+
+// --- the settings panel and the money counter ---
 
 // The settings panel and the money counter are targets too (the browser
 // check touches them): the gear opens the panel, its export copies the farm,
