@@ -18,6 +18,9 @@ namespace engine {
 
 namespace {
 constexpr float kDefaultLength = 1.0f;  // a state without a clip lasts one second
+// A damped parameter this close to its target, this slow, is on it.
+constexpr float kSettledDistance = 1e-5f;
+constexpr float kSettledSpeed = 1e-4f;
 }
 
 // --- names and the controller --------------------------------------------------------------------
@@ -125,6 +128,8 @@ void Animator::SetFloat(int id, float target, float dampTime, float deltaTime) {
     return;
   }
   if (deltaTime <= 0.0f) return;
+  // Settled on the target: the spring below would leave it there.
+  if (v->f == target && v->dampVelocity == 0.0f) return;
   // Critically damped spring, integrated with a rational approximation of
   // exp(-omega * dt) so that it is stable for any frame length.
   const float omega = 2.0f / dampTime;
@@ -134,8 +139,10 @@ void Animator::SetFloat(int id, float target, float dampTime, float deltaTime) {
   const float temp = (v->dampVelocity + omega * change) * deltaTime;
   float next = target + (change + temp) * decay;
   float vel = (v->dampVelocity - omega * temp) * decay;
-  // Never pass the target.
-  if ((target - v->f > 0.0f) == (next > target)) {
+  // Never pass the target; and settle on it once the rest is too small to
+  // see, so that a parameter at rest costs nothing in the next frames.
+  if ((target - v->f > 0.0f) == (next > target) ||
+      (std::fabs(next - target) < kSettledDistance && std::fabs(vel) < kSettledSpeed)) {
     next = target;
     vel = 0.0f;
   }
@@ -248,10 +255,8 @@ void Animator::CallExit() {
   exiting_ = false;
 }
 
-void Animator::CallUpdate() {
-  const int state = current_;
-  const AnimatorStateInfo info = InfoOf(state);
-  auto& list = behaviours_[static_cast<std::size_t>(state)];
+void Animator::CallUpdate(const AnimatorStateInfo& info) {
+  auto& list = behaviours_[static_cast<std::size_t>(current_)];
   for (std::size_t i = 0; i < list.size(); ++i) list[i]->OnStateUpdate(*this, info);
 }
 
@@ -318,9 +323,12 @@ void Animator::Step(float deltaTime) {
     if (enterPending_) return;  // a behaviour called Play: that state starts next step
   }
 
-  const float before = InfoOf(current_).normalizedTime;
-  time_ += deltaTime * speed * controller_->States()[static_cast<std::size_t>(current_)].speed;
-  const float after = InfoOf(current_).normalizedTime;
+  // What InfoOf gives, worked out once for the step.
+  const AnimatorState& state = controller_->States()[static_cast<std::size_t>(current_)];
+  const float length = EffectiveLength(current_);
+  const float before = time_ / length;
+  time_ += deltaTime * speed * state.speed;
+  const float after = time_ / length;
 
   const AnimatorTransition* taken = nullptr;
   for (int pass = 0; pass < 2 && !taken; ++pass) {
@@ -346,7 +354,7 @@ void Animator::Step(float deltaTime) {
     EnterState(taken->to, 0.0f);
     return;
   }
-  if (!entered) CallUpdate();
+  if (!entered) CallUpdate(AnimatorStateInfo{state.nameHash, after, length, state.loop, state.speed});
 }
 
 }  // namespace engine

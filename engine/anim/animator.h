@@ -142,7 +142,7 @@ class Animator : public Component {
   void EnterState(int state, float normalizedTime);
   void CallEnter();
   void CallExit();
-  void CallUpdate();
+  void CallUpdate(const AnimatorStateInfo& info);
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<Value> values_;

@@ -76,7 +76,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   s->handle.promise().state = s.get();
   states_.push_back(s);
   RoutineHandle handle{std::weak_ptr<detail::RoutineState>(s)};
-  Resume(s);
+  Resume(*s);
   return handle;
 }
 
@@ -119,8 +119,11 @@ bool RoutineScheduler::Ready(const detail::RoutineState& s) const {
   return false;
 }
 
-void RoutineScheduler::Resume(const StatePtr& s) {
-  StatePtr current = s;
+// States are only erased at the end of Step (and by the destructor), so the
+// plain pointers below stay valid while routines run, even when a routine
+// starts others and the list grows.
+void RoutineScheduler::Resume(detail::RoutineState& s) {
+  detail::RoutineState* current = &s;
   while (current && !current->finished) {
     current->wait = detail::RoutineState::Wait::None;
     current->awaited.reset();
@@ -142,11 +145,11 @@ void RoutineScheduler::Resume(const StatePtr& s) {
     }
     if (!ranToEnd) return;
     // A routine that was waiting for this one goes on in the same frame.
-    StatePtr next;
+    detail::RoutineState* next = nullptr;
     for (const auto& other : states_) {
       if (!other->finished && other->wait == detail::RoutineState::Wait::Routine &&
-          other->awaited.lock() == current && !other->executing) {
-        next = other;
+          other->awaited.lock().get() == current && !other->executing) {
+        next = other.get();
         break;
       }
     }
@@ -160,9 +163,9 @@ void RoutineScheduler::Step(double gameTime, double realTime, std::int64_t frame
   frame_ = frame;
   const std::size_t count = states_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    StatePtr s = states_[i];
+    detail::RoutineState* s = states_[i].get();
     if (guest_ && guest_->nextDue < s->order && !s->finished) guest_->RunUpTo(s->order);
-    if (!s->finished && !s->executing && Ready(*s)) Resume(s);
+    if (!s->finished && !s->executing && Ready(*s)) Resume(*s);
   }
   if (guest_ && guest_->nextDue != UINT64_MAX) guest_->RunUpTo(UINT64_MAX);
   states_.erase(std::remove_if(states_.begin(), states_.end(),

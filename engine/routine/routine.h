@@ -147,7 +147,7 @@ class RoutineScheduler {
 
  private:
   using StatePtr = std::shared_ptr<detail::RoutineState>;
-  void Resume(const StatePtr& s);
+  void Resume(detail::RoutineState& s);
   void Finish(detail::RoutineState& s);
   bool Ready(const detail::RoutineState& s) const;
 

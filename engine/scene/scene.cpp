@@ -276,7 +276,11 @@ void Scene::RunPass(std::vector<Component*>& list, Call call) {
   passEnd_ = list.size();
   for (passAt_ = 0; passAt_ < passEnd_; ++passAt_) {
     Component* c = list[passAt_];
-    if (!c || !c->listed_ || c->destroyed_ || !c->started_ || c->owner_->destroyed_ || !c->IsActiveAndEnabled()) continue;
+    // IsActiveAndEnabled, spelled out: this runs for every listed component twice a frame.
+    if (!c || !c->listed_ || c->destroyed_ || !c->started_ || c->owner_->destroyed_ || !c->enabled_ ||
+        !c->owner_->ActiveInHierarchy()) {
+      continue;
+    }
     call(*c);
   }
   pass_ = nullptr;
@@ -321,6 +325,7 @@ void Scene::Destroy(GameObject* obj) {
     for (auto& child : o.children_) mark(*child);
   };
   mark(*obj);
+  ++destroyMarks_;
   destroyQueue_.push_back(obj);
 }
 

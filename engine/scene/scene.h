@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ class Scene {
   // Marks the object and everything below it; they are freed at the frame's
   // destroy step, children first.
   void Destroy(GameObject* obj);
+  // Counts the objects marked destroyed in every scene of the process: work
+  // that watches for destroyed objects looks again only when it moved.
+  static std::uint64_t DestroyMarks() { return destroyMarks_; }
   // Destroys everything now (shutdown).
   void Clear();
 
@@ -109,6 +113,7 @@ class Scene {
   void PrepareLists();
   // Scene order of two components: depth first, creation order.
   static bool Before(const Component* a, const Component* b);
+  static inline std::uint64_t destroyMarks_ = 0;
   template <class Call>
   void RunPass(std::vector<Component*>& list, Call call);
 

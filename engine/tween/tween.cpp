@@ -49,6 +49,7 @@ TweenHandle& TweenHandle::SetDelay(float seconds) {
   if (auto n = Live(); n && !n->started) {
     n->delay = std::max(0.0f, seconds);
     n->delayLeft = n->delay;
+    detail::TimelineChanged();
   }
   return *this;
 }
@@ -57,6 +58,7 @@ TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
   if (auto n = Live()) {
     n->loops = loops < 0 ? (n->nested ? 1 : -1) : std::max(1, loops);
     n->loopType = type;
+    detail::TimelineChanged();
   }
   return *this;
 }

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/app/random.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween_node.h"
 
@@ -29,12 +31,17 @@ namespace {
 // so a callback that replaces itself, or kills its own tween, never destroys
 // the function that is executing; a replacement set meanwhile is kept.
 template <class Fn, class... Args>
-void Fire(Fn& slot, Args&&... args) {
-  if (!slot) return;
+void FireSet(Fn& slot, Args&&... args) {
   Fn fn = std::move(slot);
   slot = nullptr;
   fn(std::forward<Args>(args)...);
   if (!slot) slot = std::move(fn);
+}
+
+// Most slots are empty: that test stays at the call site.
+template <class Fn, class... Args>
+inline void Fire(Fn& slot, Args&&... args) {
+  if (slot) FireSet(slot, std::forward<Args>(args)...);
 }
 
 // True once the node was killed, or advanced again from inside one of its
@@ -279,6 +286,7 @@ void RenderAt(TweenNode& c, float lt) {
 
 // Forgets how far a nested node got, keeping its captured start values.
 void ResetRun(TweenNode& c) {
+  c.quietUntil = -1.0f;
   c.completed = false;
   c.completeFired = false;
   c.loopsDone = 0;
@@ -387,7 +395,26 @@ bool RenderSpan(TweenNode& n, float u0, float u1, bool backward, bool ends, cons
 // --- loops, completion and kills -----------------------------------------------------------------
 
 // Prepares the next loop after loopsDone was counted up.
+// The earliest local time after the sequence's time at which something of
+// its timeline happens: a nested tween beginning, a callback firing. A nested
+// tween already playing makes it now.
+float NextEvent(const TweenNode& s) {
+  float next = std::numeric_limits<float>::infinity();
+  for (const SequenceItem& it : s.items) {
+    if (it.child) {
+      if (it.child->completed) continue;
+      const float begin = ItemBegin(it);
+      if (begin <= s.u) return s.u;
+      next = std::min(next, begin);
+    } else if (!it.fired) {
+      next = std::min(next, it.start);
+    }
+  }
+  return next;
+}
+
 bool BeginLoop(TweenNode& n, const Gone& gone) {
+  n.quietUntil = -1.0f;
   if (!n.isSequence) {
     if (n.loopType == LoopType::Restart && IsShake(n.prop)) FillShake(n);
     return true;
@@ -442,11 +469,14 @@ void FireKills(TweenNode& n) {
 
 // --- advancing and killing nodes -----------------------------------------------------------------
 
+namespace {
+std::uint32_t g_timelineEpoch = 1;
+}
+
+void TimelineChanged() { ++g_timelineEpoch; }
+
 std::shared_ptr<TweenNode> MakeNode() { return std::allocate_shared<TweenNode>(pool::Allocator<TweenNode>()); }
 
-float LoopLength(const TweenNode& n) { return n.isSequence ? n.length : n.duration; }
-
-float FullLength(const TweenNode& n) { return LoopLength(n) * static_cast<float>(n.loops > 0 ? n.loops : 1); }
 
 bool Advance(TweenNode& n, float dt, bool toEnd) {
   if (n.killed) return false;
@@ -469,10 +499,20 @@ bool Advance(TweenNode& n, float dt, bool toEnd) {
     const float u0 = n.u;
     const float target = u0 + rest;
     const bool ends = toEnd || d <= 0.0f || target >= d;
+    if (!ends && !backward && target < n.quietUntil && n.quietEpoch == g_timelineEpoch) {
+      // Between events (a pause of an idle loop, say): only the time moves.
+      n.u = target;
+      Fire(n.onUpdate);
+      return !gone();
+    }
     n.u = ends ? d : target;
     rest = ends && !toEnd ? target - d : 0.0f;
     if (!RenderSpan(n, u0, n.u, backward, ends, gone)) return false;
     if (!ends) {
+      if (n.isSequence && !backward) {
+        n.quietUntil = NextEvent(n);
+        n.quietEpoch = g_timelineEpoch;
+      }
       Fire(n.onUpdate);
       return !gone();
     }
@@ -578,9 +618,13 @@ void TweenManager::Update(float dt, float unscaledDt) {
   for (std::size_t i = 0; i < count; ++i) {
     TweenNode* node = active_[i].get();
     if (node->killed || node->nested) continue;
-    if (detail::TouchesDestroyed(*node)) {
-      detail::KillSilently(*node);
-      continue;
+    // Read for every node: a callback of the step may destroy something.
+    if (const std::uint64_t marks = Scene::DestroyMarks(); node->checkedMarks != marks) {
+      if (detail::TouchesDestroyed(*node)) {
+        detail::KillSilently(*node);
+        continue;
+      }
+      node->checkedMarks = marks;
     }
     float step = node->independent ? unscaledDt : dt;
     if (node->delayLeft > 0.0f) {

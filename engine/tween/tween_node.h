@@ -101,6 +101,13 @@ struct TweenNode {
   float u = 0.0f;  // time within the current loop
   int loopsDone = 0;
   std::uint32_t stamp = 0;  // bumped by every advance, to spot re-entry
+  // A sequence between events: nothing of its timeline begins, ends or fires
+  // before local time `quietUntil` of the current forward play, so advancing
+  // short of it only moves the time. Valid while no delay or loops changed
+  // since (`quietEpoch`, see TimelineChanged) and the play it was taken in lasts.
+  std::uint64_t checkedMarks = 0;  // Scene::DestroyMarks() when last found untouched by a destruction
+  float quietUntil = -1.0f;
+  std::uint32_t quietEpoch = 0;
   bool started = false;
   bool completed = false;
   bool completeFired = false;
@@ -112,9 +119,13 @@ struct TweenNode {
 // dropped every few frames costs no heap allocation.
 std::shared_ptr<TweenNode> MakeNode();
 
-float LoopLength(const TweenNode& n);
+// Called whenever a tween's delay or loops change, which may move a
+// sequence's events: every quiet stretch taken before is dropped.
+void TimelineChanged();
+
+inline float LoopLength(const TweenNode& n) { return n.isSequence ? n.length : n.duration; }
 // Every loop of the node (one loop for an endless one), without its delay.
-float FullLength(const TweenNode& n);
+inline float FullLength(const TweenNode& n) { return LoopLength(n) * static_cast<float>(n.loops > 0 ? n.loops : 1); }
 
 // Moves the node forward by dt seconds (or, with toEnd, to the end of its last
 // loop), firing callbacks on the way. False when the node was killed or

@@ -205,6 +205,12 @@ TEST_F(AnimatorTest, DampedFloatApproachesTargetSmoothlyWithoutPassingIt) {
     last = v;
   }
   EXPECT_NEAR(last, 1.0f, 1e-3f);
+  // It comes to rest on the target (also on 0, where a float could shrink for
+  // ever) instead of creeping toward it.
+  for (const float target : {1.0f, 0.0f}) {
+    for (int i = 0; i < 240; ++i) a->SetFloat("Speed", target, 0.2f, 1.0f / 60);
+    EXPECT_EQ(a->GetFloat("Speed"), target);
+  }
   // Roughly the damping time to get most of the way: not a jump, not a crawl.
   a->SetFloat("Speed", 0.0f);
   for (int i = 0; i < 12; ++i) a->SetFloat("Speed", 1.0f, 0.2f, 1.0f / 60);

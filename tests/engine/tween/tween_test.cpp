@@ -294,6 +294,21 @@ TEST_F(TweenTest, EndlessSequenceWithLeadingPauseShakesAndRestsEachLoop) {
   EXPECT_EQ(kills, 1);
 }
 
+// A sequence in a pause only moves its time; a nested tween whose delay is
+// changed meanwhile still begins when the changed delay says.
+TEST_F(TweenTest, ANestedDelayChangedDuringAPauseStillMovesItsStart) {
+  float value = -1.0f;
+  TweenHandle inner = tween::Float(0.0f, 1.0f, 0.5f, [&](float v) { value = v; }).SetEase(Ease::Linear);
+  inner.SetDelay(0.5f);
+  Sequence seq = tween::NewSequence();
+  seq.AppendInterval(1.0f).Append(inner);
+  Step(2);  // 0.25 s into the pause
+  inner.SetDelay(0.0f);
+  Step(7);  // 1.125 s: begins at 1.0 now, not 1.5
+  EXPECT_TRUE(inner.IsPlaying());
+  EXPECT_FLOAT_EQ(value, 0.25f);
+}
+
 // --- jumps, punches and shakes -------------------------------------------------------------------
 
 TEST_F(TweenTest, JumpPeaksAboveThePathAndLandsOnTheEnd) {
