@@ -11,8 +11,11 @@
 #include "game/sites/farm_field.h"
 #include "game/sites/field.h"
 #include "game/ui/ui_farm_field.h"
+#include "game/ui/ui_hud_bar.h"
+#include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
+#include "game/ui/ui_settings_panel.h"
 #include "game/ui/ui_timed_resource_slot.h"
 #include "game/ui/ui_transition.h"
 #include "game/ui/ui_upgrade.h"
@@ -71,6 +74,13 @@ std::optional<TapTarget> Button(const engine::Button* button, const std::string&
   return t;
 }
 
+// A button of the top bar or of the settings panel, found by its name there.
+std::optional<TapTarget> NamedButton(const engine::GameObject* parent, const std::string& child, const std::string& name,
+                                     std::string& error) {
+  engine::GameObject* obj = parent ? parent->Find(child) : nullptr;
+  return Button(obj ? obj->GetComponent<engine::Button>() : nullptr, name, error);
+}
+
 // The popup the player sees, if any: the upgrade popup or the building's.
 const UIUpgrade* OpenUpgrade() {
   UIManager* ui = UIManager::Instance();
@@ -103,7 +113,8 @@ std::optional<TapTarget> PopupTarget(const std::string& which, const std::string
 
 const char* TargetNames() {
   return "site N unlock, site N upgrade, site N farmers, truck, market, barn upgrade, market upgrade, "
-         "popup upgrade, popup automation, popup close, recipe N, offline collect";
+         "popup upgrade, popup automation, popup close, recipe N, offline collect, money, settings, "
+         "settings export, settings import, settings close";
 }
 
 std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, std::string& error) {
@@ -138,6 +149,37 @@ std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, st
       return std::nullopt;
     }
     return Button(timed->slots[static_cast<std::size_t>(n)]->GetButton(), what, error);
+  }
+  if (words.size() == 1 && words[0] == "money") {
+    // The money counter in the top bar: not a button, but a drag may start on it.
+    UIManager* ui = UIManager::Instance();
+    const UIItem* money = ui ? ui->MoneyItem() : nullptr;
+    const engine::RectTransform* rect = money ? money->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !money->gameObject().ActiveInHierarchy()) {
+      error = "the money counter is not shown";
+      return std::nullopt;
+    }
+    TapTarget t;
+    t.object = &money->gameObject();
+    t.onScreen = true;
+    t.screen = rect->ScreenRect().Center();
+    return t;
+  }
+  if (words.size() == 1 && words[0] == "settings") {
+    UIManager* ui = UIManager::Instance();
+    const UIHudBar* bar = ui ? ui->hudBar : nullptr;
+    return NamedButton(bar && bar->bar ? &bar->bar->gameObject() : nullptr, "Settings", what, error);
+  }
+  if (words.size() == 2 && words[0] == "settings" &&
+      (words[1] == "export" || words[1] == "import" || words[1] == "close")) {
+    UIManager* ui = UIManager::Instance();
+    const UISettingsPanel* panel = ui ? ui->settingsPanel : nullptr;
+    if (!panel || !panel->IsShown() || !panel->layout) {
+      error = "the settings panel is not open";
+      return std::nullopt;
+    }
+    const std::string child = words[1] == "export" ? "Export" : words[1] == "import" ? "Import" : "Close";
+    return NamedButton(&panel->layout->gameObject(), child, what, error);
   }
   if (words.size() == 2 && words[0] == "offline" && words[1] == "collect") {
     UIManager* ui = UIManager::Instance();

@@ -254,6 +254,7 @@ class WebGame {
     out["x"] = px.x / scale;
     out["y"] = (height_ - px.y) / scale;
     out["visible"] = px.x >= 0 && px.y >= 0 && px.x <= width_ && px.y <= height_;
+    out["interface"] = target->onScreen;  // on the screen interface: sliding the view does not move it
     return out.dump();
   }
 

@@ -21,24 +21,38 @@
 //     the first loop by touch: the field, its farmers, the truck, the market
 //     leaving at random moments after a purchase: nothing is lost
 //     the mouse is one finger too (desktop browsers): a drag slides the view
+//     a touch drag that starts on the money counter in the top bar slides the view
 //     a hidden page stops the game and its save is in the page storage
 //     a lost GL context pauses the game; restored, it draws again, nothing lost
 //     offline: the service worker's copy starts the game
+//     a farm moves to the desktop and back: the settings panel's export and import
 import { chromium } from 'playwright-core';
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+import { execFileSync } from 'node:child_process';
+import os from 'node:os';
 
 // ---- settings and the seeded generator ----
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteDir = path.resolve(process.argv[2] || path.join(here, '../../build/web/site'));
 const shotsDir = path.resolve(process.env.SHOTS_DIR || path.join(here, '../../build/web/e2e'));
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+// The headless driver, for moving a farm between the browser and the desktop.
+const simPath = process.env.FIELDLINE_SIM || path.join(here, '../../build/test/apps/sim/fieldline-sim');
 const TRIALS = Number(process.env.TRIALS || 30);
 const SEED = Number(process.env.SEED || Date.now() % 100000);
-const STEP_MS = 30000;  // the longest any one step may wait
+// Steps wait on the game's own clock, not the wall's: a busy machine draws
+// fewer frames and the game's time (a tenth of a second at most per frame)
+// then runs slower than the wall's. GAME_S bounds a step in game seconds;
+// HANG_MS only catches a page that stopped running altogether.
+const GAME_S = 60;
+const HANG_MS = 300000;
+// SLOW=N runs the pages on a CPU slowed N times (Chromium's throttling): a
+// busy machine, on demand.
+const SLOW = Number(process.env.SLOW || 1);
 
 // A small seeded generator: the random moments of a run can be replayed.
 let seed = SEED;
@@ -145,17 +159,64 @@ async function state(page) {
   return JSON.parse(await page.evaluate(() => Module.fieldlineState()));
 }
 
-// The game has started and its farm is in (the stored game is loaded).
-async function waitForStart(page) {
-  await page.waitForFunction(() => window.Module && Module.fieldlineStarted === true &&
-    JSON.parse(Module.fieldlineState()).sites.length > 0, null, { timeout: STEP_MS });
+// Waits until `fn(state, arg)` holds for the game's state, for at most
+// `gameSeconds` of game time. On failure the message carries the state.
+async function until(page, what, fn, arg, gameSeconds = GAME_S) {
+  const wall = Date.now();
+  const from = (await state(page)).t;
+  const outcome = await page.waitForFunction(({ src, arg, limit }) => {
+    const s = JSON.parse(Module.fieldlineState());
+    if ((0, eval)('(' + src + ')')(s, arg)) return 'ok';
+    return s.t > limit ? 'late' : false;
+  }, { src: fn.toString(), arg, limit: from + gameSeconds }, { timeout: HANG_MS, polling: 50 })
+    .then((h) => h.jsonValue(), () => 'hung');
+  if (outcome !== 'ok') {
+    const now = await page.evaluate(() => Module.fieldlineState()).catch((e) => String(e));
+    const why = outcome === 'late' ? `${gameSeconds} s of game time` : `the game stopped running for ${HANG_MS} ms`;
+    throw new Error(`timed out: ${what} (${why}, from game time ${from}, ${Date.now() - wall} ms); state: ${now}`);
+  }
+  if (process.env.VERBOSE) console.log(`  ${what}: ${Date.now() - wall} ms, game time from ${from}`);
 }
 
-// The game plays: the farm is in, the screen uncovered and the camera still
-// (two seconds of game time, as the headless driver's scripts wait).
-async function waitForPlay(page) {
+// Waits until `probe(name)` (run in the page) gives the same answer over
+// `gameSeconds` of game time: what it watches has stopped moving.
+async function untilStill(page, what, probe, name, gameSeconds = 0.3) {
+  await page.evaluate(() => { window.fieldlineStill = null; });
+  const ok = await page.waitForFunction(({ src, name, gameSeconds }) => {
+    const t = JSON.parse(Module.fieldlineState()).t;
+    const v = JSON.stringify((0, eval)('(' + src + ')')(name));
+    const w = window.fieldlineStill;
+    if (!w || w.v !== v) { window.fieldlineStill = { v, t }; return false; }
+    return t >= w.t + gameSeconds;
+  }, { src: probe.toString(), name, gameSeconds }, { timeout: HANG_MS, polling: 50 }).then(() => true, () => false);
+  if (!ok) throw new Error(`timed out: ${what} (the game stopped running for ${HANG_MS} ms)`);
+}
+
+// The game has started and its farm is in (the stored game is loaded). How
+// long the page takes to load is not what is checked: only a hang fails.
+async function waitForStart(page) {
+  await page.waitForFunction(() => window.Module && Module.fieldlineStarted === true &&
+    JSON.parse(Module.fieldlineState()).sites.length > 0, null, { timeout: HANG_MS, polling: 50 });
+}
+
+// The game can be touched: the farm is in, the loading cover takes no more
+// taps (the first field, or its label while it is for sale, resolves) and the
+// view is still.
+async function waitForTouchable(page) {
   await waitForStart(page);
-  await page.waitForFunction(() => JSON.parse(Module.fieldlineState()).t >= 2.0, null, { timeout: STEP_MS });
+  const target = (await state(page)).sites[0].bought ? 'site 0 farmers' : 'site 0 unlock';
+  await until(page, `${target} can be touched`, (s, n) => !Module.fieldlineTargetPoint(n).error, target);
+  await untilStill(page, 'the view settles', (n) => {
+    const p = Module.fieldlineTargetPoint(n);
+    return [p.x, p.y];
+  }, target);
+}
+
+// The game plays and is drawn uncovered: two seconds of game time (as the
+// headless driver's scripts wait), past the cover's fade.
+async function waitForPlay(page) {
+  await waitForTouchable(page);
+  await until(page, 'two seconds of game time', (s) => s.t >= 2.0);
 }
 
 // A one-finger drag by real touch events, held still before the lift (no glide).
@@ -175,21 +236,18 @@ async function bringOnScreen(page, name) {
   const inside = (t) => !t.error && t.x >= 0.08 * box.width && t.x <= 0.92 * box.width &&
     t.y >= 0.15 * box.height && t.y <= 0.85 * box.height;
   let t = await page.evaluate((n) => Module.fieldlineTargetPoint(n), name);
-  if (t.error || inside(t)) return t;
+  if (t.error || t.interface || inside(t)) return t;
   const cdp = await page.context().newCDPSession(page);
   let sign = 1;
   for (let attempt = 0; attempt < 8 && !inside(t); attempt++) {
     const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
     const offset = Math.max(-0.35 * box.height, Math.min(0.35 * box.height, sign * (t.y - box.height / 2)));
     await drag(page, cdp, cx, cy + offset / 2, cx, cy - offset / 2);
-    // The view has stopped: the target stands at the same point over a few frames.
-    await page.waitForFunction((n) => new Promise((done) => {
-      const a = Module.fieldlineTargetPoint(n);
-      setTimeout(() => {
-        const b = Module.fieldlineTargetPoint(n);
-        done(a.x === b.x && a.y === b.y);
-      }, 300);
-    }), name, { timeout: STEP_MS, polling: 100 });
+    // The view has stopped: the target stands at the same point for a while of game time.
+    await untilStill(page, `the view stops over ${name}`, (n) => {
+      const p = Module.fieldlineTargetPoint(n);
+      return [p.x, p.y];
+    }, name);
     const next = await page.evaluate((n) => Module.fieldlineTargetPoint(n), name);
     if (Math.abs(next.y - box.height / 2) > Math.abs(t.y - box.height / 2)) sign = -sign;
     t = next;
@@ -206,9 +264,6 @@ async function tap(page, name) {
   await page.touchscreen.tap(box.x + target.x, box.y + target.y);
 }
 
-async function until(page, what, fn, arg) {
-  await page.waitForFunction(fn, arg, { timeout: STEP_MS }).catch(() => { throw new Error(`timed out: ${what}`); });
-}
 
 // What must come back: money, bought sites, levels, automation, tutorial step.
 function kept(s) {
@@ -260,7 +315,7 @@ async function main() {
     if (!fs.existsSync(path.join(siteDir, f))) throw new Error(`${path.join(siteDir, f)} is missing: run tools/build-web`);
   }
   fs.mkdirSync(shotsDir, { recursive: true });
-  console.log(`seed ${SEED}, ${TRIALS} reloads after a purchase`);
+  console.log(`seed ${SEED}, ${TRIALS} reloads after a purchase${SLOW > 1 ? `, CPU slowed ${SLOW} times` : ''}`);
   const server = await serve(siteDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const args = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
@@ -270,6 +325,10 @@ async function main() {
   const watch = (page) => {
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    if (SLOW > 1) {
+      page.context().newCDPSession(page)
+        .then((cdp) => cdp.send('Emulation.setCPUThrottlingRate', { rate: SLOW })).catch(() => {});
+    }
   };
   try {
     // A portrait phone: touch, three device pixels per CSS pixel. "?fresh"
@@ -284,6 +343,7 @@ async function main() {
         }
       });
       c.on('page', watch);
+      c.setDefaultTimeout(HANG_MS);
       return c;
     };
     const context = await phone();
@@ -320,8 +380,19 @@ async function main() {
       manifest.icons.every((t) => t === 'image/png'), JSON.stringify(manifest));
 
     // ---- the first loop by touch: the field, its farmers, the truck, the market ----
+    // The page's sound starts with the first touch. A phone's browser holds a
+    // page's audio until a gesture; headless Chromium does not, so the game's
+    // audio context is put on hold here as a phone would have it.
+    const audioBefore = await page.evaluate(async () => {
+      await AL.currentCtx.audioCtx.suspend();
+      return Module.fieldlineAudioState();
+    }).catch((e) => String(e));
     await tap(page, 'site 0 unlock');
-    await until(page, 'the field is bought', () => JSON.parse(Module.fieldlineState()).sites[0].bought);
+    const audioRuns = await page.waitForFunction(() => Module.fieldlineAudioState() === 'running', null,
+      { timeout: HANG_MS, polling: 50 }).then(() => true, () => false);
+    check('the first touch starts the sound', audioBefore === 'suspended' && audioRuns,
+      `audio context ${audioBefore} -> ${await page.evaluate(() => Module.fieldlineAudioState())}`);
+    await until(page, 'the field is bought', (s) => s.sites[0].bought);
     s = await state(page);
     // The shipped first field costs 4 of the 10 a new game starts with.
     check('a touch buys the first field', s.sites[0].bought && s.money === 6, `money ${s.money}`);
@@ -332,20 +403,19 @@ async function main() {
     // Each next touch is the one the tutorial's hand points at, once it does.
     // What it points at may still be dropping in: a second of game time more.
     const handOn = async (target) => {
-      await until(page, `the hand points at ${target}`,
-        (t) => JSON.parse(Module.fieldlineState()).handTarget === t, target);
+      await until(page, `the hand points at ${target}`, (s, t) => s.handTarget === t, target);
       const at = (await state(page)).t;
-      await until(page, 'a second of game time', (t) => JSON.parse(Module.fieldlineState()).t >= t + 1.0, at);
+      await until(page, 'a second of game time', (s, t) => s.t >= t + 1.0, at);
     };
     await handOn('site 0 farmers');
     await tap(page, 'site 0 farmers');
-    await until(page, 'the field has stock', () => JSON.parse(Module.fieldlineState()).sites[0].stock > 0);
+    await until(page, 'the field has stock', (s) => s.sites[0].stock > 0);
     await handOn('truck');
     await tap(page, 'truck');
-    await until(page, 'the barn has a load', () => JSON.parse(Module.fieldlineState()).barn.load > 0);
+    await until(page, 'the barn has a load', (s) => s.barn.load > 0);
     await handOn('market');
     await tap(page, 'market');
-    await until(page, 'the market sells', () => JSON.parse(Module.fieldlineState()).money > 6);
+    await until(page, 'the market sells', (s) => s.money > 6);
     s = await state(page);
     check('the farmers, the truck and the market earn the first money', s.money > 6, `money ${s.money}`);
     await page.screenshot({ path: path.join(shotsDir, 'first-loop.png') });
@@ -382,9 +452,9 @@ async function main() {
       while (next < plan.length) {
         const { how, delay } = plan[next++];
         await p.page.goto(url + '?fresh');
-        await waitForPlay(p.page);
+        await waitForTouchable(p.page);
         await tap(p.page, 'site 0 unlock');
-        await until(p.page, 'the field is bought', () => JSON.parse(Module.fieldlineState()).sites[0].bought);
+        await until(p.page, 'the field is bought', (s) => s.sites[0].bought);
         const bought = await state(p.page);
         if (delay) await p.page.waitForTimeout(delay);
         p.page = await LEAVES[how](p.page, p.context, url);
@@ -411,10 +481,27 @@ async function main() {
     await page.mouse.down();
     for (let i = 1; i <= 10; i++) await page.mouse.move(cx, cy - 150 + 30 * i);
     await page.mouse.up();
-    await page.waitForTimeout(1500);
+    await untilStill(page, 'the view stops', () => JSON.parse(Module.fieldlineState()).cameraTargetX);
     const cameraAfter = (await state(page)).cameraTargetX;
     check('a mouse drag slides the view', Math.abs(cameraAfter - cameraBefore) > 0.5,
       `camera x ${cameraBefore} -> ${cameraAfter}`);
+
+    // ---- a touch drag that starts on the money counter in the top bar slides the view ----
+    // As far as the same drag started on the farm does.
+    const slide = async (x, y) => {
+      const cdp = await context.newCDPSession(page);
+      const from = (await state(page)).cameraTargetX;
+      await drag(page, cdp, box.x + x, box.y + y, box.x + x, box.y + y + 100);
+      await cdp.detach();
+      await untilStill(page, 'the view stops', () => JSON.parse(Module.fieldlineState()).cameraTargetX);
+      return (await state(page)).cameraTargetX - from;
+    };
+    const onFarm = await slide(box.width / 2, box.height / 2);
+    const money = await page.evaluate(() => Module.fieldlineTargetPoint('money'));
+    const onMoney = money.error ? 0 : await slide(money.x, money.y);
+    check('a drag that starts on the money counter slides the view',
+      !money.error && onFarm > 0.5 && Math.abs(onMoney - onFarm) < 0.2 * onFarm,
+      `100 px from the farm: ${onFarm.toFixed(3)}, from the money counter at ${JSON.stringify(money)}: ${onMoney.toFixed(3)}`);
 
     // ---- a hidden page stops the game and its save is in the page storage ----
     const setVisibility = (v) => page.evaluate((v) => {
@@ -431,7 +518,7 @@ async function main() {
     check('a hidden page stops the game and saves', stillAt === hiddenAt && savedOnHide,
       `t ${hiddenAt} -> ${stillAt}, saved ${savedOnHide}`);
     await setVisibility('visible');
-    await page.waitForTimeout(500);
+    await until(page, 'the game runs again', (s, t) => s.t > t, stillAt);
     const shownAt = (await state(page)).t;
     check('a shown page resumes the game', shownAt > stillAt, `t ${stillAt} -> ${shownAt}`);
 
@@ -446,14 +533,15 @@ async function main() {
       return true;
     });
     check('the context can be lost on purpose', lose);
-    await until(page, 'the context is lost', () => document.getElementById('canvas').getContext('webgl2').isContextLost());
+    await page.waitForFunction(() => document.getElementById('canvas').getContext('webgl2').isContextLost(), null,
+      { timeout: HANG_MS });
     const lostAt = (await state(page)).t;
     await page.waitForTimeout(500);
     const lostStill = (await state(page)).t;
     check('a lost context pauses the game', lostStill === lostAt, `t ${lostAt} -> ${lostStill}`);
     await page.evaluate(() => window.fieldlineLoseContext.restoreContext());
-    await until(page, 'the game runs again', (t) => JSON.parse(Module.fieldlineState()).t > t, lostStill);
-    await page.waitForTimeout(500);
+    // A few frames drawn on the new context.
+    await until(page, 'the game runs again', (s, t) => s.t > t + 0.3, lostStill);
     const afterLoss = await state(page);
     const restoredGreen = await greenShare(page, 'context-restored.png');
     check('a restored context draws the farm again', restoredGreen > 0.15,
@@ -463,7 +551,7 @@ async function main() {
 
     // ---- offline: the service worker's copy starts the game ----
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await until(page, 'the worker controls the page', () => !!navigator.serviceWorker.controller);
+    await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: HANG_MS });
     const servedBefore = served.length;
     await context.setOffline(true);
     await page.reload();
@@ -474,6 +562,62 @@ async function main() {
     check('offline, a reload starts the game from the cached copy', s.sites[0].bought && fetched.length === 0,
       `bought ${s.sites[0].bought}, served past the cut: ${JSON.stringify(served.slice(servedBefore))}`);
     await context.setOffline(false);
+
+    // ---- a farm moves to the desktop and back: the settings panel's export and import ----
+    if (!fs.existsSync(simPath)) {
+      check('a farm exported by the page imports on the desktop and back', false,
+        `${simPath} is missing: build the tests or set FIELDLINE_SIM`);
+    } else {
+      await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
+      await waitForPlay(page);
+      // The clipboard is read from here: the page's read is answered later.
+      const clipboard = async () => {
+        for (const end = Date.now() + HANG_MS; Date.now() < end; await page.waitForTimeout(100)) {
+          const text = await page.evaluate(() => navigator.clipboard.readText());
+          if (text) return text;
+        }
+        return '';
+      };
+      await page.evaluate(() => navigator.clipboard.writeText(''));
+      await tap(page, 'settings');
+      await until(page, 'the settings panel opens', () => !Module.fieldlineTargetPoint('settings export').error);
+      await tap(page, 'settings export');
+      const fromPage = await clipboard();
+      const pageFarm = await state(page);
+      // The desktop's side: a fresh data folder, the driver's --import, its state and its --export.
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fieldline-e2e-'));
+      const sim = (args, input) => execFileSync(simPath, [...args, '--data-dir', dir],
+        { input, encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'] });
+      let desktopFarm = null, fromDesktop = '';
+      try {
+        sim(['--import', fromPage]);
+        desktopFarm = JSON.parse(sim([], 'wait 1\nstate\nquit\n').trim().split('\n').pop());
+        fromDesktop = sim(['--export']).trim();
+      } catch (e) {
+        console.log(`  fieldline-sim: ${e.message}`);
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+      check('a farm exported by the page imports on the desktop',
+        desktopFarm !== null && kept(desktopFarm) === kept(pageFarm),
+        `${kept(pageFarm)} -> ${desktopFarm && kept(desktopFarm)}`);
+      // Back into a page that plays a new game: the imported farm replaces it, and the page restarts on it.
+      if (!fromDesktop) throw new Error('fieldline-sim --export gave no line');
+      await page.goto(url + '?fresh');
+      await waitForPlay(page);
+      const before = await state(page);
+      await page.evaluate((t) => navigator.clipboard.writeText(t), fromDesktop);
+      await tap(page, 'settings');
+      await until(page, 'the settings panel opens', () => !Module.fieldlineTargetPoint('settings import').error);
+      const restarted = page.waitForEvent('load', { timeout: HANG_MS });
+      await tap(page, 'settings import');
+      await restarted;
+      await waitForStart(page);
+      const back = await state(page);
+      check('the desktop\'s export imports in the page through the settings panel',
+        fromDesktop.length > 0 && kept(before) !== kept(pageFarm) && kept(back) === kept(pageFarm),
+        `new game ${kept(before)} -> ${kept(back)}`);
+    }
 
     check('no page errors', errors.length === 0, errors.slice(0, 5).join(' | '));
     await context.close();

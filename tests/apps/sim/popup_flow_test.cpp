@@ -1,5 +1,13 @@
 // The popups played through the screen on the shipped farm: upgrades and
 // automation, recipes on the wall clock, and the reward for time away.
+//
+// Sections:
+//   the fixture
+//   upgrades and automation
+//   recipes
+//   the reward for time away
+//   recipes while the game is closed
+//   the settings panel and the money counter
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +19,10 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/sim/sim_driver.h"
+#include "apps/sim/sim_targets.h"
+#include "engine/app/clipboard.h"
+#include "engine/app/engine.h"
+#include "engine/app/screen.h"
 #include "engine/time/date_time.h"
 #include "fixtures/test_world.h"
 #include "game/core/farm.h"
@@ -21,10 +33,14 @@
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
+#include "game/save/save_manager.h"
+#include "game/save/save_transfer.h"
 
 using fixtures::TempDir;
 using fixtures::TestWorld;
 using nlohmann::json;
+
+// --- the fixture ---
 
 namespace {
 
@@ -69,6 +85,8 @@ class PopupFlow : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<sim::Sim> sim;
 };
+
+// --- upgrades and automation ---
 
 TEST_F(PopupFlow, UpgradeAndAutomationAreBoughtThroughTheFieldsPopup) {
   Open();
@@ -120,6 +138,8 @@ TEST_F(PopupFlow, UpgradeAndAutomationAreBoughtThroughTheFieldsPopup) {
   Tap("popup close");
 }
 
+// --- recipes ---
+
 TEST_F(PopupFlow, ARecipeCooksOnTheWallClockAndItsDishReachesTheStock) {
   Open();
   Give(1e6);
@@ -151,6 +171,8 @@ TEST_F(PopupFlow, ARecipeCooksOnTheWallClockAndItsDishReachesTheStock) {
   for (int i = 0; i < 60 * 20 && bakery->CurrentStockValue() == 0.0; ++i) sim->Frames(1);
   EXPECT_EQ(bakery->CurrentStockValue(), dish);
 }
+
+// --- the reward for time away ---
 
 TEST_F(PopupFlow, TimeAwayFromAnAutomatedFarmIsOfferedOncePaidAndClosed) {
   Open();
@@ -255,6 +277,8 @@ TEST_F(PopupFlow, NoRewardOpensNothing) {
 
 namespace {
 
+// --- recipes while the game is closed ---
+
 TEST_F(PopupFlow, AnAutomatedSlotClosedForAnHourCompletesOnceAndRestarts) {
   Open();
   Give(1e6);
@@ -276,6 +300,32 @@ TEST_F(PopupFlow, AnAutomatedSlotClosedForAnHourCompletesOnceAndRestarts) {
   EXPECT_TRUE(bakery->IsRecipePreparing(0)) << "and cooking again";
   const json s = State();
   EXPECT_GT(s["sites"][1]["slots"][0]["remaining"].get<double>(), 20.0);
+}
+
+// --- the settings panel and the money counter ---
+
+// The settings panel and the money counter are targets too (the browser
+// check touches them): the gear opens the panel, its export copies the farm,
+// its close shuts it, and the panel's buttons are gone with it.
+TEST_F(PopupFlow, TheSettingsPanelAndTheMoneyCounterAreTargets) {
+  Open();
+  std::string error;
+  const auto money = sim::ResolveTarget({"money"}, error);
+  ASSERT_TRUE(money) << error;
+  EXPECT_TRUE(money->onScreen);
+  EXPECT_GT(money->screen.y, 0.9f * static_cast<float>(engine::Screen::Height())) << "in the bar at the top";
+  EXPECT_FALSE(sim::ResolveTarget({"settings", "export"}, error));
+  EXPECT_NE(error.find("not open"), std::string::npos) << error;
+
+  Tap("site 0 unlock");
+  Tap("settings");
+  Tap("settings export");
+  const auto* clipboard = dynamic_cast<const engine::MemoryClipboard*>(&engine::Engine::Current().GetClipboard());
+  ASSERT_NE(clipboard, nullptr);
+  EXPECT_EQ(clipboard->Text(), ExportSaveText(*SaveManager::SaveContainer()));
+  EXPECT_TRUE(sim::ResolveTarget({"settings", "import"}, error)) << error;
+  Tap("settings close");
+  EXPECT_FALSE(sim::ResolveTarget({"settings", "import"}, error));
 }
 
 }  // namespace
