@@ -49,11 +49,6 @@ const char* kUsage =
     "                 [--gles] [--samples N]\n"
     "Plays Fieldline in a window; the left mouse button is one finger.\n";
 
-bool ParseSize(const char* text, int& w, int& h) {
-  char tail = 0;
-  return text && std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 && w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
-}
-
 using Clock = std::chrono::steady_clock;
 
 // The window's clipboard: GLFW answers at once.
@@ -159,7 +154,7 @@ int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, st
       if (!date) return err << "fieldline: --clock takes YYYY-MM-DDTHH:MM:SS\n", 2;
       o.game.clock = date;
     } else if (a == "--screen") {
-      if (!ParseSize(next(), o.windowWidth, o.windowHeight)) return err << "fieldline: --screen takes WIDTHxHEIGHT\n", 2;
+      if (!sim::ParseScreenSize(next(), o.windowWidth, o.windowHeight)) return err << "fieldline: --screen takes WIDTHxHEIGHT\n", 2;
     } else if (a == "--skip-onboarding") {
       o.game.skipOnboarding = true;
     } else if (a == "--script") {

@@ -500,8 +500,7 @@ int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ost
     } else if (a == "--screen") {
       const char* v = next();
       int w = 0, h = 0;
-      char tail = 0;
-      if (!v || std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384)
+      if (!ParseScreenSize(v, w, h))
         return err << "fieldline-sim: --screen takes WIDTHxHEIGHT\n", 2;
       o.screenWidth = w;
       o.screenHeight = h;

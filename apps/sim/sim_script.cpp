@@ -60,6 +60,12 @@ bool ParsePoint(std::string_view xs, std::string_view ys, const ScriptLimits& li
 
 }  // namespace
 
+bool ParseScreenSize(const char* text, int& w, int& h) {
+  char tail = 0;
+  return text && std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 && w >= 16 && h >= 16 && w <= 16384 &&
+         h <= 16384;
+}
+
 bool ParseNumber(std::string_view word, double& out) {
   if (word.empty() || word.size() > 64) return false;
   for (const char c : word) {

@@ -55,6 +55,10 @@ double FramesFor(double seconds, double dt);
 // years 1 to 9999.
 std::optional<engine::DateTime> ParseDateTime(const std::string& text);
 
+// Parses a screen size "WIDTHxHEIGHT", each side 16 to 16384 pixels, nothing
+// after it. False (w and h then unspecified) otherwise.
+bool ParseScreenSize(const char* text, int& w, int& h);
+
 // The last moment the wall clock may show: 9999-12-31 23:59:59.
 engine::DateTime LatestDate();
 

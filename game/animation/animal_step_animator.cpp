@@ -93,27 +93,16 @@ void AnimalStepAnimator::NextStep(int step) {
   step_motion::Stop(scaleTween_);
   step_motion::Stop(shakeRotationTween_);
   targetStep_ = step;
-  engine::Sequence s = step_motion::StepChange(
-      current->transform(), next->transform(), Times(),
-      [this, step, next] {
-        if (engine::GameObject* old = StepObject(currentStep_)) {
-          old->SetActive(false);
-          old->transform().SetLocalScale(engine::Vec3(1.0f));
-        }
-        next->transform().SetLocalScale(engine::Vec3(0.0f));
-        next->SetActive(true);
-        if (step != 2) RestartAnimation(step);
-        currentStep_ = step;
-      },
-      [this, step] {
-        scaleTween_.Reset();
-        if (step == 2) HarvestableAnimation();
-      });
-  s.SetLink(&gameObject());
-  s.OnKill([this, s] {
-    if (scaleTween_ == s) scaleTween_.Reset();
+  StartStepChange(scaleTween_, current->transform(), next->transform(), Times(), step, [this, step, next] {
+    if (engine::GameObject* old = StepObject(currentStep_)) {
+      old->SetActive(false);
+      old->transform().SetLocalScale(engine::Vec3(1.0f));
+    }
+    next->transform().SetLocalScale(engine::Vec3(0.0f));
+    next->SetActive(true);
+    if (step != 2) RestartAnimation(step);
+    currentStep_ = step;
   });
-  scaleTween_ = s;
   StepChanged.Invoke(step);
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 
 namespace step_motion {
@@ -58,3 +59,17 @@ engine::Sequence HarvestableLoop(engine::Transform& visual, float pause, float s
 }
 
 }  // namespace step_motion
+
+void BaseStepAnimator::StartStepChange(engine::TweenHandle& scaleTween, engine::Transform& from,
+                                       engine::Transform& to, const step_motion::ScaleTimes& times, int step,
+                                       engine::TweenCallback swap) {
+  engine::Sequence s = step_motion::StepChange(from, to, times, std::move(swap), [this, &scaleTween, step] {
+    scaleTween.Reset();
+    if (step == 2) HarvestableAnimation();
+  });
+  s.SetLink(&gameObject());
+  s.OnKill([&scaleTween, s] {
+    if (scaleTween == s) scaleTween.Reset();
+  });
+  scaleTween = s;
+}

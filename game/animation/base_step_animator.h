@@ -4,6 +4,10 @@
 #include "engine/scene/component.h"
 #include "engine/tween/tween.h"
 
+namespace step_motion {
+struct ScaleTimes;
+}
+
 // What a plot tells the crop it grows. Steps are 0 (just spawned), 1 (half
 // grown) and 2 (harvestable); each kind shows them its own way.
 class BaseStepAnimator : public engine::Component {
@@ -22,6 +26,13 @@ class BaseStepAnimator : public engine::Component {
  protected:
   // The idle wobble of a crop waiting for its harvest, started at step 2.
   virtual void HarvestableAnimation() = 0;
+
+  // Starts the change to `step` and keeps it in `scaleTween`: after the delay
+  // `from` shrinks, `swap` puts the new visual in place, `to` grows. The handle
+  // is cleared when the change ends or is killed; a change to step 2 starts
+  // the idle wobble at its end. The sequence is linked to this object.
+  void StartStepChange(engine::TweenHandle& scaleTween, engine::Transform& from, engine::Transform& to,
+                       const step_motion::ScaleTimes& times, int step, engine::TweenCallback swap);
 };
 
 // The tweened motions every crop kind shares. Each returns a sequence that is

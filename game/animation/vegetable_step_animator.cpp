@@ -37,22 +37,11 @@ void VegetableStepAnimator::NextStep(int step) {
   step_motion::Stop(shakeRotationTween_);
   targetStep_ = step;
   engine::Transform& visual = mesh->transform();
-  engine::Sequence s = step_motion::StepChange(
-      visual, visual, Times(),
-      [this, step] {
-        ShowMesh(step);
-        mesh->transform().SetLocalScale(engine::Vec3(0.0f));
-        currentStep_ = step;
-      },
-      [this, step] {
-        scaleTween_.Reset();
-        if (step == 2) HarvestableAnimation();
-      });
-  s.SetLink(&gameObject());
-  s.OnKill([this, s] {
-    if (scaleTween_ == s) scaleTween_.Reset();
+  StartStepChange(scaleTween_, visual, visual, Times(), step, [this, step] {
+    ShowMesh(step);
+    mesh->transform().SetLocalScale(engine::Vec3(0.0f));
+    currentStep_ = step;
   });
-  scaleTween_ = s;
 }
 
 void VegetableStepAnimator::ForceStep(int step) {

@@ -76,17 +76,19 @@ float Seller::WorkTime(double amount) const {
   return static_cast<float>(amount / maxLoad_) * CollectTime;
 }
 
+bool Seller::StepLoadBar(float& elapsed, float waitTime) const {
+  if (!(elapsed < waitTime)) return false;
+  if (loadBar) loadBar->SetCompletion(elapsed / waitTime);
+  elapsed += engine::Time::DeltaTime();
+  return true;
+}
+
 engine::Routine Seller::CollectRoutine() {
   if (loadBar) loadBar->Show();
   // The barn's load is read once, now; it is taken when the collect ends.
   const double amount = barn_ ? std::min(maxLoad_, barn_->CurrentLoad()) : 0.0;
   const float waitTime = WorkTime(amount);
-  float elapsed = 0.0f;
-  while (elapsed < waitTime) {
-    if (loadBar) loadBar->SetCompletion(elapsed / waitTime);
-    elapsed += engine::Time::DeltaTime();
-    co_await engine::NextFrame();
-  }
+  for (float elapsed = 0.0f; StepLoadBar(elapsed, waitTime);) co_await engine::NextFrame();
   if (loadBar) loadBar->Hide();
   if (barn_) barn_->RemoveLoad(amount);
   SetCurrentStock(amount);
@@ -96,12 +98,7 @@ engine::Routine Seller::CollectRoutine() {
 engine::Routine Seller::SaleRoutine() {
   if (loadBar) loadBar->Show();
   const float waitTime = WorkTime(CurrentStock());
-  float elapsed = 0.0f;
-  while (elapsed < waitTime) {
-    if (loadBar) loadBar->SetCompletion(elapsed / waitTime);
-    elapsed += engine::Time::DeltaTime();
-    co_await engine::NextFrame();
-  }
+  for (float elapsed = 0.0f; StepLoadBar(elapsed, waitTime);) co_await engine::NextFrame();
   if (loadBar) loadBar->Hide();
   if (package) package->Release();
   if (sellerManager_) sellerManager_->Sell(CurrentStock());

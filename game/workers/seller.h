@@ -49,6 +49,9 @@ class Seller : public Worker {
   // Seconds of work for `amount`: CollectTime per full load, the ratio taken
   // in single precision. Nothing to carry (or no load set) takes no time.
   float WorkTime(double amount) const;
+  // One frame of waiting under the load bar: shows how far `elapsed` is into
+  // `waitTime` and adds the frame's time. False once the wait is over.
+  bool StepLoadBar(float& elapsed, float waitTime) const;
   engine::Routine CollectRoutine();
   engine::Routine SaleRoutine();
 

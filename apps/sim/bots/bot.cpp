@@ -391,8 +391,7 @@ int BotMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ++i;
     } else if (a == "--screen") {
       int w = 0, h = 0;
-      char tail = 0;
-      if (!v || std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384)
+      if (!sim::ParseScreenSize(v, w, h))
         return err << "fieldline-sim: --screen takes WIDTHxHEIGHT\n", 2;
       o.screenWidth = w;
       o.screenHeight = h;

@@ -44,20 +44,13 @@ using nlohmann::json;
 
 namespace {
 
-content::GameSetup Shipped() {
-  content::GameSetup setup = content::ShippedSetup();
-  setup.skipOnboarding = true;
-  setup.analyticsInitDelay = 0.0f;
-  return setup;
-}
-
 class PopupFlow : public ::testing::Test {
  protected:
   void Open(std::optional<engine::DateTime> clock = std::nullopt) {
     sim::SimOptions o;
     o.dataDir = dir.Path();
     o.clock = clock.value_or(TestWorld::StartDate());
-    sim = std::make_unique<sim::Sim>(std::move(o), Shipped());
+    sim = std::make_unique<sim::Sim>(std::move(o), fixtures::ShippedSkipTutorial());
     sim->Wait(2.0);
   }
   // Quits, then opens the game again `seconds` of wall clock after the quit.
@@ -68,7 +61,7 @@ class PopupFlow : public ::testing::Test {
     sim::SimOptions o;
     o.dataDir = dir.Path();
     o.clock = quitAt.AddSeconds(seconds);
-    sim = std::make_unique<sim::Sim>(std::move(o), Shipped());
+    sim = std::make_unique<sim::Sim>(std::move(o), fixtures::ShippedSkipTutorial());
   }
   void Tap(const std::string& target) {
     std::istringstream in(target);

@@ -29,17 +29,10 @@ using State = Worker::WorkerBehaviourType;
 
 namespace {
 
-content::GameSetup Shipped() {
-  content::GameSetup setup = content::ShippedSetup();
-  setup.skipOnboarding = true;
-  setup.analyticsInitDelay = 0.0f;
-  return setup;
-}
-
 class ProductionTest : public ::testing::Test {
  protected:
   void Open() {
-    world = std::make_unique<TestWorld>(dir.Path(), Shipped());
+    world = std::make_unique<TestWorld>(dir.Path(), fixtures::ShippedSkipTutorial());
     world->Wait(2.0);  // the farm is loaded and the screen uncovered
   }
   sim::Sim& Sim() { return world->Sim(); }
@@ -162,7 +155,7 @@ TEST_F(ProductionTest, AnAutomatedChainEarnsWithoutTapsAndOffline) {
   sim::SimOptions o;
   o.dataDir = dir.Path();
   o.clock = savedAt.AddSeconds(2 * 3600.0);
-  sim = std::make_unique<sim::Sim>(std::move(o), Shipped());
+  sim = std::make_unique<sim::Sim>(std::move(o), fixtures::ShippedSkipTutorial());
   sim->Frames(1);
   const double reward = Farm::Current()->GetOfflineReward();
   const int away = Farm::Current()->SecondStrikesLastSavedDateTime();

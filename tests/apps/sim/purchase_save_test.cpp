@@ -40,20 +40,13 @@ class CountingMirror : public engine::files::Mirror {
   std::map<std::string, int> writes;
 };
 
-content::GameSetup Shipped() {
-  content::GameSetup setup = content::ShippedSetup();
-  setup.skipOnboarding = true;
-  setup.analyticsInitDelay = 0.0f;
-  return setup;
-}
-
 class PurchaseSave : public ::testing::Test {
  protected:
   void Open(double awaySeconds = 0.0) {
     sim::SimOptions o;
     o.dataDir = dir.Path();
     o.clock = TestWorld::StartDate().AddSeconds(awaySeconds);
-    sim = std::make_unique<sim::Sim>(std::move(o), Shipped());
+    sim = std::make_unique<sim::Sim>(std::move(o), fixtures::ShippedSkipTutorial());
     sim->Wait(2.0);
   }
   // A tap through the screen; no frame runs after the one that handles it.

@@ -23,6 +23,7 @@
 #include "apps/sim/sim_driver.h"
 #include "engine/app/engine.h"
 #include "engine/storage/save_store.h"
+#include "fixtures/late_game_save.h"
 #include "fixtures/test_world.h"
 #include "game/content/farm_design.h"
 #include "game/content/game_scene.h"
@@ -56,33 +57,15 @@ std::string ReadFile(const std::string& path) {
 // market high, the tutorial done, no time away; money for a few purchases
 // of the first field, on the scale of what the farm earns in the script.
 void WriteLateGameSave(const std::string& dataDir, const content::FarmDesign& farm) {
-  engine::Engine scratch;  // the container stamps its dates from the running engine's clock
-  SaveContainer save;
-  save.isFirstLaunch = false;
-  save.progression.money = 5e37;
-  save.progression.onBoardingStep = OnboardingManager::OnBoardingCompleted;
-  save.progression.savedDateTime = fixtures::TestWorld::StartDate();
-  SavedFarm f;
-  f.barnData = SavedBarn{2390, true, 0.0};
-  f.sellersData = SavedSellerManager{2390, true};
-  int crop = 0;
-  for (const content::SiteDesign& site : farm.sites) {
-    if (site.kind == content::SiteKind::Crop) {
-      // The first field low enough that the money buys a few of its levels.
-      const int level = crop == 0 ? 540 : 790 - 5 * crop;
-      ++crop;
-      f.farmFieldsData.push_back(SavedFarmField{true, true, level, 0.0, 9});
-    } else {
-      SavedTimedResourceField t;
-      t.isUnlocked = true;
-      t.numberOfRecipeAutomatized = SavedTimedResourceField::SlotCount;
-      t.upgradeLevel = 780;
-      f.timedResourceFieldsData.push_back(t);
-    }
-  }
-  save.progression.farmsData.push_back(std::move(f));
-  engine::SaveStore store(dataDir);
-  store.Save("studioSave", ToJson(save));
+  fixtures::LateGameLevels levels;
+  levels.money = 5e37;
+  levels.onBoardingStep = OnboardingManager::OnBoardingCompleted;
+  levels.barnLevel = 2390;
+  levels.marketLevel = 2390;
+  levels.buildingLevel = 780;
+  // The first field low enough that the money buys a few of its levels.
+  levels.cropLevel = [](int crop) { return crop == 0 ? 540 : 790 - 5 * crop; };
+  fixtures::WriteLateGameSave(dataDir, {farm}, levels, fixtures::TestWorld::StartDate());
 }
 
 // One line per frame: every walking agent in a fixed order (each site's

@@ -22,16 +22,10 @@
 
 using fixtures::TempDir;
 using fixtures::TestWorld;
+using fixtures::Words;
 using nlohmann::json;
 
 namespace {
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
 
 class TapTiming : public ::testing::Test {
  protected:

@@ -26,18 +26,12 @@
 
 using fixtures::TempDir;
 using fixtures::TestWorld;
+using fixtures::Words;
 using nlohmann::json;
 
 namespace {
 
 // --- following the hand --------------------------------------------------------------------------
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
 
 class TutorialPlay : public ::testing::Test {
  protected:

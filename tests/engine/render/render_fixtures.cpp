@@ -1,21 +1,13 @@
 #include "render_fixtures.h"
 
-#include <atomic>
-#include <filesystem>
-#include <unistd.h>
-
-#include "engine/app/engine.h"
-#include "engine/storage/save_store.h"
 #include "game/content/farm_design.h"
 #include "game/content/game_scene.h"
 #include "game/core/farm.h"
 #include "game/workers/seller_manager.h"
 #include "game/content/looks.h"
-#include "game/save/save_container.h"
+#include "tests/fixtures/late_game_save.h"
 
 namespace render_fixtures {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,52 +15,18 @@ constexpr int kMarketLevel = 2396;
 const engine::DateTime kStartDate = engine::DateTime::FromCivil(2026, 3, 1, 12, 0, 0);
 
 void WriteLateGameSave(const std::string& dataDir) {
-  const content::GameDesign design = content::LoadShippedGame();
-  // The container stamps its dates from the running engine's clock.
-  engine::EngineOptions eo;
-  engine::Engine scratch(std::move(eo));
-  SaveContainer save;
-  save.isFirstLaunch = false;
-  save.progression.money = 1e300;  // top levels cost astronomical sums
-  save.progression.onBoardingStep = 100;
-  save.progression.savedDateTime = kStartDate;  // no time away: no offline reward to collect
-  for (const content::FarmDesign& farm : design.farms) {
-    SavedFarm f;
-    f.barnData = SavedBarn{2400, true, 0.0};
-    // A loaded market sends one seller; each level bought after adds one up to four.
-    f.sellersData = SavedSellerManager{kMarketLevel, true};
-    for (const content::SiteDesign& site : farm.sites) {
-      if (site.kind == content::SiteKind::Crop) {
-        f.farmFieldsData.push_back(SavedFarmField{true, true, 800, 0.0, 9});
-      } else {
-        SavedTimedResourceField t;
-        t.isUnlocked = true;
-        t.numberOfRecipeAutomatized = SavedTimedResourceField::SlotCount;
-        t.upgradeLevel = 800;
-        f.timedResourceFieldsData.push_back(t);
-      }
-    }
-    save.progression.farmsData.push_back(std::move(f));
-  }
-  engine::SaveStore store(dataDir);
-  store.Save("studioSave", ToJson(save));
+  fixtures::LateGameLevels levels;
+  levels.money = 1e300;  // top levels cost astronomical sums
+  levels.onBoardingStep = 100;
+  levels.barnLevel = 2400;
+  // A loaded market sends one seller; each level bought after adds one up to four.
+  levels.marketLevel = kMarketLevel;
+  levels.buildingLevel = 800;
+  levels.cropLevel = [](int) { return 800; };
+  fixtures::WriteLateGameSave(dataDir, content::LoadShippedGame().farms, levels, kStartDate);
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  path_ = (fs::temp_directory_path() / ("fieldline-render-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(counter++)))
-              .string();
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
 
 const engine::render::FontAtlas& Font() {
   static const engine::render::FontAtlas font;

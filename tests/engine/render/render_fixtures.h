@@ -7,20 +7,11 @@
 #include "apps/sim/sim_driver.h"
 #include "engine/render/font.h"
 #include "engine/scene/look_catalog.h"
+#include "tests/fixtures/temp_dir.h"
 
 namespace render_fixtures {
 
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using fixtures::TempDir;
 
 // Baked on first use and kept for the whole run.
 const engine::render::FontAtlas& Font();
