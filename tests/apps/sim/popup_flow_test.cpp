@@ -47,10 +47,7 @@ namespace {
 class PopupFlow : public ::testing::Test {
  protected:
   void Open(std::optional<engine::DateTime> clock = std::nullopt) {
-    sim::SimOptions o;
-    o.dataDir = dir.Path();
-    o.clock = clock.value_or(TestWorld::StartDate());
-    sim = std::make_unique<sim::Sim>(std::move(o), fixtures::ShippedSkipTutorial());
+    sim = fixtures::OpenShipped(dir.Path(), clock.value_or(TestWorld::StartDate()));
     sim->Wait(2.0);
   }
   // Quits, then opens the game again `seconds` of wall clock after the quit.
@@ -58,17 +55,11 @@ class PopupFlow : public ::testing::Test {
     const engine::DateTime quitAt = engine::Clock::Now();
     sim->Quit();
     sim.reset();
-    sim::SimOptions o;
-    o.dataDir = dir.Path();
-    o.clock = quitAt.AddSeconds(seconds);
-    sim = std::make_unique<sim::Sim>(std::move(o), fixtures::ShippedSkipTutorial());
+    sim = fixtures::OpenShipped(dir.Path(), quitAt.AddSeconds(seconds));
   }
   void Tap(const std::string& target) {
-    std::istringstream in(target);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
     std::string error;
-    ASSERT_TRUE(sim->Tap(words, error)) << target << ": " << error;
+    ASSERT_TRUE(sim->Tap(fixtures::Words(target), error)) << target << ": " << error;
     sim->Wait(0.5);  // popups open and close in 0.4 s
   }
   json State() { return json::parse(sim->State().dump()); }

@@ -152,10 +152,7 @@ TEST_F(ProductionTest, AnAutomatedChainEarnsWithoutTapsAndOffline) {
   const engine::DateTime savedAt = engine::Clock::Now();
   world->Sim().Quit();
   world.reset();
-  sim::SimOptions o;
-  o.dataDir = dir.Path();
-  o.clock = savedAt.AddSeconds(2 * 3600.0);
-  sim = std::make_unique<sim::Sim>(std::move(o), fixtures::ShippedSkipTutorial());
+  sim = fixtures::OpenShipped(dir.Path(), savedAt.AddSeconds(2 * 3600.0));
   sim->Frames(1);
   const double reward = Farm::Current()->GetOfflineReward();
   const int away = Farm::Current()->SecondStrikesLastSavedDateTime();

@@ -43,19 +43,13 @@ class CountingMirror : public engine::files::Mirror {
 class PurchaseSave : public ::testing::Test {
  protected:
   void Open(double awaySeconds = 0.0) {
-    sim::SimOptions o;
-    o.dataDir = dir.Path();
-    o.clock = TestWorld::StartDate().AddSeconds(awaySeconds);
-    sim = std::make_unique<sim::Sim>(std::move(o), fixtures::ShippedSkipTutorial());
+    sim = fixtures::OpenShipped(dir.Path(), TestWorld::StartDate().AddSeconds(awaySeconds));
     sim->Wait(2.0);
   }
   // A tap through the screen; no frame runs after the one that handles it.
   void Tap(const std::string& target) {
-    std::istringstream in(target);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
     std::string error;
-    ASSERT_TRUE(sim->Tap(words, error)) << target << ": " << error;
+    ASSERT_TRUE(sim->Tap(fixtures::Words(target), error)) << target << ": " << error;
   }
   json Stored() const {
     const auto text = engine::files::ReadAll(dir.File("save.json"));
