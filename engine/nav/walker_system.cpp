@@ -26,7 +26,13 @@ constexpr float kArriveEpsilon = 1e-4f;
 // quaternions' parts) has turned: the smooth turn rests until the next leg.
 constexpr float kFaced = 1e-5f;
 
-float FlatDistance(const Vec3& a, const Vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
+// A plain square root: the flat distances here are far from overflow, and
+// hypot's guard costs more than the rest of a step.
+float FlatDistance(const Vec3& a, const Vec3& b) {
+  const float dx = b.x - a.x;
+  const float dz = b.z - a.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
 
 // --- paths and facing ----------------------------------------------------------------------------
 
