@@ -475,6 +475,24 @@ std::uint32_t g_timelineEpoch = 1;
 
 void TimelineChanged() { ++g_timelineEpoch; }
 
+namespace {
+// Advance's quiet stretch without the call, for the manager's loop: most
+// sequences of a busy farm wait in a pause (the idle loops of ripe crops).
+// False when the step needs the whole of Advance.
+bool AdvanceQuietly(TweenNode& n, float dt) {
+  if (!n.started || n.completed || n.onUpdate || n.quietEpoch != g_timelineEpoch) return false;
+  if (n.loopType == LoopType::Yoyo && n.loopsDone % 2 == 1) return false;
+  const float rest = std::max(0.0f, dt);
+  const float d = LoopLength(n);
+  if (n.loops < 0 && d > 0.0f && rest > 64.0f * d) return false;
+  const float target = n.u + rest;
+  if (d <= 0.0f || target >= d || !(target < n.quietUntil)) return false;
+  ++n.stamp;
+  n.u = target;
+  return true;
+}
+}  // namespace
+
 std::shared_ptr<TweenNode> MakeNode() { return std::allocate_shared<TweenNode>(pool::Allocator<TweenNode>()); }
 
 
@@ -633,6 +651,7 @@ void TweenManager::Update(float dt, float unscaledDt) {
       step = -node->delayLeft;
       node->delayLeft = 0.0f;
     }
+    if (detail::AdvanceQuietly(*node, step)) continue;
     detail::Advance(*node, step, false);
     if (node->completed && !node->killed) detail::Finish(*node);
   }
