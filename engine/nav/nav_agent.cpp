@@ -71,16 +71,7 @@ bool NavAgent::SetDestination(const Vec3& target) {
   return true;
 }
 
-void NavAgent::ResetPath() {
-  WalkerData& w = Data();
-  w.pending = false;
-  w.hasPath = false;
-  w.corners.clear();
-  w.next = 0;
-  w.remaining = 0.0f;
-  w.currentSpeed = 0.0f;
-  w.velocity = Vec3(0.0f);
-}
+void NavAgent::ResetPath() { WalkerSystem::DropPath(Data()); }
 
 bool NavAgent::Warp(const Vec3& position) {
   const NavSurface* surface = NavSurface::FindNearest(gameObject().GetScene(), position, kSurfaceReach);

@@ -26,25 +26,31 @@ constexpr float kArriveEpsilon = 1e-4f;
 // quaternions' parts) has turned: the smooth turn rests until the next leg.
 constexpr float kFaced = 1e-5f;
 
-float FlatDistance(const Vec3& a, const Vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
+// A plain square root: the flat distances here are far from overflow, and
+// hypot's guard costs more than the rest of a step.
+float FlatDistance(const Vec3& a, const Vec3& b) {
+  const float dx = b.x - a.x;
+  const float dz = b.z - a.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
 
 // --- paths and facing ----------------------------------------------------------------------------
 
+// Summed front to back from the cached leg lengths, the order the lengths
+// were once summed in from the corners.
 float PathRemaining(const WalkerData& w, const Vec3& from) {
   if (w.next >= w.corners.size()) return 0.0f;
   float total = FlatDistance(from, w.corners[w.next]);
-  for (std::size_t k = w.next + 1; k < w.corners.size(); ++k) total += FlatDistance(w.corners[k - 1], w.corners[k]);
+  for (std::size_t k = w.next + 1; k < w.corners.size(); ++k) total += w.legs[k];
   return total;
 }
 
-void DropPath(WalkerData& w) {
-  w.pending = false;
-  w.hasPath = false;
-  w.corners.clear();
-  w.next = 0;
-  w.remaining = 0.0f;
-  w.currentSpeed = 0.0f;
-  w.velocity = Vec3(0.0f);
+// The corners' leg lengths, worked out once per path.
+void MeasureLegs(WalkerData& w) {
+  w.legs.resize(w.corners.size());
+  if (w.legs.empty()) return;
+  w.legs[0] = 0.0f;
+  for (std::size_t k = 1; k < w.corners.size(); ++k) w.legs[k] = FlatDistance(w.corners[k - 1], w.corners[k]);
 }
 
 // Walks `distance` along the path from `pos`; returns the direction of the last leg walked.
@@ -72,18 +78,19 @@ void ResolvePath(WalkerData& w, NavAgent& agent) {
   const Vec3 pos = agent.transform().Position();
   const NavSurface* surface = NavSurface::FindNearest(agent.gameObject().GetScene(), pos, NavAgent::kSurfaceReach);
   if (!surface) {
-    DropPath(w);
+    WalkerSystem::DropPath(w);
     return;
   }
   Vec3 start;
   surface->SamplePosition(pos, start, std::numeric_limits<float>::infinity());
   w.destination = surface->NearestConnected(start, w.destination);
   if (!surface->FindPath(start, w.destination, w.corners)) {
-    DropPath(w);
+    WalkerSystem::DropPath(w);
     return;
   }
   // Standing just off the walkable area: step onto it first.
   if (FlatDistance(start, pos) > kArriveEpsilon) w.corners.insert(w.corners.begin(), start);
+  MeasureLegs(w);
   w.pathHeight = surface->Height();
   w.next = 0;
   w.hasPath = true;
@@ -159,6 +166,17 @@ void FaceSmoothly(WalkerData& w, Transform& t, float dt) {
 
 // --- walkers -------------------------------------------------------------------------------------
 
+void WalkerSystem::DropPath(WalkerData& w) {
+  w.pending = false;
+  w.hasPath = false;
+  w.corners.clear();
+  w.legs.clear();
+  w.next = 0;
+  w.remaining = 0.0f;
+  w.currentSpeed = 0.0f;
+  w.velocity = Vec3(0.0f);
+}
+
 WalkerHandle WalkerSystem::Create(NavAgent& agent) {
   std::uint32_t index;
   if (!free_.empty()) {
@@ -170,10 +188,13 @@ WalkerHandle WalkerSystem::Create(NavAgent& agent) {
   }
   WalkerData& w = slots_[index];
   const std::uint32_t generation = w.generation + 1;
-  std::vector<Vec3> corners = std::move(w.corners);  // keep the capacity
+  std::vector<Vec3> corners = std::move(w.corners);  // keep the capacities
+  std::vector<float> legs = std::move(w.legs);
   corners.clear();
+  legs.clear();
   w = WalkerData{};
   w.corners = std::move(corners);
+  w.legs = std::move(legs);
   w.generation = generation;
   w.agent = &agent;
   w.live = true;
@@ -267,7 +288,7 @@ void WalkerSystem::StepOne(std::uint32_t index, float dt, std::int64_t frame) {
     Vec3 pos = w.position;
     const float toStop = w.pathLeft - w.stoppingDistance;
     if (toStop <= kArriveEpsilon) {  // at the stop point: halt and drop the path
-      DropPath(w);
+      WalkerSystem::DropPath(w);
     } else {
       // Speed toward the target speed, capped by what still allows braking in time.
       const float accel = std::max(w.acceleration, 1e-3f);

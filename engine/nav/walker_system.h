@@ -39,6 +39,7 @@ struct WalkerData {
 
   // Path.
   std::vector<Vec3> corners;
+  std::vector<float> legs;  // legs[k]: flat length from corners[k - 1] to corners[k] (legs[0] unused)
   std::uint32_t next = 0;
   Vec3 position{0.0f};  // world position while walking; the transform follows it
   Vec3 destination{0.0f};
@@ -133,6 +134,8 @@ class WalkerSystem : public RoutineStepGuest {
   std::size_t ListedCount() const { return listed_.size(); }
 
   static bool WalkEnded(const WalkerData& w);
+  // Forgets the path (pending or walked) and halts; the capacity is kept.
+  static void DropPath(WalkerData& w);
 
  private:
   void StepOne(std::uint32_t index, float dt, std::int64_t frame);

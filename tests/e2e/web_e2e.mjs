@@ -50,9 +50,6 @@ const SEED = Number(process.env.SEED || Date.now() % 100000);
 // HANG_MS only catches a page that stopped running altogether.
 const GAME_S = 60;
 const HANG_MS = 300000;
-// SLOW=N runs the pages on a CPU slowed N times (Chromium's throttling): a
-// busy machine, on demand.
-const SLOW = Number(process.env.SLOW || 1);
 
 // A small seeded generator: the random moments of a run can be replayed.
 let seed = SEED;
@@ -315,7 +312,7 @@ async function main() {
     if (!fs.existsSync(path.join(siteDir, f))) throw new Error(`${path.join(siteDir, f)} is missing: run tools/build-web`);
   }
   fs.mkdirSync(shotsDir, { recursive: true });
-  console.log(`seed ${SEED}, ${TRIALS} reloads after a purchase${SLOW > 1 ? `, CPU slowed ${SLOW} times` : ''}`);
+  console.log(`seed ${SEED}, ${TRIALS} reloads after a purchase`);
   const server = await serve(siteDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const args = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
@@ -325,10 +322,6 @@ async function main() {
   const watch = (page) => {
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-    if (SLOW > 1) {
-      page.context().newCDPSession(page)
-        .then((cdp) => cdp.send('Emulation.setCPUThrottlingRate', { rate: SLOW })).catch(() => {});
-    }
   };
   try {
     // A portrait phone: touch, three device pixels per CSS pixel. "?fresh"
