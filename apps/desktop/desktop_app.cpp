@@ -144,10 +144,8 @@ int ParseOptions(int argc, char** argv, DesktopOptions& o, std::ostream& out, st
       o.game.dataDir = v;
     } else if (a == "--seed") {
       const char* v = next();
-      char* end = nullptr;
       if (!v || !*v) return err << "fieldline: --seed needs a number\n", 2;
-      o.game.seed = std::strtoull(v, &end, 10);
-      if (*end) return err << "fieldline: bad seed '" << v << "'\n", 2;
+      if (!sim::ParseSeed(v, o.game.seed)) return err << "fieldline: bad seed '" << v << "'\n", 2;
     } else if (a == "--clock") {
       const char* v = next();
       auto date = v ? sim::ParseDateTime(v) : std::nullopt;

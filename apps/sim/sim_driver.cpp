@@ -480,11 +480,7 @@ int SimMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ost
     } else if (a == "--seed") {
       const char* v = next();
       if (!v) return err << "fieldline-sim: --seed needs a number\n", 2;
-      // Digits only: strtoull would take "-1" as the largest number.
-      char* end = nullptr;
-      errno = 0;
-      o.seed = std::strtoull(v, &end, 10);
-      if (!*v || *end || errno == ERANGE || !std::isdigit(static_cast<unsigned char>(*v)))
+      if (!ParseSeed(v, o.seed))
         return err << "fieldline-sim: bad seed '" << v << "': --seed takes a whole number from 0 to "
                    << std::numeric_limits<std::uint64_t>::max() << "\n", 2;
     } else if (a == "--clock") {

@@ -66,6 +66,14 @@ bool ParseScreenSize(const char* text, int& w, int& h) {
          h <= 16384;
 }
 
+bool ParseSeed(const char* text, std::uint64_t& seed) {
+  if (!text || !std::isdigit(static_cast<unsigned char>(*text))) return false;
+  char* end = nullptr;
+  errno = 0;
+  seed = std::strtoull(text, &end, 10);
+  return !*end && errno != ERANGE;
+}
+
 bool ParseNumber(std::string_view word, double& out) {
   if (word.empty() || word.size() > 64) return false;
   for (const char c : word) {

@@ -59,6 +59,10 @@ std::optional<engine::DateTime> ParseDateTime(const std::string& text);
 // after it. False (w and h then unspecified) otherwise.
 bool ParseScreenSize(const char* text, int& w, int& h);
 
+// Parses a random seed: digits only, 0 to the largest 64-bit number (strtoull
+// alone would take "-1" as that largest number). False otherwise.
+bool ParseSeed(const char* text, std::uint64_t& seed);
+
 // The last moment the wall clock may show: 9999-12-31 23:59:59.
 engine::DateTime LatestDate();
 

@@ -44,8 +44,8 @@ TEST(DesktopOptions, ReadWindowScriptAndScreenshot) {
 
 TEST(DesktopOptions, RejectBadLinesWithAMessage) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--screen", "wide"},   {"--screen", "10x10"},  {"--seed", "x1"},          {"--after", "-1"},
-      {"--after", "2"},       {"--screenshot"},       {"--clock", "yesterday"},  {"--data-dir", ""},
+      {"--screen", "wide"},   {"--screen", "10x10"},  {"--seed", "x1"},          {"--seed", "-1"},
+      {"--seed", "99999999999999999999"},             {"--after", "-1"},         {"--after", "2"},       {"--screenshot"},       {"--clock", "yesterday"},  {"--data-dir", ""},
       {"--fullscreen"},       {"--script"},           {"--samples", "-1"},       {"--samples", "17"},
       {"--samples", "4x"}};
   for (const auto& args : bad) {
