@@ -5,29 +5,30 @@
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
 #include "engine/app/log.h"
-#include "engine/input/event_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/tween/tween_manager.h"
 #include "game/core/farm.h"
+#include "game/core/farm_screen.h"
 #include "game/core/game_resources.h"
 #include "game/input/camera_controller.h"
 #include "game/input/input_manager.h"
 #include "game/save/save_manager.h"
-#include "game/ui/ui_item.h"
-#include "game/ui/ui_manager.h"
-#include "game/ui/ui_offline_reward_popup.h"
-#include "game/ui/ui_transition.h"
 
 void GameManager::Awake() {
   instance_ = this;
+  RegisterPurse();
+  // The counter shows the money before anyone else hears of the change; every paid purchase
+  // is saved at the end of its frame.
+  moneyShown_ = MoneyChanged.Subscribe([this] { FarmScreen::MoneyShown.Invoke(Money()); });
+  paid_ = Paid.Subscribe([] { SaveManager::RequestPurchaseSave(); });
   engine::Application::SetTargetFrameRate(60);
   engine::Application::SetVSyncCount(0);
   gameResources_ = GameResources::Instance();
-  uiManager_ = UIManager::Instance();
 }
 
 void GameManager::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
+  UnregisterPurse();
 }
 
 void GameManager::Start() { LoadData(); }
@@ -38,32 +39,14 @@ void GameManager::SetCurrentState(GameState state) {
   StateChanged.Invoke(state);
 }
 
-bool GameManager::HasEnoughMoney(double value) const { return value <= Money(); }
-
-void GameManager::IncreaseMoney(double amount) {
-  const double a = amount > 0.0 ? amount : 0.0;
-  data_->money += a;
-  if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
-  MoneyChanged.Invoke();
-}
-
-void GameManager::DecreaseMoney(double amount) {
-  const double a = amount > 0.0 ? amount : 0.0;
-  data_->money -= a;
-  if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
-  MoneyChanged.Invoke();
-  // Every paid purchase comes through here: the purchase is saved at the end of the frame.
-  SaveManager::RequestPurchaseSave();
-}
-
 void GameManager::EnableInputs() {
   if (InputManager* input = InputManager::Instance()) input->SetEnabled(true);
-  if (uiManager_) uiManager_->EventSystem().SetEnabled(true);
+  FarmScreen::TapsEnabled.Invoke(true);
 }
 
 void GameManager::DisableInput() {
   if (InputManager* input = InputManager::Instance()) input->SetEnabled(false);
-  if (uiManager_) uiManager_->EventSystem().SetEnabled(false);
+  FarmScreen::TapsEnabled.Invoke(false);
 }
 
 void GameManager::LoadData() {
@@ -72,7 +55,8 @@ void GameManager::LoadData() {
     return;
   }
   data_ = &SaveManager::SaveContainer()->progression;
-  if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
+  BindMoney(&data_->money);
+  FarmScreen::MoneyShown.Invoke(data_->money);
   const std::size_t farmCount = gameResources_ ? gameResources_->Farms().size() : 0;
   while (data_->farmsData.size() < farmCount) data_->farmsData.emplace_back();
 
@@ -103,40 +87,38 @@ void GameManager::PlaceFarm(Farm* farm) {
 }
 
 engine::Routine GameManager::FirstLoad(int index) {
-  UITransition* transition = uiManager_ ? uiManager_->GetUITransition() : nullptr;
-  if (transition) transition->InstantShow();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::AtOnce);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
-  FarmBegin.Invoke(Farm::Current());
+  FarmScreen::FarmBegin.Invoke(Farm::Current());
   co_await engine::WaitForSeconds(0.5f);
   if (currentState_ != GameState::Gameplay) SetCurrentState(GameState::Gameplay);
   // The farm plays from here: a tap (on what the tutorial's hand shows, say)
   // reaches it through the cover's last moments and its fade.
-  if (transition) transition->LetTapsThrough();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::LetTapsThrough);
   co_await engine::WaitForSeconds(0.35f);
-  if (transition) transition->Hide();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::Lift);
   if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();
-  if (uiManager_ && uiManager_->UIOfflineReward()) uiManager_->UIOfflineReward()->SetOfflineRewardPopUp(Farm::Current());
+  FarmScreen::FarmShown.Invoke(Farm::Current());
 }
 
 engine::Routine GameManager::SwitchLoad(int index) {
-  FarmEnd.Invoke(Farm::Current());
+  FarmScreen::FarmEnd.Invoke(Farm::Current());
   engine::Engine::Current().Tweens().KillAll(false);
-  UITransition* transition = uiManager_ ? uiManager_->GetUITransition() : nullptr;
-  if (transition) transition->Show();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::FadeIn);
   co_await engine::WaitForSeconds(0.5f);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
-  FarmBegin.Invoke(Farm::Current());
+  FarmScreen::FarmBegin.Invoke(Farm::Current());
   co_await engine::WaitForSeconds(1.0f);
   if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();
-  if (transition) transition->Hide();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::Lift);
   if (currentState_ != GameState::Gameplay) SetCurrentState(GameState::Gameplay);
   EnableInputs();
   if (InputManager* input = InputManager::Instance()) input->Clear();
-  if (uiManager_ && uiManager_->UIOfflineReward()) uiManager_->UIOfflineReward()->SetOfflineRewardPopUp(Farm::Current());
+  FarmScreen::FarmShown.Invoke(Farm::Current());
 }
 
 void GameManager::OnApplicationPause(bool paused) {

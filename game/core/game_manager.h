@@ -2,27 +2,23 @@
 #include "engine/event/event.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
+#include "game/core/purse.h"
 #include "game/save/save_container.h"
 
 class Farm;
 class GameResources;
-class UIManager;
 
 enum class GameState { None = 0, Gameplay = 1 };
 
-// Owns the money, the game state and the choice of farm; loads the farm at
-// start and saves the game when the application pauses or quits.
-class GameManager : public engine::Component {
+// Owns the money (the game's one `Purse`), the game state and the choice of
+// farm; loads the farm at start and saves the game when the application pauses
+// or quits. The screen hears of a farm's entry and exit through `FarmScreen`.
+class GameManager : public engine::Component, public Purse {
  public:
   static GameManager* Instance() { return instance_; }
 
   GameState CurrentState() const { return currentState_; }
   void SetCurrentState(GameState state);
-
-  bool HasEnoughMoney(double value) const;
-  void IncreaseMoney(double amount);
-  void DecreaseMoney(double amount);
-  double Money() const { return data_ ? data_->money : 0.0; }
 
   void EnableInputs();
   void DisableInput();
@@ -32,9 +28,6 @@ class GameManager : public engine::Component {
   void SwitchFarm(int index) { SetFarmIndex(index); }
 
   engine::Event<GameState> StateChanged;
-  engine::Event<Farm*> FarmBegin;
-  engine::Event<Farm*> FarmEnd;
-  engine::Event<> MoneyChanged;
 
   engine::Transform* levelParent = nullptr;  // design data
 
@@ -57,9 +50,10 @@ class GameManager : public engine::Component {
 
   static inline GameManager* instance_ = nullptr;
   GameState currentState_ = GameState::None;
-  UIManager* uiManager_ = nullptr;
   GameResources* gameResources_ = nullptr;
   SaveContainer::Progression* data_ = nullptr;
   bool isInitialized_ = false;
   engine::RoutineHandle loading_;
+  engine::Subscription moneyShown_;
+  engine::Subscription paid_;
 };

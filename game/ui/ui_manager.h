@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/event/event.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -13,7 +14,8 @@ class UIUpgrade;
 class UIUpgradeTimedResources;
 
 // Holds the screen interface: money counter, popups, transition, and the UI
-// event system the game switches off while it loads.
+// event system the game switches off while it loads. It answers the game's farm
+// moments (`FarmScreen`): the cover, the money shown, the taps switched off.
 class UIManager : public engine::Component {
  public:
   static UIManager* Instance() { return instance_; }
@@ -35,11 +37,14 @@ class UIManager : public engine::Component {
   UISettingsPanel* settingsPanel = nullptr;
 
  protected:
-  void Awake() override { instance_ = this; }
+  void Awake() override;
   void OnDestroy() override {
     if (instance_ == this) instance_ = nullptr;
   }
 
  private:
+  engine::Subscription coverStep_;
+  engine::Subscription moneyShown_;
+  engine::Subscription tapsEnabled_;
   static inline UIManager* instance_ = nullptr;
 };
