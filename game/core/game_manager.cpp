@@ -1,5 +1,6 @@
 #include "game/core/game_manager.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/app/application.h"
