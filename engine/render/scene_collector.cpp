@@ -304,6 +304,10 @@ void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const C
     const Vec2 shift = look->iconOffset * side;
     AddIcon(look->glyph, Rect{box.min + shift, box.max + shift}, color * look->ink, look->iconScale,
             look->iconOutline, out);
+    if (look->detailGlyph != 0) {
+      AddIcon(look->detailGlyph, Rect{box.min + shift, box.max + shift}, color * look->detailInk, look->iconScale,
+              look->iconOutline, out);
+    }
   }
 }
 
