@@ -49,6 +49,13 @@ void BuildInterface(engine::GameObject& root) {
   ui->AddComponent<engine::Canvas>();
   UIManager* uiManager = ui->AddComponent<UIManager>();
 
+  // The popups first: the bar is drawn over their dimmed backdrops, so the
+  // money stays bright and readable while the player buys.
+  BuildUpgradePopup(*ui, *uiManager);
+  BuildTimedResourcesPopup(*ui, *uiManager);
+  BuildOfflineRewardPopup(*ui, *uiManager);
+  BuildSettingsPanel(*ui, *uiManager);
+
   // The bar along the top, sized in points (UIHudBar lays it out): the money
   // counter in the middle and the settings gear at the right end. It catches
   // taps, so nothing of the world under it is touched, but a drag that starts
@@ -96,11 +103,6 @@ void BuildInterface(engine::GameObject& root) {
   gearButton->onClick.AddListener([uiManager] {
     if (uiManager->settingsPanel) uiManager->settingsPanel->Show();
   });
-
-  BuildUpgradePopup(*ui, *uiManager);
-  BuildTimedResourcesPopup(*ui, *uiManager);
-  BuildOfflineRewardPopup(*ui, *uiManager);
-  BuildSettingsPanel(*ui, *uiManager);
 
   // The full-screen cover, last so that it draws over everything.
   engine::RectTransform* cover = UiObject(*ui, "Transition");

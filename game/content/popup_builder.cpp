@@ -289,7 +289,8 @@ void BuildTimedResourcesPopup(GameObject& uiRoot, UIManager& ui) {
   RectTransform* root = Backdrop(uiRoot, "TimedResourcesPopup");
   UIUpgradeTimedResources* popup = root->gameObject().AddComponent<UIUpgradeTimedResources>();
   root->gameObject().AddComponent<engine::CanvasGroup>();  // lets taps through while it closes
-  RectTransform* panel = Panel(root->gameObject(), {0.0f, -40.0f}, {960.0f, 1700.0f});
+  // Low enough that the icon standing out of its top stays clear of the bar.
+  RectTransform* panel = Panel(root->gameObject(), {0.0f, -130.0f}, {960.0f, 1560.0f});
   GameObject& body = panel->gameObject();
 
   popup->topBackground = Picture(*Box(body, "Header", {0.5f, 1.0f}, {0.0f, 0.0f}, {960.0f, 240.0f}), kHeader);
