@@ -23,6 +23,7 @@
 #include "game/onboarding/onboarding_manager.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_icon_animator.h"
+#include "game/ui/ui_feedback.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
@@ -103,6 +104,11 @@ void BuildInterface(engine::GameObject& root) {
   gearButton->onClick.AddListener([uiManager] {
     if (uiManager->settingsPanel) uiManager->settingsPanel->Show();
   });
+
+  // Coins and amounts on the move, over the bar and the popups.
+  engine::RectTransform* feedback = UiObject(*ui, "Feedback");
+  feedback->Stretch();
+  feedback->gameObject().AddComponent<UIFeedback>();
 
   // The full-screen cover, last so that it draws over everything.
   engine::RectTransform* cover = UiObject(*ui, "Transition");

@@ -1,5 +1,5 @@
 // The gallery's scenes, checked for what the player reads while buying and
-// earning: the money counter above a popup's dimming.
+// earning: the money counter above a popup's dimming, the amount of a sale.
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
@@ -14,6 +14,9 @@
 #include "engine/render/window.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/rect_transform.h"
+#include "game/core/game_manager.h"
+#include "game/core/utility_value_to_text.h"
+#include "game/ui/ui_feedback.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
@@ -102,6 +105,53 @@ TEST_F(OnScreenFeedback, MoneyCounterIsTheSameWithAPopupOpenAsClosed) {
       EXPECT_TRUE(ok) << err.str();
     }
   }
+}
+
+// The "sale" scene is drawn within half a second of a sale: the amount sold,
+// "+" and its short number, rises over the market in the gallery's picture
+// (light text on the farm), and coins are on their way to the counter.
+TEST_F(OnScreenFeedback, SaleSceneShowsTheRisingAmountWithinHalfASecond) {
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1170, 2532}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::ostringstream err;
+    const bool ok = desktop::ShootScene(Scene("sale"), w, h, renderer, [&](sim::Sim& game, const desktop::GalleryShot& shot) {
+      const auto feedback = game.GetEngine().GetScene().FindObjectsOfType<UIFeedback>();
+      ASSERT_EQ(feedback.size(), 1u);
+      const UIFeedback::Rising* shown = nullptr;
+      for (const UIFeedback::Rising& r : feedback.front()->RisingTexts()) {
+        if (r.live) shown = &r;
+      }
+      ASSERT_NE(shown, nullptr) << "no amount rising";
+      EXPECT_LE(shown->age, 0.5f);
+      EXPECT_EQ(shown->text->GetText(), "+" + UtilityValueToText::FormatNumber(GameManager::Instance()->Money() - 5000.0));
+      EXPECT_GT(feedback.front()->CoinsInFlight(), 0);
+      // Its glyphs on the picture: bright yellow pixels inside its box.
+      const engine::Rect box = shown->text->GetComponent<engine::RectTransform>()->ScreenRect();
+      int yellow = 0;
+      for (int y = std::max(0, static_cast<int>(box.min.y)); y < std::min(h, static_cast<int>(box.max.y)); ++y) {
+        for (int x = std::max(0, static_cast<int>(box.min.x)); x < std::min(w, static_cast<int>(box.max.x)); ++x) {
+          const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+          yellow += shot.rgba[i] > 200 && shot.rgba[i + 1] > 170 && shot.rgba[i + 2] < 120;
+        }
+      }
+      EXPECT_GT(yellow, 100) << "the amount does not show";
+    }, err);
+    EXPECT_TRUE(ok) << err.str();
+  }
+}
+
+// The "level-up" scene: the purchase's burst of coins is out.
+TEST_F(OnScreenFeedback, LevelUpSceneShowsItsBurst) {
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  std::ostringstream err;
+  const bool ok = desktop::ShootScene(Scene("level-up"), 540, 960, renderer, [&](sim::Sim& game, const desktop::GalleryShot&) {
+    const auto feedback = game.GetEngine().GetScene().FindObjectsOfType<UIFeedback>();
+    ASSERT_EQ(feedback.size(), 1u);
+    EXPECT_EQ(feedback.front()->BurstsShowing(), 1);
+    EXPECT_EQ(UIManager::Instance()->GetUIUpgrade()->nameText->GetText(), "Carrots - Level 2");
+  }, err);
+  EXPECT_TRUE(ok) << err.str();
 }
 
 }  // namespace
