@@ -87,12 +87,18 @@ void Farm::OnFarmLineUnlocked() {
 int Farm::SecondStrikesLastSavedDateTime() const {
   const SaveContainer* container = SaveManager::SaveContainer();
   if (!container) return 0;
-  const std::int64_t ticks = engine::Clock::Now().ticks - container->progression.savedDateTime.ticks;
+  const engine::DateTime since =
+      data_ && data_->leftDateTime ? *data_->leftDateTime : container->progression.savedDateTime;
+  const std::int64_t ticks = engine::Clock::Now().ticks - since.ticks;
   const std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;  // truncates toward zero
   // A clock decades off would not fit: hold it at the ends of the range.
   if (seconds > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   if (seconds < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(seconds);
+}
+
+void Farm::ClearAwayTime() {
+  if (data_) data_->leftDateTime.reset();
 }
 
 double Farm::GetOfflineReward() const {

@@ -25,7 +25,11 @@ class Farm : public engine::Component {
   void LoadData(Data& data);
 
   double GetOfflineReward() const;
+  // Whole seconds the farm has been away: since the player left it for another farm when
+  // that is how it was left, else since the game was last saved.
   int SecondStrikesLastSavedDateTime() const;
+  // Its offline reward has been offered: the time away is counted from the next save on.
+  void ClearAwayTime();
   void FastForwardData(int /*elapsedSeconds*/) {}
   void SaveData() {}
 
@@ -44,6 +48,9 @@ class Farm : public engine::Component {
 
   // Design data.
   int index = 0;
+  // The in-game view's range along the line (both 0: the scene's own range is kept).
+  float cameraMinX = 0.0f;
+  float cameraMaxX = 0.0f;
   std::string currentCurrency;
   Barn* barn = nullptr;
   SellerManager* sellerManager = nullptr;

@@ -69,16 +69,59 @@ void GameManager::LoadData() {
   isInitialized_ = true;
 }
 
+int GameManager::FarmCount() const { return gameResources_ ? static_cast<int>(gameResources_->Farms().size()) : 0; }
+
+bool GameManager::FarmOpen(int index) const {
+  if (index == 0) return true;
+  if (!data_ || index < 0 || index >= FarmCount() || static_cast<std::size_t>(index) >= data_->farmsData.size()) {
+    return false;
+  }
+  return data_->farmsData[static_cast<std::size_t>(index)].isUnlocked;
+}
+
+bool GameManager::BuyFarm(int index, double price) {
+  if (!data_ || index <= 0 || index >= FarmCount() || FarmOpen(index) || !HasEnoughMoney(price)) return false;
+  if (loading_.IsRunning()) return false;
+  DecreaseMoney(price);
+  data_->farmsData[static_cast<std::size_t>(index)].isUnlocked = true;
+  // The purchase and the journey are saved together by the switch.
+  SetFarmIndex(index);
+  return true;
+}
+
+void GameManager::TravelTo(int index) {
+  if (!FarmOpen(index) || loading_.IsRunning()) return;
+  SetFarmIndex(index);
+}
+
 void GameManager::SetFarmIndex(int value) {
-  const int farmCount = gameResources_ ? static_cast<int>(gameResources_->Farms().size()) : 0;
+  const int farmCount = FarmCount();
   if (value < 0 || value >= farmCount) return;
   if (Farm::Current() && data_->currentFarmIndex == value) return;
+  if (Farm::Current()) {
+    // The farm left keeps working: it earns its offline reward from now until the player comes
+    // back. Saved at once with the new farm's index, so a kill from here on starts on the new
+    // farm and loses nothing of the old one.
+    const int left = data_->currentFarmIndex;
+    if (left >= 0 && static_cast<std::size_t>(left) < data_->farmsData.size()) {
+      data_->farmsData[static_cast<std::size_t>(left)].leftDateTime = engine::Clock::Now();
+    }
+  }
   data_->currentFarmIndex = value;
   if (!Farm::Current()) {
     loading_ = StartRoutine(FirstLoad(value));
   } else {
+    SaveManager::ForceSave();
     loading_ = StartRoutine(SwitchLoad(value));
   }
+}
+
+void GameManager::FitCamera(const Farm* farm) {
+  // Each farm's line has its own length: the view goes from its market to its end.
+  CameraController* camera = CameraController::Instance();
+  if (!farm || !camera || !(farm->cameraMaxX > farm->cameraMinX)) return;
+  camera->cameraMinBounds.x = farm->cameraMinX;
+  camera->cameraMaxBounds.x = farm->cameraMaxX;
 }
 
 void GameManager::PlaceFarm(Farm* farm) {
@@ -90,6 +133,7 @@ void GameManager::PlaceFarm(Farm* farm) {
 engine::Routine GameManager::FirstLoad(int index) {
   FarmScreen::CoverStep.Invoke(FarmScreen::Cover::AtOnce);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
+  FitCamera(Farm::Current());
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
   FarmScreen::FarmBegin.Invoke(Farm::Current());
@@ -110,6 +154,7 @@ engine::Routine GameManager::SwitchLoad(int index) {
   FarmScreen::CoverStep.Invoke(FarmScreen::Cover::FadeIn);
   co_await engine::WaitForSeconds(0.5f);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
+  FitCamera(Farm::Current());
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
   FarmScreen::FarmBegin.Invoke(Farm::Current());

@@ -26,6 +26,14 @@ class GameManager : public engine::Component, public Purse {
 
   // Asks for another farm; the switch runs behind the transition.
   void SwitchFarm(int index) { SetFarmIndex(index); }
+  int FarmCount() const;
+  // Whether farm `index` can be played: the first always, another once it is bought.
+  bool FarmOpen(int index) const;
+  // Buys farm `index` for `price` when the money covers it, and goes there; true when bought.
+  bool BuyFarm(int index, double price);
+  // Goes to another farm that is open; nothing while a farm loads or for the farm played.
+  void TravelTo(int index);
+  bool IsSwitching() const { return loading_.IsRunning(); }
 
   engine::Event<GameState> StateChanged;
 
@@ -45,6 +53,7 @@ class GameManager : public engine::Component, public Purse {
   void SaveData();
   void FastForwardData();
   void PlaceFarm(Farm* farm);
+  static void FitCamera(const Farm* farm);
   engine::Routine FirstLoad(int index);
   engine::Routine SwitchLoad(int index);
 

@@ -156,6 +156,12 @@ SavedFarm ReadFarm(const json& j) {
     if (list->size() > save_schema::MaxSitesPerFarm) Bad("timedResourceFieldsData", "a list of the farm's sites");
     for (const auto& e : *list) f.timedResourceFieldsData.push_back(ReadTimedField(e));
   }
+  Read(j, "isUnlocked", f.isUnlocked);
+  if (Field(j, "leftDateTime")) {
+    engine::DateTime left{};
+    Read(j, "leftDateTime", left);
+    f.leftDateTime = left;
+  }
   return f;
 }
 
@@ -193,7 +199,7 @@ ordered_json Write(const SavedFarm& f) {
                      {"upgradeLevel", d.upgradeLevel},
                      {"currentStock", WritableAmount(d.currentStock)}});
   }
-  return {{"barnData",
+  ordered_json out = {{"barnData",
            {{"upgradeLevel", f.barnData.upgradeLevel},
             {"isAutomatized", f.barnData.isAutomatized},
             {"load", WritableAmount(f.barnData.load)}}},
@@ -201,6 +207,9 @@ ordered_json Write(const SavedFarm& f) {
            {{"upgradeLevel", f.sellersData.upgradeLevel}, {"isAutomatized", f.sellersData.isAutomatized}}},
           {"farmFieldsData", fields},
           {"timedResourceFieldsData", timed}};
+  if (f.isUnlocked) out["isUnlocked"] = true;
+  if (f.leftDateTime) out["leftDateTime"] = f.leftDateTime->ticks;
+  return out;
 }
 
 }  // namespace
@@ -357,6 +366,8 @@ void WriteText(TextWriter& w, const SavedFarm& f) {
     w.Close();
   }
   w.CloseList();
+  if (f.isUnlocked) w.Field("isUnlocked", true);
+  if (f.leftDateTime) w.Field("leftDateTime", f.leftDateTime->ticks);
   w.Close();
 }
 

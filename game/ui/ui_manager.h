@@ -5,6 +5,7 @@
 namespace engine {
 class EventSystem;
 }
+class UIFarmSwitcher;
 class UIHudBar;
 class UIItem;
 class UINotice;
@@ -34,7 +35,8 @@ class UIManager : public engine::Component {
   UITransition* uiTransition = nullptr;
   UIUpgrade* uiUpgrade = nullptr;
   UIUpgradeTimedResources* uiUpgradeTimedResource = nullptr;
-  UIHudBar* hudBar = nullptr;              // the bar along the top that holds the money counter
+  UIHudBar* hudBar = nullptr;
+  UIFarmSwitcher* farmSwitcher = nullptr;  // in the top bar, once a second farm is bought              // the bar along the top that holds the money counter
   UISettingsPanel* settingsPanel = nullptr;
   UINotice* notice = nullptr;  // the notice line under the bar
 

@@ -21,6 +21,9 @@ void UIOfflineRewardPopup::SetOfflineRewardPopUp(Farm* farm) {
   if (!farm) return;
   int seconds = farm->SecondStrikesLastSavedDateTime();
   double reward = farm->GetOfflineReward();
+  // A farm left for another is paid once for the time it was away: from here on the offer
+  // itself is what the save keeps.
+  farm->ClearAwayTime();
   if (const auto kept = SaveManager::OfflineRewardOnOffer()) {
     // Offered before and not collected (the game was closed with the popup
     // open): offered again, with what the time away since has earned.

@@ -111,6 +111,10 @@ void UIUpgrade::ShowOnBoardingHand(bool show) {
   if (onBoardingHand) onBoardingHand->SetActive(show);
 }
 
+void UIUpgrade::ShowOnBoardingCloseHand(bool show) {
+  if (onBoardingCloseHand) onBoardingCloseHand->SetActive(show);
+}
+
 void UIUpgrade::Refresh() {
   if (!HasLiveSite()) return;
   for (UIUpgradeItem* row : items) {

@@ -44,6 +44,7 @@ std::vector<std::string> Words(const std::string& text) {
 bool HandActionable(const FarmView& v) {
   const std::string& h = v.hand;
   if (h == "popup upgrade") return v.popupUpgradeTappable;
+  if (h == "popup close") return v.popup != FarmView::Popup::None && !v.popupClosing;
   if (h == "truck") return v.truckTappable && !v.truckDriving;
   if (h == "market") return v.marketTappable && v.sellerIdle;
   if (h.rfind("recipe ", 0) == 0) {
@@ -106,7 +107,13 @@ class Recorder {
     } else {
       dry_ = 0.0;
     }
-    // The hand.
+    // The hand: absent while the tutorial runs, or pointing at what cannot be done.
+    if (v.gameplay && !v.loading && v.step < 10 && v.hand.empty()) {
+      absent_ += step;
+      summary_.longestHandAbsent = std::max(summary_.longestHandAbsent, absent_);
+    } else {
+      absent_ = 0.0;
+    }
     if (!v.hand.empty() && !HandActionable(v)) {
       stuck_ += step;
       summary_.longestHandNotActionable = std::max(summary_.longestHandNotActionable, stuck_);
@@ -229,6 +236,7 @@ class Recorder {
   double lastMoney_ = 0.0;
   double dry_ = 0.0;
   double stuck_ = 0.0;
+  double absent_ = 0.0;
   double same_ = 0.0;
   bool counted_ = false;
   std::deque<std::pair<double, double>> backlog_;
@@ -242,6 +250,7 @@ class Recorder {
 
 std::optional<Kind> ParseKind(const std::string& name) {
   if (name == "tutorial") return Kind::Tutorial;
+  if (name == "hand") return Kind::Hand;
   if (name == "greedy") return Kind::Greedy;
   if (name == "saver") return Kind::Saver;
   if (name == "casual") return Kind::Casual;
@@ -252,6 +261,8 @@ const char* KindName(Kind kind) {
   switch (kind) {
     case Kind::Tutorial:
       return "tutorial";
+    case Kind::Hand:
+      return "hand";
     case Kind::Greedy:
       return "greedy";
     case Kind::Saver:
@@ -342,7 +353,7 @@ bool IsBotCommand(int argc, char** argv) {
 
 int BotMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const char* usage =
-      "usage: fieldline-sim --bot tutorial|greedy|saver|casual --hours H --report DIR [--seed N] [--dt S]\n"
+      "usage: fieldline-sim --bot tutorial|hand|greedy|saver|casual --hours H --report DIR [--seed N] [--dt S]\n"
       "                     [--data-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH]\n";
   Options o;
   bool haveKind = false, haveHours = false;
@@ -359,7 +370,7 @@ int BotMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     double value = 0.0;
     if (a == "--bot") {
       const auto kind = v ? ParseKind(v) : std::nullopt;
-      if (!kind) return err << "fieldline-sim: --bot takes tutorial, greedy, saver or casual\n" << usage, 2;
+      if (!kind) return err << "fieldline-sim: --bot takes tutorial, hand, greedy, saver or casual\n" << usage, 2;
       o.kind = *kind;
       haveKind = true;
       ++i;

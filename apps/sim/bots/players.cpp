@@ -268,7 +268,7 @@ bool FollowHand(const FarmView& v, Hands& hands) {
   if (v.hand.empty() || v.popupClosing || v.offlineShown) return false;
   // What the hand shows in a popup is tapped there; what it shows on the
   // farm, once no popup covers it.
-  const bool inPopup = v.hand == "popup upgrade" || v.hand.rfind("recipe ", 0) == 0;
+  const bool inPopup = v.hand == "popup upgrade" || v.hand == "popup close" || v.hand.rfind("recipe ", 0) == 0;
   if (inPopup != (v.popup != FarmView::Popup::None)) return false;
   if (v.hand == "popup upgrade" && !v.popupUpgradeTappable) return false;
   if (v.hand == "truck" && (!v.truckTappable || v.truckDriving)) return false;
@@ -303,6 +303,16 @@ class TutorialPlayer : public Player {
 
  private:
   Play play_;
+};
+
+// Taps only where the hand points, when a tap there does something, and
+// nothing else: the tutorial as a player who only follows it meets it.
+class HandPlayer : public Player {
+ public:
+  void Act(const FarmView& v, Hands& hands) override {
+    if (!v.gameplay || v.covered) return;
+    FollowHand(v, hands);
+  }
 };
 
 // Buys by return: what adds the most income per unit of price among what it
@@ -382,6 +392,8 @@ std::unique_ptr<Player> MakePlayer(Kind kind) {
   switch (kind) {
     case Kind::Tutorial:
       return std::make_unique<TutorialPlayer>();
+    case Kind::Hand:
+      return std::make_unique<HandPlayer>();
     case Kind::Greedy:
       return std::make_unique<GreedyPlayer>(false, HandShare);
     case Kind::Casual:

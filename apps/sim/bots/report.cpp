@@ -110,6 +110,7 @@ void WriteSummary(const std::string& path, const Summary& s) {
   j["longestNothingAffordable"] = Seconds(s.longestNothingAffordable);
   j["longestNothingAffordableAt"] = Seconds(s.longestNothingAffordableAt);
   j["longestHandNotActionable"] = Seconds(s.longestHandNotActionable);
+  j["longestHandAbsent"] = Seconds(s.longestHandAbsent);
   j["lostTaps"] = s.lostTaps;
   j["worstTruckBacklogLoads"] = std::round(s.worstTruckBacklog * 100.0) / 100.0;
   j["activeIncome"] = std::round(s.activeIncome * 100.0) / 100.0;

@@ -43,6 +43,7 @@ struct Summary {
   double longestNothingAffordable = 0.0;
   double longestNothingAffordableAt = 0.0;
   double longestHandNotActionable = 0.0;
+  double longestHandAbsent = 0.0;  // before the tutorial's end, with the farm in view
   int lostTaps = 0;
   double worstTruckBacklog = 0.0;  // truck loads left on the fields over 5 minutes, after 20
   double activeIncome = 0.0;

@@ -1,6 +1,7 @@
 // Kills the headless game at random moments while it saves, again and again,
 // and checks that every next start loads the whole saved game, never a new
-// one. Usage: sim_kill_loop FIELDLINE_SIM DATA_DIR; the number of kills is
+// one; then the same while the player goes back and forth between two farms,
+// each of which must keep its own record. Usage: sim_kill_loop FIELDLINE_SIM DATA_DIR; the number of kills is
 // FIELDLINE_KILL_LOOP_COUNT (default 50).
 #include <signal.h>
 #include <sys/wait.h>
@@ -40,6 +41,23 @@ bool IsMarkerGame(const SaveContainer& c) {
   return c.progression.money == kMarkerMoney && c.progression.surveyShown && c.progression.onBoardingStep == 10;
 }
 
+// The same with the second farm bought and each farm's barn at a level of its own.
+SaveContainer TwoFarmGame() {
+  SaveContainer c = MarkerGame();
+  c.progression.farmsData.resize(2);
+  c.progression.farmsData[0].barnData.upgradeLevel = 7;
+  c.progression.farmsData[1].barnData.upgradeLevel = 5;
+  c.progression.farmsData[1].isUnlocked = true;
+  return c;
+}
+
+bool IsTwoFarmGame(const SaveContainer& c) {
+  const auto& farms = c.progression.farmsData;
+  return IsMarkerGame(c) && farms.size() >= 2 && farms[1].isUnlocked && farms[0].barnData.upgradeLevel == 7 &&
+         farms[1].barnData.upgradeLevel == 5 &&
+         (c.progression.currentFarmIndex == 0 || c.progression.currentFarmIndex == 1);
+}
+
 struct Child {
   pid_t pid = -1;
   FILE* out = nullptr;
@@ -72,6 +90,45 @@ bool FirstStateIsTheMarkerGame(FILE* out, std::string& line) {
          state.value("onboardingStep", 0) == 10;
 }
 
+// Kills `kills` runs of `script` at random moments; after each, the game a start would load must
+// pass `whole`. Returns the number of failures.
+int KillLoop(const std::string& sim, const std::string& dir, const std::string& script, int kills,
+             bool (*whole)(const SaveContainer&), const char* what) {
+  std::mt19937 rng(12);  // the moments differ from run to run of the machine, the outcome never
+  std::uniform_int_distribution<int> delayUs(0, 40000);
+  int failures = 0;
+  int fromBackup = 0;  // kills between the two renames of a save
+  for (int i = 0; i <= kills; ++i) {
+    Child child = Start(sim, dir, script);
+    std::string line;
+    if (!FirstStateIsTheMarkerGame(child.out, line)) {
+      std::cerr << what << ": start " << i << " did not load the saved game: " << line << "\n";
+      ++failures;
+    }
+    if (i < kills) {
+      ::usleep(static_cast<useconds_t>(delayUs(rng)));
+      ::kill(child.pid, SIGKILL);
+    } else {
+      ::kill(child.pid, SIGTERM);
+    }
+    std::fclose(child.out);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    // What a start would load now, read the way the game reads it.
+    engine::Log::Capture log;
+    engine::SaveStore store(dir, engine::SaveStore::Access::ReadOnly);
+    const auto loaded = SaveManager::LoadFromStore(store);
+    if (log.Count(engine::LogLevel::Error) != 0) ++fromBackup;
+    if (!loaded || !whole(*loaded)) {
+      std::cerr << what << ": after kill " << i << " no whole saved game is left\n";
+      ++failures;
+    }
+  }
+  std::cout << kills << " kills " << what << " (" << fromBackup << " left only the backup); "
+            << (failures == 0 ? "every start loaded the saved game" : "FAILED") << "\n";
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,38 +155,20 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 100000; ++i) s << "frames 1\npause\nresume\n";
   }
 
-  std::mt19937 rng(12);  // the moments differ from run to run of the machine, the outcome never
-  std::uniform_int_distribution<int> delayUs(0, 40000);
-  int failures = 0;
-  int fromBackup = 0;  // kills between the two renames of a save
-  for (int i = 0; i <= kills; ++i) {
-    Child child = Start(sim, dir, script);
-    std::string line;
-    if (!FirstStateIsTheMarkerGame(child.out, line)) {
-      std::cerr << "start " << i << " did not load the saved game: " << line << "\n";
-      ++failures;
-    }
-    if (i < kills) {
-      ::usleep(static_cast<useconds_t>(delayUs(rng)));
-      ::kill(child.pid, SIGKILL);
-    } else {
-      ::kill(child.pid, SIGTERM);
-    }
-    std::fclose(child.out);
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-    // What a start would load now, read the way the game reads it.
-    engine::Log::Capture log;
-    engine::SaveStore store(dir, engine::SaveStore::Access::ReadOnly);
-    const auto loaded = SaveManager::LoadFromStore(store);
-    if (log.Count(engine::LogLevel::Error) != 0) ++fromBackup;
-    if (!loaded || !IsMarkerGame(*loaded)) {
-      std::cerr << "after kill " << i << " no whole saved game is left\n";
-      ++failures;
-    }
+  int failures = KillLoop(sim, dir, script, kills, IsMarkerGame, "while saving");
+
+  // Back and forth between the farms: every tap of the switcher saves the journey and runs it
+  // behind the cover.
+  {
+    engine::SaveStore store(dir);
+    if (!SaveManager::WriteToStore(store, TwoFarmGame())) return std::cerr << "cannot write the two-farm save\n", 1;
   }
-  std::cout << kills << " kills while saving (" << fromBackup << " left only the backup); "
-            << (failures == 0 ? "every start loaded the saved game" : "FAILED") << "\n";
+  {
+    std::ofstream s(script);
+    s << "frames 1\nstate\nwait 1\n";
+    for (int i = 0; i < 20000; ++i) s << "tap switcher\nwait 1.6\n";
+  }
+  failures += KillLoop(sim, dir, script, std::max(1, kills / 2), IsTwoFarmGame, "while switching farms");
   std::filesystem::remove(script);
   return failures == 0 ? 0 : 1;
 }
