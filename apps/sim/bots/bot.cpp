@@ -93,7 +93,8 @@ class Recorder {
   void Sample(const FarmView& v) {
     const double now = start_ + v.t;
     const double step = last_ ? now - lastT_ : 0.0;
-    if (last_) Purchases(*last_, v, now);
+    if (last_ && last_->farmIndex == v.farmIndex) Purchases(*last_, v, now);
+    if (last_ && v.farmsBought > last_->farmsBought) Bought(now, "farm " + std::to_string(v.farmsBought - 1));
     Milestones(v, now);
     // Nothing affordable.
     bool any = false;
@@ -130,9 +131,14 @@ class Recorder {
       same_ = 0.0;
       counted_ = false;
     }
-    // Truck loads left on the fields, as the least over five minutes.
+    // Truck loads left on the fields, as the least over five minutes, from 20 minutes after
+    // the player first came to the farm; a window never spans two farms.
     const double backlog = v.truckCapacity > 0 ? v.FieldStock() / v.truckCapacity : 0.0;
-    if (now >= 20 * 60.0) {
+    const auto farm = static_cast<std::size_t>(std::max(0, v.farmIndex));
+    if (farmSince_.size() <= farm) farmSince_.resize(farm + 1, -1.0);
+    if (farmSince_[farm] < 0.0) farmSince_[farm] = now;
+    if (last_ && last_->farmIndex != v.farmIndex) SessionGap();
+    if (now >= farmSince_[farm] + 20 * 60.0) {
       while (!backlog_.empty() && backlog_.back().second >= backlog) backlog_.pop_back();
       backlog_.emplace_back(now, backlog);
       if (!windowStart_) windowStart_ = now;
@@ -149,6 +155,7 @@ class Recorder {
       r.incomePerMinute = r.earned - earnedAtRow_;
       earnedAtRow_ = r.earned;
       r.step = v.step;
+      r.farm = v.farmIndex;
       for (const SiteView& s : v.sites) {
         r.levels.push_back(s.bought ? s.level : 0);
         r.automated.push_back(s.crop ? (s.automated ? 1 : 0) : s.slotsAutomated);
@@ -174,6 +181,13 @@ class Recorder {
   }
 
   Summary& Result() { return summary_; }
+  // The run is over at `end`: the stretch since the last purchase counts too.
+  void Finish(double end) {
+    if (lastPurchase_ < 24 * 3600.0) {
+      summary_.longestWithoutPurchase24h =
+          std::max(summary_.longestWithoutPurchase24h, std::min(end, 24 * 3600.0) - lastPurchase_);
+    }
+  }
   const std::vector<MinuteRow>& Rows() const { return rows_; }
 
  private:
@@ -198,15 +212,27 @@ class Recorder {
       const SiteView& x = a.sites[i];
       const SiteView& y = b.sites[i];
       const std::string n = "site " + std::to_string(i);
-      if (!x.bought && y.bought) pending_.push_back(n + " unlock");
-      if (y.level > x.level) pending_.push_back(n + " level " + std::to_string(y.level));
-      if (y.automated != x.automated || y.slotsAutomated != x.slotsAutomated) pending_.push_back(n + " automation");
+      if (!x.bought && y.bought) Bought(now, n + " unlock");
+      if (y.level > x.level) Bought(now, n + " level " + std::to_string(y.level));
+      if (y.automated != x.automated || y.slotsAutomated != x.slotsAutomated) Bought(now, n + " automation");
     }
-    if (b.barnLevel > a.barnLevel) pending_.push_back("barn level " + std::to_string(b.barnLevel));
-    if (b.marketLevel > a.marketLevel) pending_.push_back("market level " + std::to_string(b.marketLevel));
-    if (b.barnAutomated && !a.barnAutomated) pending_.push_back("barn automation");
-    if (b.marketAutomated && !a.marketAutomated) pending_.push_back("market automation");
-    (void)now;
+    if (b.barnLevel > a.barnLevel) Bought(now, "barn level " + std::to_string(b.barnLevel));
+    if (b.marketLevel > a.marketLevel) Bought(now, "market level " + std::to_string(b.marketLevel));
+    if (b.barnAutomated && !a.barnAutomated) Bought(now, "barn automation");
+    if (b.marketAutomated && !a.marketAutomated) Bought(now, "market automation");
+  }
+
+  // One purchase at `now`: in this minute's row, this hour's count and the stretches between.
+  void Bought(double now, std::string what) {
+    pending_.push_back(std::move(what));
+    const auto hour = static_cast<std::size_t>(std::max(0.0, now) / 3600.0);
+    if (summary_.purchasesPerHour.size() <= hour) summary_.purchasesPerHour.resize(hour + 1, 0);
+    ++summary_.purchasesPerHour[hour];
+    if (lastPurchase_ < 24 * 3600.0) {
+      summary_.longestWithoutPurchase24h =
+          std::max(summary_.longestWithoutPurchase24h, std::min(now, 24 * 3600.0) - lastPurchase_);
+    }
+    lastPurchase_ = now;
   }
 
   void Milestones(const FarmView& v, double now) {
@@ -219,9 +245,14 @@ class Recorder {
     mark(summary_.firstUpgrade, upgraded);
     mark(summary_.barnAutomated, v.barnAutomated);
     mark(summary_.marketAutomated, v.marketAutomated);
-    for (std::size_t i = 0; i < v.sites.size() && i < summary_.siteBought.size(); ++i) {
-      summary_.siteNames[i] = v.sites[i].name;
-      mark(summary_.siteBought[i], v.sites[i].bought);
+    mark(summary_.secondFarmBought, v.farmsBought > 1);
+    auto& bought = v.farmIndex == 0 ? summary_.siteBought : summary_.secondFarmSiteBought;
+    auto& names = v.farmIndex == 0 ? summary_.siteNames : summary_.secondFarmSiteNames;
+    if (bought.size() < v.sites.size()) bought.resize(v.sites.size());
+    if (names.size() < v.sites.size()) names.resize(v.sites.size());
+    for (std::size_t i = 0; i < v.sites.size(); ++i) {
+      names[i] = v.sites[i].name;
+      mark(bought[i], v.sites[i].bought);
     }
   }
 
@@ -237,6 +268,8 @@ class Recorder {
   double dry_ = 0.0;
   double stuck_ = 0.0;
   double absent_ = 0.0;
+  std::vector<double> farmSince_;  // when the player first came to each farm
+  double lastPurchase_ = 0.0;
   double same_ = 0.0;
   bool counted_ = false;
   std::deque<std::pair<double, double>> backlog_;
@@ -333,6 +366,7 @@ RunResult Run(const Options& o, std::ostream& log) {
     game.Quit();
   }
 
+  rec->Finish(end);
   Summary& summary = rec->Result();
   summary.taps = taps;
   summary.error = result.error;

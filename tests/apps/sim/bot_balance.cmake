@@ -1,4 +1,4 @@
-# The four bots over their full length on the shipped farm, the checks a new
+# The five bots over their full length on the shipped farms, the checks a new
 # player's first hours must pass, and the milestone table of the runs
 # (DIR/milestones.md). SIM is the driver; DT the frame step (1/60 when empty).
 if(NOT DT)
@@ -9,11 +9,11 @@ file(MAKE_DIRECTORY ${DIR})
 set(bots tutorial hand greedy saver casual)
 set(hours_tutorial 0.1)
 set(hours_hand 0.1)
-set(hours_greedy 4)
+set(hours_greedy 48)
 set(hours_saver 4)
-set(hours_casual 72)
+set(hours_casual 96)
 
-# All four at once: commands of one execute_process run side by side.
+# All five at once: commands of one execute_process run side by side.
 set(commands)
 foreach(bot ${bots})
   list(APPEND commands COMMAND ${SIM} --bot ${bot} --hours ${hours_${bot}} --report ${DIR}/${bot} --dt ${DT})
@@ -55,7 +55,19 @@ expect("barn and market automated (s)" greedy 0 720 milestones barnAndMarketAuto
 expect("seventh site bought (s)" greedy 7200 14400 milestones sitesBought 6)
 expect("longest stretch with nothing affordable (s)" greedy 0 180 longestNothingAffordable)
 expect("truck loads left on the fields over 5 minutes" greedy 0 2 worstTruckBacklogLoads)
+expect("second farm bought (s)" greedy 10800 28800 milestones secondFarmBought)
+expect("longest stretch without a purchase in the first 24 h (s)" greedy 0 900 longestWithoutPurchase24h)
+# Purchases in every hour of the greedy run: at least 20 up to 24 h, at least 8 up to 48 h.
+foreach(hour RANGE 0 47)
+  if(hour LESS 24)
+    set(least 20)
+  else()
+    set(least 8)
+  endif()
+  expect("purchases in hour ${hour}" greedy ${least} 1000000 purchasesPerHour ${hour})
+endforeach()
 expect("barn and market automated (s)" casual 0 10800 milestones barnAndMarketAutomated)
+expect("second farm bought (s)" casual 0 345600 milestones secondFarmBought)
 expect("seventh site bought (s)" casual 0 259200 milestones sitesBought 6)
 
 # The table, one column per bot.
@@ -93,7 +105,17 @@ foreach(site RANGE 0 6)
   string(JSON name GET "${summary_greedy}" milestones sites ${site})
   row("${name} bought (site ${site})" milestones sitesBought ${site})
 endforeach()
+row("second farm bought" milestones secondFarmBought)
+string(JSON second_count LENGTH "${summary_greedy}" milestones secondFarmSites)
+if(second_count GREATER 0)
+  math(EXPR last "${second_count} - 1")
+  foreach(site RANGE 0 ${last})
+    string(JSON name GET "${summary_greedy}" milestones secondFarmSites ${site})
+    row("${name} bought (second farm, site ${site})" milestones secondFarmSitesBought ${site})
+  endforeach()
+endif()
 row("longest stretch with nothing affordable" longestNothingAffordable)
+row("longest stretch without a purchase, first 24 h" longestWithoutPurchase24h)
 set(line "| truck loads left on the fields (worst 5 min after 20 min) |")
 set(share "| offline reward / active income |")
 # Two decimals of a JSON number.
