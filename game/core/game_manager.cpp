@@ -1,7 +1,5 @@
 #include "game/core/game_manager.h"
 
-#include <limits>
-
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
 #include "engine/app/log.h"
@@ -106,6 +104,7 @@ engine::Routine GameManager::FirstLoad(int index) {
   UITransition* transition = uiManager_ ? uiManager_->GetUITransition() : nullptr;
   if (transition) transition->InstantShow();
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
+  if (Farm* farm = Farm::Current()) farm->KeepOfflineReward();
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
   FarmBegin.Invoke(Farm::Current());
@@ -127,6 +126,7 @@ engine::Routine GameManager::SwitchLoad(int index) {
   if (transition) transition->Show();
   co_await engine::WaitForSeconds(0.5f);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
+  if (Farm* farm = Farm::Current()) farm->KeepOfflineReward();
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
   FarmBegin.Invoke(Farm::Current());
@@ -159,9 +159,5 @@ void GameManager::SaveData() {
 void GameManager::FastForwardData() {
   Farm* farm = Farm::Current();
   if (!farm || !data_) return;
-  const std::int64_t ticks = engine::Clock::Now().ticks - data_->savedDateTime.ticks;
-  std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;
-  if (seconds > std::numeric_limits<int>::max()) seconds = std::numeric_limits<int>::max();
-  if (seconds < std::numeric_limits<int>::min()) seconds = std::numeric_limits<int>::min();
-  farm->FastForwardData(static_cast<int>(seconds));
+  farm->FastForwardData(SaveManager::SecondsSinceLastSave());
 }

@@ -16,7 +16,8 @@
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-SaveContainer::Progression::Progression() : savedDateTime(engine::Clock::Now()) {}
+SaveContainer::Progression::Progression()
+    : savedDateTime(engine::Clock::Now()), savedDateTimeUtc(engine::Clock::UtcNow()) {}
 
 // --- strict readers ------------------------------------------------------------------------------
 namespace {
@@ -210,8 +211,9 @@ ordered_json ToJson(const SaveContainer& c) {
             {"currentFarmIndex", p.currentFarmIndex},
             {"onBoardingStep", p.onBoardingStep},
             {"surveyShown", p.surveyShown},
-            {"savedDateTime", p.savedDateTime.ticks},
-            {"farmsData", farms}}}};
+            {"savedDateTime", p.savedDateTime.ticks}}}};
+  if (p.savedDateTimeUtc) j["progression"]["savedDateTimeUtc"] = p.savedDateTimeUtc->ticks;
+  j["progression"]["farmsData"] = farms;
   if (p.pendingOfflineReward) {
     j["progression"]["pendingOfflineReward"] = {{"amount", p.pendingOfflineReward->amount},
                                                 {"secondsAway", p.pendingOfflineReward->secondsAway}};
@@ -371,6 +373,7 @@ void AppendJsonText(const SaveContainer& c, std::string& out) {
   w.Field("onBoardingStep", p.onBoardingStep);
   w.Field("surveyShown", p.surveyShown);
   w.Field("savedDateTime", p.savedDateTime.ticks);
+  if (p.savedDateTimeUtc) w.Field("savedDateTimeUtc", p.savedDateTimeUtc->ticks);
   w.Key("farmsData");
   w.OpenList();
   for (const auto& f : p.farmsData) {
@@ -408,6 +411,12 @@ SaveContainer SaveContainerFromJson(const json& j) {
     Read(*p, "onBoardingStep", pr.onBoardingStep, save_schema::OnBoardingStep);
     Read(*p, "surveyShown", pr.surveyShown);
     Read(*p, "savedDateTime", pr.savedDateTime);
+    pr.savedDateTimeUtc.reset();  // only what the file holds
+    if (Field(*p, "savedDateTimeUtc")) {
+      engine::DateTime utc;
+      Read(*p, "savedDateTimeUtc", utc);
+      pr.savedDateTimeUtc = utc;
+    }
     if (const json* list = Array(*p, "farmsData")) {
       if (list->size() > save_schema::MaxFarms) Bad("farmsData", "a list of farms");
       for (const auto& e : *list) pr.farmsData.push_back(ReadFarm(e));

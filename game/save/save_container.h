@@ -24,7 +24,11 @@ class SaveContainer {
     int currentFarmIndex = 0;
     int onBoardingStep = 0;
     bool surveyShown = false;
-    engine::DateTime savedDateTime;
+    engine::DateTime savedDateTime;  // local wall clock
+    // The same moment as a UTC instant, which the time away is measured by
+    // (a time zone change moves the local date, not this). An optional key:
+    // a save without it (an older version's) measures by the local date.
+    std::optional<engine::DateTime> savedDateTimeUtc;
     std::vector<SavedFarm> farmsData;
     // The offline reward shown and not yet collected: a save while its popup
     // is open moves savedDateTime on, so the reward itself is kept until

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
@@ -112,12 +113,25 @@ void SaveManager::NewContainer() {
 
 void SaveManager::ForceSave() {
   if (!saveContainer_) return;
-  // The stamp never moves backwards: a clock set back and then corrected
-  // must not pay the time in between twice as offline time.
-  const std::int64_t now = engine::Clock::Now().ticks;
-  std::int64_t& stamp = saveContainer_->progression.savedDateTime.ticks;
-  stamp = std::max(stamp, now);
+  // Stamped with the clock as it is, also when it stands behind the last
+  // stamp: a date in the future kept on would hold back every later
+  // offline reward. The time away was taken when the farm loaded.
+  auto& progression = saveContainer_->progression;
+  progression.savedDateTime = engine::Clock::Now();
+  progression.savedDateTimeUtc = engine::Clock::UtcNow();
   WriteToStore(Store(), *saveContainer_);
+}
+
+int SaveManager::SecondsSinceLastSave() {
+  if (!saveContainer_) return 0;
+  const auto& progression = saveContainer_->progression;
+  const std::int64_t ticks = progression.savedDateTimeUtc
+                                 ? engine::Clock::UtcNow().ticks - progression.savedDateTimeUtc->ticks
+                                 : engine::Clock::Now().ticks - progression.savedDateTime.ticks;
+  const std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;  // truncates toward zero
+  // A clock decades off would not fit: hold it at the ends of the range.
+  return static_cast<int>(std::clamp<std::int64_t>(seconds, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
 }
 
 bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
@@ -157,6 +171,18 @@ void SaveManager::RequestPurchaseSave() { purchaseSavePending_ = true; }
 void SaveManager::KeepOfflineReward(double amount, int secondsAway) {
   if (!saveContainer_ || !(amount > 0.0)) return;
   saveContainer_->progression.pendingOfflineReward = PendingOfflineReward{amount, std::max(secondsAway, 0)};
+}
+
+void SaveManager::AddOfflineReward(double amount, int secondsAway) {
+  if (!saveContainer_ || !(amount > 0.0) || !(secondsAway > 0)) return;
+  auto& pending = saveContainer_->progression.pendingOfflineReward;
+  if (!pending) {
+    pending = PendingOfflineReward{amount, secondsAway};
+    return;
+  }
+  pending->amount += amount;
+  pending->secondsAway = static_cast<int>(std::min<std::int64_t>(
+      std::int64_t{std::max(pending->secondsAway, 0)} + secondsAway, std::numeric_limits<int>::max()));
 }
 
 void SaveManager::OfflineRewardCollected() {

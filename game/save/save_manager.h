@@ -46,6 +46,13 @@ class SaveManager : public engine::Component {
   // away since), and a collect clears it, so nothing is paid twice.
   using PendingOfflineReward = ::SaveContainer::Progression::PendingOfflineReward;
   static void KeepOfflineReward(double amount, int secondsAway);
+  // Adds the reward for time away to the one on offer (or offers it): taken
+  // once, when the farm loads, before anything can save.
+  static void AddOfflineReward(double amount, int secondsAway);
+  // Whole seconds from the last save to now (negative when the clock stands
+  // behind it), by the UTC instant when the save holds one, else by the
+  // local dates.
+  static int SecondsSinceLastSave();
   static void OfflineRewardCollected();
   static std::optional<PendingOfflineReward> OfflineRewardOnOffer();
 

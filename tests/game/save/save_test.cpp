@@ -292,19 +292,24 @@ TEST(SaveManager, ForceSaveStampsTheTimeAndKeepsThePreviousSaveAsTheBackup) {
   EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["money"], 55.0);
 }
 
-TEST(SaveManager, TheSavedDateNeverMovesBackwards) {
+// Each save stamps the local date and the UTC instant as the clock stands,
+// also when it stands behind the last stamp: a date in the future carried on
+// would hold back every later reward for time away.
+TEST(SaveManager, EachSaveStampsTheClockAsItStandsInLocalTimeAndUtc) {
   TempDir dir;
-  TestWorld world(dir.Path());
-  world.Sim().AdvanceClock(3600);
-  SaveManager::ForceSave();
-  const engine::DateTime later = SaveManager::SaveContainer()->progression.savedDateTime;
-  world.Sim().AdvanceClock(-40.0 * 365 * 86400);  // the clock set back to the seventies
-  SaveManager::ForceSave();
-  EXPECT_EQ(SaveManager::SaveContainer()->progression.savedDateTime, later);
-  EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["savedDateTime"], later.ticks);
-  world.Sim().AdvanceClock(40.0 * 365 * 86400 + 60);  // and corrected
-  SaveManager::ForceSave();
-  EXPECT_NEAR(SaveManager::SaveContainer()->progression.savedDateTime.SecondsSince(later), 60.0, 1.0);
+  sim::SimOptions o;
+  o.dataDir = dir.Path();
+  o.clock = TestWorld::StartDate();
+  o.utcOffset = -8 * 3600.0;
+  sim::Sim game(std::move(o), fixtures::SmallGame());
+  for (const double move : {3600.0, -40.0 * 365 * 86400}) {  // an hour on, then the clock set back to the eighties
+    SCOPED_TRACE(move);
+    ASSERT_TRUE(game.AdvanceClock(move));
+    SaveManager::ForceSave();
+    const json stored = ReadFile(dir.File("save.json"))["studioSave"]["progression"];
+    EXPECT_EQ(stored["savedDateTime"], engine::Clock::Now().ticks);
+    EXPECT_EQ(stored["savedDateTimeUtc"], engine::Clock::Now().AddSeconds(8 * 3600.0).ticks);
+  }
 }
 
 TEST(SaveManager, RequestSaveWritesOnceSixtySecondsAfterTheFirstRequest) {
