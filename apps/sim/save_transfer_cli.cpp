@@ -6,6 +6,7 @@
 
 #include "engine/storage/file_util.h"
 #include "engine/storage/save_store.h"
+#include "game/content/farm_design.h"
 #include "game/save/save_manager.h"
 #include "game/save/save_transfer.h"
 
@@ -80,7 +81,7 @@ int SaveTransferMain(int argc, char** argv, std::istream& in, std::ostream& out,
   std::string error;
   if (!ImportSource(importArg, in, text, error)) return err << "fieldline-sim: " << error << "\n", 2;
   std::string why;
-  const auto imported = DecodeSaveText(text, &why);
+  const auto imported = DecodeSaveText(text, &why, static_cast<int>(content::LoadShippedGame().farms.size()));
   if (!imported) return err << "fieldline-sim: " << why << "\n", 2;
   engine::SaveStore store(dataDir);
   // Loading first tells the store which files are good, so the current game

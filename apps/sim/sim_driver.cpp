@@ -390,6 +390,7 @@ nlohmann::ordered_json Sim::State() const {
                           {"amount", TextOf(reward->moneyRewardText)},
                           {"duration", TextOf(reward->offlineDurationText)}};
   }
+  s["notice"] = ui && !ui->Notice().empty() ? nlohmann::ordered_json(ui->Notice()) : nlohmann::ordered_json(nullptr);
   s["moneyText"] = ui && ui->MoneyItem() && ui->MoneyItem()->countText ? ui->MoneyItem()->countText->GetText() : "";
   // No sound is heard headless: the effects played since the last state are listed.
   nlohmann::json sounds = nlohmann::json::array();

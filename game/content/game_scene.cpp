@@ -97,6 +97,23 @@ void BuildInterface(engine::GameObject& root) {
     if (uiManager->settingsPanel) uiManager->settingsPanel->Show();
   });
 
+  // The notice line, hanging under the bar across the screen.
+  engine::RectTransform* notice = UiObject(bar->gameObject(), "Notice");
+  notice->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+  notice->SetPivot({0.5f, 1.0f});
+  notice->SetSizeDelta({-24.0f, 48.0f});
+  notice->SetAnchoredPosition({0.0f, -6.0f});
+  engine::Image* noticeBack = notice->gameObject().AddComponent<engine::Image>("Box");
+  noticeBack->SetColor(engine::Color::FromBytes(250, 236, 200));
+  noticeBack->SetRaycastTarget(false);
+  engine::RectTransform* noticeLine = UiObject(notice->gameObject(), "Text");
+  noticeLine->Stretch();
+  uiManager->noticeText = noticeLine->gameObject().AddComponent<engine::Text>();
+  uiManager->noticeText->SetFontSize(30.0f);
+  uiManager->noticeText->SetColor(engine::Color::FromBytes(58, 43, 30));
+  uiManager->noticeText->SetRaycastTarget(false);
+  notice->gameObject().SetActive(false);
+
   BuildUpgradePopup(*ui, *uiManager);
   BuildTimedResourcesPopup(*ui, *uiManager);
   BuildOfflineRewardPopup(*ui, *uiManager);

@@ -75,6 +75,15 @@ void GameManager::LoadData() {
   while (data_->farmsData.size() < farmCount) data_->farmsData.emplace_back();
 
   if (Farm* placed = Farm::Current(); !placed) {
+    if (data_->currentFarmIndex < 0 || static_cast<std::size_t>(data_->currentFarmIndex) >= farmCount) {
+      // A farm this version does not have (saved by a newer one): no farm
+      // loads and nothing is saved over it; the player is told, and can
+      // still export it from the settings.
+      SaveManager::HoldSaves();
+      engine::Log::Warning("The saved farm " + std::to_string(data_->currentFarmIndex) +
+                           " is not a farm of this version: no farm loaded, saving is off");
+      if (uiManager_) uiManager_->ShowNotice(NewerFarmNotice);
+    }
     SetFarmIndex(data_->currentFarmIndex);
   } else if (placed->Index() >= 0 && static_cast<std::size_t>(placed->Index()) < data_->farmsData.size()) {
     placed->LoadData(data_->farmsData[static_cast<std::size_t>(placed->Index())]);

@@ -16,6 +16,9 @@ class GameManager : public engine::Component {
  public:
   static GameManager* Instance() { return instance_; }
 
+  // Shown when the saved farm is not one of this version's farms.
+  static constexpr const char* NewerFarmNotice = "This farm was saved by a newer Fieldline";
+
   GameState CurrentState() const { return currentState_; }
   void SetCurrentState(GameState state);
 

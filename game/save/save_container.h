@@ -64,9 +64,13 @@ class SaveFormatError : public std::runtime_error {
 
 // JSON form of the record tree: fields under their own names, in record
 // order; dates as integer ticks; empty recipe slots as null. Reading rejects
-// wrong types (SaveFormatError) and gives absent fields their defaults.
+// what cannot be read as the records (SaveFormatError: wrong types, numbers
+// that are not finite) and gives absent fields their defaults; a value of
+// the right type outside what this version has (money below 0, a level past
+// the top one) reads as the nearest value it has, each such change noted in
+// `adjustedValues` (the first few) for the load's log.
 nlohmann::ordered_json ToJson(const SaveContainer& container);
-SaveContainer SaveContainerFromJson(const nlohmann::json& json);
+SaveContainer SaveContainerFromJson(const nlohmann::json& json, std::vector<std::string>* adjustedValues = nullptr);
 // The text of ToJson(container).dump(), byte for byte, appended to `out`
 // without building the JSON tree: what every save writes (and checksums).
 void AppendJsonText(const SaveContainer& container, std::string& out);

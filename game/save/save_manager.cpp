@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
@@ -10,6 +12,7 @@
 #include "engine/storage/save_store.h"
 #include "engine/time/time.h"
 #include "game/analytics/studio_analytics.h"
+#include "game/core/game_resources.h"
 #include "game/save/save_transfer.h"
 
 using engine::SaveStore;
@@ -30,9 +33,11 @@ bool Failed(const SaveStore::CopyReport& copy) {
 
 std::unique_ptr<SaveContainer> SaveManager::LoadFromStore(SaveStore& store) {
   std::unique_ptr<::SaveContainer> loaded;
-  const auto validate = [&loaded](const nlohmann::ordered_json& value, std::string* why) {
+  std::vector<std::string> adjusted;  // of the copy that loaded
+  const auto validate = [&loaded, &adjusted](const nlohmann::ordered_json& value, std::string* why) {
     try {
-      loaded = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value)));
+      adjusted.clear();
+      loaded = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value), &adjusted));
       return true;
     } catch (const std::exception& e) {
       loaded.reset();
@@ -41,6 +46,12 @@ std::unique_ptr<SaveContainer> SaveManager::LoadFromStore(SaveStore& store) {
     }
   };
   const SaveStore::LoadResult result = store.Load(Key, validate);
+  if (loaded && !adjusted.empty()) {
+    // Once per load: what this version read differently from the file.
+    std::string line = "The saved game holds values this version does not have; they read as the nearest it has:";
+    for (std::size_t i = 0; i < adjusted.size(); ++i) line += (i ? ", " : " ") + adjusted[i];
+    engine::Log::Warning(line);
+  }
   const auto& first = result.defaultCopy;
   const auto& backup = result.backupCopy;
   using S = SaveStore::FileState;
@@ -87,6 +98,7 @@ bool SaveManager::WriteToStore(SaveStore& store, const ::SaveContainer& containe
 void SaveManager::Awake() {
   // A new run: nothing pending from an earlier one.
   saveCallRegistered_ = false;
+  savesHeld_ = false;
   timeCallRegistered_ = 0.0f;
   purchaseSavePending_ = false;
   lastPurchaseSave_.reset();
@@ -112,7 +124,7 @@ void SaveManager::NewContainer() {
 }
 
 void SaveManager::ForceSave() {
-  if (!saveContainer_) return;
+  if (!saveContainer_ || savesHeld_) return;
   // Stamped with the clock as it is, also when it stands behind the last
   // stamp: a date in the future kept on would hold back every later
   // offline reward. The time away was taken when the farm loaded.
@@ -136,7 +148,8 @@ int SaveManager::SecondsSinceLastSave() {
 
 bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
   std::string why;
-  auto imported = DecodeSaveText(text, &why);
+  const GameResources* resources = GameResources::Instance();
+  auto imported = DecodeSaveText(text, &why, resources ? static_cast<int>(resources->Farms().size()) : -1);
   if (!imported) {
     if (message) *message = why;
     return false;

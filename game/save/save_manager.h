@@ -56,6 +56,11 @@ class SaveManager : public engine::Component {
   static void OfflineRewardCollected();
   static std::optional<PendingOfflineReward> OfflineRewardOnOffer();
 
+  // No save of this run writes the stored game: it holds a farm this version
+  // cannot play (one saved by a newer version), which must stay as it is.
+  static void HoldSaves() { savesHeld_ = true; }
+  static bool SavesHeld() { return savesHeld_; }
+
   static bool SaveCallRegistered() { return saveCallRegistered_; }
   static bool PurchaseSavePending() { return purchaseSavePending_; }
 
@@ -78,6 +83,7 @@ class SaveManager : public engine::Component {
   // it until the front end reloads the game.
   static inline std::unique_ptr<::SaveContainer> replaced_;
   static inline bool saveCallRegistered_ = false;
+  static inline bool savesHeld_ = false;
   static inline float timeCallRegistered_ = 0.0f;
   static inline bool purchaseSavePending_ = false;
   static inline std::optional<double> lastPurchaseSave_;  // real time of the last purchase save

@@ -159,7 +159,7 @@ std::string ExportSaveText(const SaveContainer& container) {
   return std::string(SaveTextPrefix) + save_text::Base64UrlEncode(payload);
 }
 
-std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* why) {
+std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* why, int farmCount) {
   auto fail = [why](const std::string& reason) -> std::optional<SaveContainer> {
     if (why) *why = reason;
     return std::nullopt;
@@ -184,9 +184,16 @@ std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* 
   std::string parseWhy;
   const auto doc = engine::ParseBoundedJson(*json, &parseWhy);
   if (!doc) return fail(damaged);
+  std::optional<SaveContainer> container;
   try {
-    return SaveContainerFromJson(nlohmann::json(*doc));
+    container = SaveContainerFromJson(nlohmann::json(*doc));
   } catch (const std::exception& e) {
     return fail(std::string("This saved game holds values this version refuses (") + e.what() + ")");
   }
+  const int index = container->progression.currentFarmIndex;
+  if (farmCount >= 0 && (index < 0 || index >= farmCount)) {
+    return fail("This farm was saved by a newer Fieldline: its farm " + std::to_string(index) +
+                " is not a farm of this version; nothing was changed");
+  }
+  return container;
 }

@@ -17,8 +17,10 @@ inline constexpr std::string_view SaveTextPrefix = "FL1:";
 std::string ExportSaveText(const SaveContainer& container);
 // The container in an exported text (leading and trailing white space
 // ignored); nullopt with the reason in `why` when the text is damaged, not
-// a saved game, or holds a game this version refuses.
-std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* why = nullptr);
+// a saved game, or holds a game this version refuses: with `farmCount` (the
+// farms this version has, when 0 or more), one whose farm index is not one
+// of them.
+std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* why = nullptr, int farmCount = -1);
 
 namespace save_text {
 // Byte-oriented LZ77: a control byte 0..127 starts a run of that many plus

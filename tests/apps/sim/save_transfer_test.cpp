@@ -7,6 +7,7 @@
 #include "apps/sim/save_transfer_cli.h"
 #include "engine/storage/file_util.h"
 #include "fixtures/saves.h"
+#include "game/content/farm_design.h"
 #include "fixtures/test_world.h"
 #include "game/save/save_manager.h"
 #include "game/save/save_transfer.h"
@@ -129,12 +130,14 @@ TEST(SaveTransfer, AChangedOrForeignLineIsRefusedAndChangesNothing) {
     EXPECT_EQ(r.status, 2) << c.text;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  // A line that decodes but holds a refused value (a level of 2^31).
-  SaveContainer bad = late;
-  bad.progression.farmsData[0].farmFieldsData[0].upgradeLevel = 801;
-  const CliRun refused = Transfer({"--import", ExportSaveText(bad), "--data-dir", dir.Path()});
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("upgradeLevel"), std::string::npos) << refused.err;
+  // A line that decodes but holds a farm this version does not have.
+  for (const int index : {-1, static_cast<int>(content::LoadShippedGame().farms.size()), 70}) {
+    SaveContainer newer = late;
+    newer.progression.currentFarmIndex = index;
+    const CliRun refused = Transfer({"--import", ExportSaveText(newer), "--data-dir", dir.Path()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("saved by a newer Fieldline"), std::string::npos) << refused.err;
+  }
   EXPECT_EQ(FileText(dir.File("save.json")), stored);
   EXPECT_FALSE(std::filesystem::exists(dir.File("save.json.bak")));
 }
