@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/analytics/studio_analytics.h"
+#include "game/content/notice_builder.h"
 #include "game/content/popup_builder.h"
 #include "game/content/timed_builder.h"
 #include "game/core/game_manager.h"
@@ -97,22 +98,7 @@ void BuildInterface(engine::GameObject& root) {
     if (uiManager->settingsPanel) uiManager->settingsPanel->Show();
   });
 
-  // The notice line, hanging under the bar across the screen.
-  engine::RectTransform* notice = UiObject(bar->gameObject(), "Notice");
-  notice->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
-  notice->SetPivot({0.5f, 1.0f});
-  notice->SetSizeDelta({-24.0f, 48.0f});
-  notice->SetAnchoredPosition({0.0f, -6.0f});
-  engine::Image* noticeBack = notice->gameObject().AddComponent<engine::Image>("Box");
-  noticeBack->SetColor(engine::Color::FromBytes(250, 236, 200));
-  noticeBack->SetRaycastTarget(false);
-  engine::RectTransform* noticeLine = UiObject(notice->gameObject(), "Text");
-  noticeLine->Stretch();
-  uiManager->noticeText = noticeLine->gameObject().AddComponent<engine::Text>();
-  uiManager->noticeText->SetFontSize(30.0f);
-  uiManager->noticeText->SetColor(engine::Color::FromBytes(58, 43, 30));
-  uiManager->noticeText->SetRaycastTarget(false);
-  notice->gameObject().SetActive(false);
+  BuildNotice(*bar, *uiManager);
 
   BuildUpgradePopup(*ui, *uiManager);
   BuildTimedResourcesPopup(*ui, *uiManager);

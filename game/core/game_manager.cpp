@@ -1,5 +1,8 @@
 #include "game/core/game_manager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
 #include "engine/app/log.h"
@@ -40,7 +43,9 @@ bool GameManager::HasEnoughMoney(double value) const { return value <= Money(); 
 
 void GameManager::IncreaseMoney(double amount) {
   const double a = amount > 0.0 ? amount : 0.0;
-  data_->money += a;
+  // Saturates: money past the largest double stays the largest double, so
+  // it is never infinite (which no save could hold).
+  data_->money = std::min(data_->money + a, std::numeric_limits<double>::max());
   if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
   MoneyChanged.Invoke();
 }
@@ -82,7 +87,7 @@ void GameManager::LoadData() {
       SaveManager::HoldSaves();
       engine::Log::Warning("The saved farm " + std::to_string(data_->currentFarmIndex) +
                            " is not a farm of this version: no farm loaded, saving is off");
-      if (uiManager_) uiManager_->ShowNotice(NewerFarmNotice);
+      engine::Engine::Current().Notices().Post(NewerFarmNoticeCause, NewerFarmNotice, engine::NoticeSeverity::Warning);
     }
     SetFarmIndex(data_->currentFarmIndex);
   } else if (placed->Index() >= 0 && static_cast<std::size_t>(placed->Index()) < data_->farmsData.size()) {

@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -8,14 +6,12 @@ class EventSystem;
 }
 class UIHudBar;
 class UIItem;
+class UINotice;
 class UISettingsPanel;
 class UITransition;
 class UIOfflineRewardPopup;
 class UIUpgrade;
 class UIUpgradeTimedResources;
-namespace engine {
-class Text;
-}
 
 // Holds the screen interface: money counter, popups, transition, and the UI
 // event system the game switches off while it loads.
@@ -30,11 +26,6 @@ class UIManager : public engine::Component {
   UIUpgradeTimedResources* GetUIUpgradeTimedResource() const { return uiUpgradeTimedResource; }
   engine::EventSystem& EventSystem() const;
 
-  // A line under the top bar telling the player something the game cannot
-  // show otherwise (a farm it cannot load); empty hides it.
-  void ShowNotice(const std::string& text);
-  const std::string& Notice() const { return notice_; }
-
   // Design-time references.
   UIItem* moneyItem = nullptr;
   UIOfflineRewardPopup* uiOfflineRewardPopup = nullptr;
@@ -43,7 +34,7 @@ class UIManager : public engine::Component {
   UIUpgradeTimedResources* uiUpgradeTimedResource = nullptr;
   UIHudBar* hudBar = nullptr;              // the bar along the top that holds the money counter
   UISettingsPanel* settingsPanel = nullptr;
-  engine::Text* noticeText = nullptr;      // the notice line, hidden while there is none
+  UINotice* notice = nullptr;  // the notice line under the bar
 
  protected:
   void Awake() override { instance_ = this; }
@@ -53,5 +44,4 @@ class UIManager : public engine::Component {
 
  private:
   static inline UIManager* instance_ = nullptr;
-  std::string notice_;
 };

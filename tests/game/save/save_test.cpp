@@ -324,14 +324,15 @@ TEST_P(SaveRecoveryReadable, TheFarmPlaysOrTheNoticeShowsAndTheFileStays) {
     if (c.farmLoads) {
       ASSERT_NE(Farm::Current(), nullptr);
       EXPECT_EQ(state["gameState"], "Gameplay");
-      EXPECT_TRUE(state["notice"].is_null());
+      EXPECT_TRUE(state["saveNotice"].is_null());
       int warned = 0;
       for (const auto& line : log.Lines()) warned += line.text.find("read as") != std::string::npos;
       EXPECT_EQ(warned, 1) << "the change is logged once";
       return;
     }
     EXPECT_EQ(Farm::Current(), nullptr);
-    EXPECT_EQ(state["notice"], GameManager::NewerFarmNotice);
+    EXPECT_EQ(state["saveNotice"]["text"], GameManager::NewerFarmNotice);
+    EXPECT_TRUE(state["saveNotice"]["shown"].get<bool>()) << "on screen, under the bar";
     std::string error;
     ASSERT_TRUE(game.Tap({"settings"}, error)) << error;
     game.Wait(0.5);
