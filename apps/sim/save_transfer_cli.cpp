@@ -15,7 +15,7 @@ namespace sim {
 namespace {
 constexpr const char* kUsage =
     "usage: fieldline-sim --export [--data-dir DIR]\n"
-    "       fieldline-sim --import TEXT|FILE|- [--data-dir DIR]\n";
+    "       fieldline-sim --import TEXT|FILE|- [--yes] [--data-dir DIR]\n";
 
 // An argument that looks like an exported text is the text; otherwise a
 // file holding it ("-": standard input).
@@ -28,7 +28,12 @@ bool ImportSource(const std::string& arg, std::istream& in, std::string& text, s
     text = arg;
     return true;
   }
-  engine::files::ReadResult read = engine::files::ReadRegular(arg);
+  engine::files::ReadResult read = engine::files::ReadRegular(arg, MaxSaveTextBytes);
+  if (read.status == engine::files::ReadStatus::TooLarge) {
+    error = std::string(NotAFarmMessage) + ": " + arg + " is over " + std::to_string(MaxSaveTextBytes >> 20) +
+            " MB, far longer than an exported farm";
+    return false;
+  }
   if (read.status != engine::files::ReadStatus::Ok) {
     error = "cannot read " + arg;
     return false;
@@ -49,6 +54,7 @@ bool WantsSaveTransfer(int argc, char** argv) {
 int SaveTransferMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
   std::string dataDir;
   bool exportGame = false;
+  bool yes = false;  // replace the saved game even with a farm that has nothing bought
   const char* importArg = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -57,6 +63,8 @@ int SaveTransferMain(int argc, char** argv, std::istream& in, std::ostream& out,
     } else if (a == "--import") {
       if (i + 1 >= argc) return err << "fieldline-sim: --import needs a text or a file\n" << kUsage, 2;
       importArg = argv[++i];
+    } else if (a == "--yes") {
+      yes = true;
     } else if (a == "--data-dir") {
       if (i + 1 >= argc || !*argv[i + 1]) return err << "fieldline-sim: --data-dir needs a folder\n" << kUsage, 2;
       dataDir = argv[++i];
@@ -67,6 +75,7 @@ int SaveTransferMain(int argc, char** argv, std::istream& in, std::ostream& out,
   if (exportGame == (importArg != nullptr)) {
     return err << "fieldline-sim: give one of --export and --import\n" << kUsage, 2;
   }
+  if (yes && !importArg) return err << "fieldline-sim: --yes goes with --import\n" << kUsage, 2;
   if (dataDir.empty()) dataDir = engine::files::DefaultDataDir();
 
   if (exportGame) {
@@ -86,9 +95,14 @@ int SaveTransferMain(int argc, char** argv, std::istream& in, std::ostream& out,
   engine::SaveStore store(dataDir);
   // Loading first tells the store which files are good, so the current game
   // becomes the backup and a damaged file is kept aside.
-  SaveManager::LoadFromStore(store);
+  const auto current = SaveManager::LoadFromStore(store);
   if (store.SavingOff()) {
     return err << "fieldline-sim: the saved game cannot be replaced: " << store.SavingOffReason() << "\n", 2;
+  }
+  if (current && !yes && !HasPurchases(*imported)) {
+    return err << "fieldline-sim: this farm has nothing bought: importing it replaces the saved game in " << dataDir
+               << "; add --yes to replace it\n",
+           2;
   }
   if (!SaveManager::WriteToStore(store, *imported)) {
     return err << "fieldline-sim: the imported game could not be written; the saved game is unchanged\n", 1;

@@ -22,12 +22,14 @@ void UISettingsPanel::LoadMutePreference() {
 void UISettingsPanel::Show() {
   if (root) root->SetActive(true);
   waitingForPaste_ = false;
+  confirming_.clear();
   Say({}, true);
   RefreshMute();
 }
 
 void UISettingsPanel::Hide() {
   waitingForPaste_ = false;
+  confirming_.clear();
   SetEnabled(false);
   if (root) root->SetActive(false);
 }
@@ -69,6 +71,12 @@ void UISettingsPanel::Update() {
   if (!text) return;
   waitingForPaste_ = false;
   SetEnabled(false);
+  if (*text != confirming_ && importNeedsConfirmation && importNeedsConfirmation(*text)) {
+    confirming_ = std::move(*text);
+    Say(kConfirmNoPurchases, false);
+    return;
+  }
+  confirming_.clear();
   std::string message;
   if (!importText(*text, &message)) {
     Say(message.empty() ? "This text is not a saved farm." : message, false);
