@@ -104,10 +104,16 @@ int SaveTransferMain(int argc, char** argv, std::istream& in, std::ostream& out,
                << "; add --yes to replace it\n",
            2;
   }
+  // The farm it replaces is kept until the next import; the game's settings can bring it back.
+  if (current && !SaveManager::KeepFarmBeforeImport(store, *current)) {
+    return err << "fieldline-sim: the saved game could not be kept aside; nothing changed\n", 1;
+  }
   if (!SaveManager::WriteToStore(store, *imported)) {
     return err << "fieldline-sim: the imported game could not be written; the saved game is unchanged\n", 1;
   }
-  out << "Saved game imported into " << dataDir << "; the previous one is kept as the backup\n";
+  out << "Saved game imported into " << dataDir;
+  if (current) out << "; the previous one is kept as " << SaveManager::BeforeImportFile;
+  out << "\n";
   return 0;
 }
 

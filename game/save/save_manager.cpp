@@ -1,3 +1,9 @@
+// Sections:
+//   loading
+//   saving
+//   import and bring back
+//   save requests and the offline reward
+
 #include "game/save/save_manager.h"
 
 #include <algorithm>
@@ -31,6 +37,7 @@ bool Failed(const SaveStore::CopyReport& copy) {
 }
 }  // namespace
 
+// --- loading ---------------------------------------------------------------------------------
 std::unique_ptr<SaveContainer> SaveManager::LoadFromStore(SaveStore& store) {
   std::unique_ptr<::SaveContainer> loaded;
   std::vector<std::string> adjusted;  // of the copy that loaded
@@ -173,6 +180,7 @@ void SaveManager::NewContainer() {
   saveContainer_ = std::move(container);
 }
 
+// --- saving ----------------------------------------------------------------------------------
 void SaveManager::ForceSave() {
   if (!saveContainer_ || savesHeld_) return;
   // Stamped with the clock as it is, also when it stands behind the last
@@ -181,6 +189,10 @@ void SaveManager::ForceSave() {
   auto& progression = saveContainer_->progression;
   progression.savedDateTime = engine::Clock::Now();
   progression.savedDateTimeUtc = engine::Clock::UtcNow();
+  // The preferences (the play-time record among them) go with every save,
+  // unflushed: the save's own folder flush makes them durable, so a save
+  // costs two fsyncs in all.
+  engine::Engine::Current().FlushPreferences(/*durable=*/false);
   WriteToStore(Store(), *saveContainer_);
   ShowSaveState();
 }
@@ -197,6 +209,7 @@ int SaveManager::SecondsSinceLastSave() {
                                                    std::numeric_limits<int>::max()));
 }
 
+// --- import and bring back -------------------------------------------------------------------
 bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
   std::string why;
   const GameResources* resources = GameResources::Instance();
@@ -205,25 +218,74 @@ bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
     if (message) *message = why;
     return false;
   }
+  if (!ReplaceWith(std::make_unique<::SaveContainer>(std::move(*imported)), message)) return false;
+  if (message) *message = "Saved game imported";
+  return true;
+}
+
+bool SaveManager::KeepFarmBeforeImport(SaveStore& store, const ::SaveContainer& container) {
+  std::string text;
+  try {
+    AppendJsonText(container, text);
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+  return store.WriteSideFile(BeforeImportFile, Key, text);
+}
+
+bool SaveManager::HasFarmBeforeImport() {
+  return engine::Engine::HasCurrent() && Store().HasSideFile(BeforeImportFile);
+}
+
+bool SaveManager::BringBackFarmBeforeImport(std::string* message) {
+  std::unique_ptr<::SaveContainer> kept;
+  const auto validate = [&kept](const nlohmann::ordered_json& value, std::string* why) {
+    try {
+      kept = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value)));
+      return true;
+    } catch (const std::exception& e) {
+      if (why) *why = e.what();
+      return false;
+    }
+  };
+  if (!Store().ReadSideFile(BeforeImportFile, Key, validate) || !kept) {
+    if (message) *message = "There is no farm from before an import to bring back.";
+    return false;
+  }
+  if (!ReplaceWith(std::move(kept), message)) return false;
+  if (message) *message = "The farm from before the import is back";
+  return true;
+}
+
+bool SaveManager::ReplaceWith(std::unique_ptr<::SaveContainer> replacement, std::string* message) {
   SaveStore& store = Store();
   if (store.SavingOff()) {
     if (message) *message = "The saved game cannot be replaced: " + store.SavingOffReason();
     return false;
   }
-  // The game being played is saved first, so it becomes the backup.
-  if (saveContainer_) ForceSave();
-  if (!WriteToStore(store, *imported)) {
+  // The game being played is saved, then kept in a file of its own until
+  // the next import, so the replacement can be undone after any number of
+  // saves.
+  if (saveContainer_) {
+    ForceSave();
+    if (!KeepFarmBeforeImport(store, *saveContainer_)) {
+      if (message) *message = "The farm being played could not be kept; the saved game is unchanged";
+      return false;
+    }
+  }
+  if (!WriteToStore(store, *replacement)) {
     if (message) *message = "The imported game could not be written; the saved game is unchanged";
+    ShowSaveState();
     return false;
   }
-  store.KeepBackupOnNextSave();
   replaced_ = std::move(saveContainer_);
-  Patch(*imported);
-  saveContainer_ = std::make_unique<::SaveContainer>(std::move(*imported));
-  if (message) *message = "Saved game imported";
+  Patch(*replacement);
+  saveContainer_ = std::move(replacement);
+  ShowSaveState();
   return true;
 }
 
+// --- save requests and the offline reward ----------------------------------------------------
 void SaveManager::RequestSave() {
   if (saveCallRegistered_) return;
   timeCallRegistered_ = static_cast<float>(engine::Time::RealtimeSinceStartup());
