@@ -89,16 +89,22 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
 }
 
 std::string Drags(int width, int height, bool towardsEnd, int times) {
-  // A finger down the screen slides the view along the line towards its far end.
+  // A finger down a portrait screen (leftwards across a landscape one) slides
+  // the view along the line towards its far end.
   std::ostringstream s;
-  const int x = width / 2;
-  const int high = height * 7 / 8, low = height / 8;
+  const bool across = width > height;
   for (int i = 0; i < times; ++i) {
-    if (towardsEnd) {
-      s << "drag " << x << ' ' << high << ' ' << x << ' ' << low << " 10\n";
-    } else {
-      s << "drag " << x << ' ' << low << ' ' << x << ' ' << high << " 10\n";
+    int x1 = width / 2, x2 = width / 2, y1 = height * 7 / 8, y2 = height / 8;
+    if (across) {
+      y1 = y2 = height / 2;
+      x1 = width * 7 / 8;
+      x2 = width / 8;
     }
+    if (!towardsEnd) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    s << "drag " << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << " 10\n";
   }
   s << "wait 2\n";
   return s.str();
@@ -156,8 +162,14 @@ std::vector<GalleryScene> GalleryScenes() {
   };
 }
 
+std::vector<GalleryScreen> GalleryScreens() {
+  return {{540, 960, 1.0f},  {1080, 1920, 3.0f}, {1170, 2532, 3.0f},
+          {2532, 1170, 3.0f}, {844, 390, 1.0f},   {1920, 1080, 1.0f}};
+}
+
 bool ShootScene(const GalleryScene& scene, int width, int height, engine::render::Renderer& renderer,
-                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err) {
+                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err,
+                float pixelsPerPoint) {
   ScratchDir dir;
   WriteSave(scene.save, dir.Path());
   sim::SimOptions o;
@@ -166,6 +178,7 @@ bool ShootScene(const GalleryScene& scene, int width, int height, engine::render
   o.clock = kClock;
   o.screenWidth = width;
   o.screenHeight = height;
+  o.pixelsPerPoint = pixelsPerPoint;
   o.skipOnboarding = !scene.tutorial;
   sim::Sim game(o, content::ShippedSetup());
   if (scene.save == GalleryScene::Save::LateGame) {
@@ -201,7 +214,8 @@ bool ShootScene(const GalleryScene& scene, int width, int height, engine::render
 int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (argc != 2) {
     err << "usage: fieldline-gallery OUTDIR\n"
-           "Draws every gallery scene at 540x960 and 1080x1920 into OUTDIR as NAME-WxH.png.\n";
+           "Draws every gallery scene on every gallery screen (phones upright and turned, a desktop\n"
+           "window) into OUTDIR as NAME-WxH.png.\n";
     return 2;
   }
   if (!engine::render::Window::DisplayAvailable()) {
@@ -222,12 +236,13 @@ int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     engine::render::Renderer renderer(looks);
     int written = 0;
     for (const GalleryScene& scene : GalleryScenes()) {
-      for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+      for (const GalleryScreen& screen : GalleryScreens()) {
+        const int w = screen.width, h = screen.height;
         const std::string path = outDir + "/" + scene.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         bool saved = false;
         const bool ok = ShootScene(scene, w, h, renderer, [&](sim::Sim&, const GalleryShot& shot) {
           saved = engine::render::WritePng(path, shot.width, shot.height, shot.rgba);
-        }, err);
+        }, err, screen.pixelsPerPoint);
         if (!ok || !saved) {
           err << "fieldline-gallery: cannot write " << path << "\n";
           return 1;

@@ -25,6 +25,17 @@ struct GalleryScene {
 
 std::vector<GalleryScene> GalleryScenes();
 
+// A screen the gallery draws on: its pixels and density.
+struct GalleryScreen {
+  int width = 0;
+  int height = 0;
+  float pixelsPerPoint = 1.0f;
+};
+
+// Phones upright and turned (1080 x 1920 and 1170 x 2532 at 3 pixels a
+// point, 2532 x 1170 and 844 x 390), a 540 x 960 and a 1920 x 1080 window.
+std::vector<GalleryScreen> GalleryScreens();
+
 struct GalleryShot {
   int width = 0;
   int height = 0;
@@ -35,10 +46,12 @@ struct GalleryShot {
 // it into an offscreen target with `renderer` (a GL context must be
 // current); `look` sees the game and the picture before the game quits.
 // Returns false (with the reason on `err`) when the scene's script fails.
+// `pixelsPerPoint` is the screen's density: 3 for a phone's 1170 x 2532.
 bool ShootScene(const GalleryScene& scene, int width, int height, engine::render::Renderer& renderer,
-                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err);
+                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err,
+                float pixelsPerPoint = 1.0f);
 
-// fieldline-gallery: every scene at 540x960 and 1080x1920 into OUTDIR as
+// fieldline-gallery: every scene on every gallery screen into OUTDIR as
 // NAME-WxH.png. Returns the exit status.
 int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err);
 

@@ -91,6 +91,7 @@ Sim::Sim(SimOptions options, const content::GameSetup& setup) : options_(std::mo
   eo.wallClock = std::move(clock);
   engine_ = std::make_unique<engine::Engine>(std::move(eo));
   engine::Screen::SetSize(options_.screenWidth, options_.screenHeight);
+  engine::Screen::SetPixelsPerPoint(options_.pixelsPerPoint);
   content::GameSetup s = setup;
   s.skipOnboarding = s.skipOnboarding || options_.skipOnboarding;
   content::CreateGame(engine_->GetScene(), s);
@@ -141,11 +142,16 @@ void Sim::Drag(engine::Vec2 from, engine::Vec2 to, int frames) {
 namespace {
 
 // The part of the screen a scripted finger aims for: clear of the edges.
+// Along the line a drag can bring the point further in; across it nothing
+// can, so there it only has to be on screen.
 bool WellInside(const engine::Vec3& screen) {
   const float w = static_cast<float>(engine::Screen::Width());
   const float h = static_cast<float>(engine::Screen::Height());
-  return screen.z > 0.0f && screen.x >= 0.08f * w && screen.x <= 0.92f * w && screen.y >= 0.15f * h &&
-         screen.y <= 0.85f * h;
+  const CameraController* camera = CameraController::Instance();
+  const bool across = camera && camera->LineAcross();
+  const float mx = across ? 0.15f : 0.05f, my = across ? 0.05f : 0.15f;
+  return screen.z > 0.0f && screen.x >= mx * w && screen.x <= (1.0f - mx) * w && screen.y >= my * h &&
+         screen.y <= (1.0f - my) * h;
 }
 
 }  // namespace
@@ -163,26 +169,32 @@ void Sim::SettleCamera() {
 bool Sim::ScrollTo(const engine::Vec3& world, std::string& error) {
   const engine::Camera* camera = engine::Camera::Main();
   if (!camera) return error = "no camera", false;
-  const float h = static_cast<float>(engine::Screen::Height());
-  const engine::Vec2 centre(static_cast<float>(engine::Screen::Width()) * 0.5f, h * 0.5f);
-  // The farm runs up the screen: a drag along y slides the view along it. The
-  // finger moves the way that brings the point to the middle; if the view
+  const CameraController* controller = CameraController::Instance();
+  // The line runs up a portrait screen and across a landscape one: a drag
+  // along it slides the view along the line.
+  const engine::Vec2 axis = controller ? controller->LineAxis() : engine::Vec2(0.0f, 1.0f);
+  const float span = glm::dot(axis, engine::Vec2(static_cast<float>(engine::Screen::Width()),
+                                                   static_cast<float>(engine::Screen::Height())));
+  const engine::Vec2 centre(static_cast<float>(engine::Screen::Width()) * 0.5f,
+                            static_cast<float>(engine::Screen::Height()) * 0.5f);
+  const auto along = [&](const engine::Vec3& p) { return glm::dot(engine::Vec2(p) - centre, axis); };
+  // The finger moves the way that brings the point to the middle; if the view
   // went the other way, the next drag goes the other way.
   float sign = -1.0f;
   for (int attempt = 0; attempt < 24; ++attempt) {
     const engine::Vec3 before = camera->WorldToScreenPoint(world);
     if (WellInside(before)) return true;
-    const float offset = std::clamp(sign * (before.y - centre.y), -0.35f * h, 0.35f * h);
-    const engine::Vec2 from = centre - engine::Vec2(0.0f, offset * 0.5f);
-    const engine::Vec2 to = centre + engine::Vec2(0.0f, offset * 0.5f);
+    const float offset = std::clamp(sign * along(before), -0.35f * span, 0.35f * span);
+    const engine::Vec2 from = centre - axis * (offset * 0.5f);
+    const engine::Vec2 to = centre + axis * (offset * 0.5f);
     Touch(engine::TouchEventKind::Down, from);
     for (int i = 1; i <= 12; ++i) Touch(engine::TouchEventKind::Move, from + (to - from) * (static_cast<float>(i) / 12));
     Touch(engine::TouchEventKind::Move, to);  // held still: the lift starts no glide
     Touch(engine::TouchEventKind::Up, to);
     SettleCamera();
     const engine::Vec3 after = camera->WorldToScreenPoint(world);
-    if (std::abs(after.y - centre.y) > std::abs(before.y - centre.y)) sign = -sign;
-    if (after.y == before.y && attempt > 2) break;  // held at the end of the farm
+    if (std::abs(along(after)) > std::abs(along(before))) sign = -sign;
+    if (along(after) == along(before) && attempt > 2) break;  // held at the end of the farm
   }
   if (WellInside(camera->WorldToScreenPoint(world))) return true;
   error = "cannot bring the target on screen";

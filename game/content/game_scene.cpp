@@ -149,6 +149,8 @@ void BuildCameras(engine::GameObject& root, const GameSetup& setup) {
   controller->swipeResistance = setup.cameraSwipeResistance;
   controller->cameraMinBounds = {setup.cameraMinX, 0.0f};
   controller->cameraMaxBounds = {setup.cameraMaxX, 0.0f};
+  controller->aerialCamera = aerial;
+  controller->fitScreen = true;
 }
 
 // The tutorial's pointing hand, hidden until a step shows it.

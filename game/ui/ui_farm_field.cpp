@@ -30,6 +30,7 @@ void UIFarmField::Awake() {
 void UIFarmField::Init(int i, const std::string& resourceSprite) {
   if (index) index->SetText(std::to_string(i));
   stockResource_ = resourceSprite;
+  if (stockIcon) stockIcon->SetText(resourceSprite.empty() ? std::string() : "<sprite name=\"" + resourceSprite + "\">");
 }
 
 

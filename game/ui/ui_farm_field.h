@@ -44,6 +44,8 @@ class UIFarmField : public engine::Component {
   engine::Text* levelText = nullptr;
   engine::GameObject* stockValueGo = nullptr;
   engine::Text* stockText = nullptr;
+  // The picture of the site's resource before the stock's value.
+  engine::Text* stockIcon = nullptr;
   // What is heard when the stock grows: a harvest, or a recipe done.
   engine::audio::Effect stockSound = engine::audio::Effect::Harvest;
 
