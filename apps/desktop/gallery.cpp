@@ -1,3 +1,7 @@
+// Sections:
+//   crafted saves and scripts
+//   scenes and screens
+//   drawing
 #include "apps/desktop/gallery.h"
 
 #include <atomic>
@@ -18,6 +22,8 @@
 
 namespace desktop {
 
+// --- crafted saves and scripts -------------------------------------------------------------------
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,8 +40,33 @@ int FirstBuilding() {
   return 0;
 }
 
+// A farm some minutes into the game: how many sites are bought, their
+// levels from the first one down, the stock waiting on the first field, the
+// barn's and the market's levels and the money.
+struct MinutesFarm {
+  int sites;
+  std::vector<int> levels;
+  double firstStock;
+  int barnLevel;
+  bool automated;
+  double money;
+};
+
+MinutesFarm MinutesOf(GalleryScene::Save kind) {
+  switch (kind) {
+    case GalleryScene::Save::Minutes5:
+      return {2, {12, 3}, 111.8e3, 6, false, 2.4e3};
+    case GalleryScene::Save::Minutes15:
+      return {4, {30, 16, 8, 2}, 972e3, 16, false, 48e3};
+    default:
+      return {6, {52, 34, 22, 12, 6, 2}, 14.6e6, 31, true, 1.9e6};
+  }
+}
+
 void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
   if (kind == GalleryScene::Save::None) return;
+  const bool minutes = kind == GalleryScene::Save::Minutes5 || kind == GalleryScene::Save::Minutes15 ||
+                       kind == GalleryScene::Save::Minutes30;
   const content::GameDesign design = content::LoadShippedGame();
   engine::Engine scratch;  // the container stamps its dates from a running engine
   SaveContainer save;
@@ -45,6 +76,29 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
   for (const content::FarmDesign& farm : design.farms) {
     SavedFarm f;
     bool first = true;
+    if (minutes) {
+      const MinutesFarm m = MinutesOf(kind);
+      int i = 0;
+      for (const content::SiteDesign& site : farm.sites) {
+        const bool bought = i < m.sites;
+        const int level = bought ? m.levels[static_cast<std::size_t>(i)] : 1;
+        if (site.kind == content::SiteKind::Crop) {
+          f.farmFieldsData.push_back(
+              SavedFarmField{bought, bought && m.automated && i == 0, level, i == 0 ? m.firstStock : 0.0, bought ? 3 : 1});
+        } else {
+          SavedTimedResourceField t;
+          t.isUnlocked = bought;
+          t.upgradeLevel = level;
+          f.timedResourceFieldsData.push_back(t);
+        }
+        ++i;
+      }
+      f.barnData = SavedBarn{m.barnLevel, m.automated, 0.0};
+      f.sellersData = SavedSellerManager{m.barnLevel, m.automated};
+      save.progression.money = m.money;
+      save.progression.farmsData.push_back(std::move(f));
+      continue;
+    }
     for (const content::SiteDesign& site : farm.sites) {
       const bool late = kind == GalleryScene::Save::LateGame;
       const bool bought = late || kind == GalleryScene::Save::Automated || first;
@@ -79,7 +133,7 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
       case GalleryScene::Save::Poor:
         save.progression.money = 1.0;  // below the first field's first upgrade
         break;
-      case GalleryScene::Save::None:
+      default:
         break;
     }
     save.progression.farmsData.push_back(std::move(f));
@@ -132,6 +186,8 @@ class ScratchDir {
 
 }  // namespace
 
+// --- scenes and screens --------------------------------------------------------------------------
+
 std::vector<GalleryScene> GalleryScenes() {
   using S = GalleryScene::Save;
   const int building = FirstBuilding();
@@ -159,6 +215,9 @@ std::vector<GalleryScene> GalleryScenes() {
       {"late-game", S::LateGame, false, fixed("wait 20\n")},
       {"line-start", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, false, 8); }},
       {"line-end", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, true, 8); }},
+      {"minutes-5", S::Minutes5, false, fixed("wait 3\n")},
+      {"minutes-15", S::Minutes15, false, fixed("wait 3\n")},
+      {"minutes-30", S::Minutes30, false, fixed("wait 3\n")},
   };
 }
 
@@ -166,6 +225,8 @@ std::vector<GalleryScreen> GalleryScreens() {
   return {{540, 960, 1.0f},  {1080, 1920, 3.0f}, {1170, 2532, 3.0f},
           {2532, 1170, 3.0f}, {844, 390, 1.0f},   {1920, 1080, 1.0f}};
 }
+
+// --- drawing -------------------------------------------------------------------------------------
 
 bool ShootScene(const GalleryScene& scene, int width, int height, engine::render::Renderer& renderer,
                 const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err,

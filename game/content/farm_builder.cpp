@@ -226,7 +226,7 @@ void BuildProps(Field& field, GameObject& site, const std::string& forSale, cons
 // The label cards' texts (world units): the stock and the level stand 14
 // points high or more wherever the view is fitted, a phone's or a window's.
 constexpr float kCardText = 0.7f;
-constexpr float kCardSmallText = 0.6f;
+constexpr float kCardSmallText = 0.68f;
 const engine::Color kCardInk = engine::Color::FromBytes(58, 43, 30);
 
 // A flat card on the ground beside a site (or the barn, the market) that

@@ -249,7 +249,7 @@ UITimedResourceSlot* RecipeCard(GameObject& cards, int index) {
   card->fill->gameObject().SetActive(false);
   card->topText = Label(*Box(cook->gameObject(), "Top", kCentre, {0.0f, 28.0f}, {250.0f, 70.0f}), 50.0f,
                         TextAlignment::Center, Color::White(), "COOK");
-  card->botText = Label(*Box(cook->gameObject(), "Bottom", kCentre, {0.0f, -38.0f}, {250.0f, 50.0f}), 34.0f,
+  card->botText = Label(*Box(cook->gameObject(), "Bottom", kCentre, {0.0f, -38.0f}, {250.0f, 50.0f}), 36.0f,
                         TextAlignment::Center, Color::White());
 
   RectTransform* locked = Stretched(root, "Locked");

@@ -51,7 +51,7 @@ class CameraController : public engine::Component {
     float distance = 30.0f;
     // Across the screen the view looks this far past the line (world +z),
     // where the label cards stand, so the road runs along the bottom.
-    float acrossLookZ = 3.7f;
+    float acrossLookZ = 2.2f;
   };
   bool fitScreen = false;
   ScreenFit screenFit;

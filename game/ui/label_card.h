@@ -26,7 +26,7 @@ class LabelCard : public engine::Component {
   // Where it stands out from when the line runs across the screen: further
   // out, clear of what stands tall on the site (trees, roofs reach up the
   // screen then).
-  engine::Vec3 acrossAttach{0.0f, 0.0f, 8.0f};
+  engine::Vec3 acrossAttach{0.0f, 0.0f, 7.0f};
 
   // Places the card for the view now.
   void Turn(bool lineAcross);
