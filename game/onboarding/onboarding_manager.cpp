@@ -413,13 +413,13 @@ void OnboardingManager::BringIntoView(const engine::Vec3& point) {
   CameraController* controller = CameraController::Instance();
   const engine::Camera* camera = engine::Camera::Main();
   if (!controller || !camera) return;
+  // Only the place along the line can change: across it the view stays.
   const engine::Vec3 p = camera->WorldToScreenPoint(point);
-  const float w = camera->PixelWidth(), h = camera->PixelHeight();
+  const bool across = controller->LineAcross();
+  const float at = across ? p.x : p.y;
+  const float span = across ? camera->PixelWidth() : camera->PixelHeight();
   constexpr float kMargin = 0.2f;
-  if (p.z > 0.0f && p.x >= kMargin * w && p.x <= (1.0f - kMargin) * w && p.y >= kMargin * h &&
-      p.y <= (1.0f - kMargin) * h) {
-    return;
-  }
+  if (p.z > 0.0f && at >= kMargin * span && at <= (1.0f - kMargin) * span) return;
   controller->Focus(point.x);
 }
 
