@@ -27,6 +27,7 @@
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_panel_layout.h"
 #include "game/ui/ui_offline_reward_popup.h"
 #include "game/ui/ui_settings_panel.h"
 #include "game/ui/ui_transition.h"
@@ -49,6 +50,9 @@ void BuildInterface(engine::GameObject& root) {
   ui->AddComponent<engine::RectTransform>();
   ui->AddComponent<engine::Canvas>();
   UIManager* uiManager = ui->AddComponent<UIManager>();
+  // Upright or turned: the canvas's reference and the popups' wide layouts.
+  uiManager->panelLayout = ui->AddComponent<UIPanelLayout>();
+  uiManager->panelLayout->canvas = ui->GetComponent<engine::Canvas>();
 
   // The bar along the top, sized in points (UIHudBar lays it out): the money
   // counter in the middle and the settings gear at the right end. It catches
@@ -160,9 +164,11 @@ void BuildCameras(engine::GameObject& root, const GameSetup& setup) {
 OnboardingHand* BuildOnboardingHand(engine::GameObject& root) {
   engine::GameObject* obj = root.CreateChild("OnboardingHand");
   OnboardingHand* hand = obj->AddComponent<OnboardingHand>();
-  // Just below what it points at on screen, the finger up at it: never over
-  // the price, which stands above its button.
-  hand->staticOffset = engine::Vec3(-1.5f, 0.0f, 1.0f);
+  // Just below what it points at on screen, the finger up at it, clear of
+  // the button and the price on it; on a turned screen to its left (below
+  // the truck there is no room above the screen's bottom edge).
+  hand->staticOffset = engine::Vec3(-2.7f, 0.0f, 0.0f);
+  hand->acrossOffset = engine::Vec3(-2.2f, 0.0f, 0.6f);
   hand->hand = obj->CreateChild("Hand");
   engine::Text* glyph = hand->hand->AddComponent<engine::Text>("<sprite name=\"Hand\">");
   glyph->SetFontSize(2.0f);

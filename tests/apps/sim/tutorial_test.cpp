@@ -71,13 +71,14 @@ class TutorialPlay : public ::testing::Test {
       json s = State();
       const int step = s["onboardingStep"];
       if (steps.empty() || steps.back() != step) steps.push_back(step);
-      const json& hand = s["handTarget"];
+      json hand = s["handTarget"];
       if (seen && hand.is_string() && hand.get<std::string>().rfind("popup", 0) != 0 &&
           hand.get<std::string>().rfind("recipe", 0) != 0 && hand.get<std::string>() + std::to_string(step) != lastSeen) {
         lastSeen = hand.get<std::string>() + std::to_string(step);
         world.Wait(1.0);
         seen(State());
         s = State();
+        hand = s["handTarget"];
       }
       const double money = s["money"];
       if (hand.is_string()) {
