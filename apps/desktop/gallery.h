@@ -1,8 +1,9 @@
 #pragma once
 // The gallery: fixed scenes of the game (a new game with the tutorial's hand,
-// the first loop, each popup, the offline reward, the settings panel, a site
-// the money cannot unlock yet, a late-game farm, both ends of the line, farms 5, 15 and 30
-// minutes in) played from crafted saves and drawn offscreen, so that every
+// the first loop, each popup, a level just bought, a sale just made, the
+// offline reward, the settings panel, a site the money cannot unlock yet, a
+// late-game farm, both ends of the line, farms 5, 15 and 30 minutes in)
+// played from crafted saves and drawn offscreen, so that every
 // screen can be looked at in one go (tools/screenshots) and checked by the
 // on-screen test.
 #include <cstdint>
@@ -20,7 +21,7 @@ struct GalleryScene {
   // What is saved in the data folder before the game starts.
   // Minutes5 … Minutes30: a farm as far as a player gets in 5, 15 and 30
   // minutes (sites bought and levelled, stock piling up on the first field).
-  enum class Save { None, Early, Poor, Automated, LateGame, Minutes5, Minutes15, Minutes30 } save = Save::None;
+  enum class Save { None, Early, Poor, Automated, LateGame, Stocked, Minutes5, Minutes15, Minutes30 } save = Save::None;
   bool tutorial = false;  // false: the tutorial is skipped
   // A fieldline-sim script for a width x height screen.
   std::function<std::string(int width, int height)> script;
