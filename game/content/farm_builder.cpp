@@ -292,6 +292,11 @@ UIFarmField* BuildLabel(GameObject& site) {
   ui->upgradeButton = CardButton(*unlocked, "UpgradeButton", "button_upgrade", -0.3f, -1.15f, 3.4f, 1.7f);
   ui->arrow = ArrowChild(*unlocked, LabelCard::At(1.85f, -1.15f, 0.3f));
   ui->levelText = TextChild(ui->upgradeButton->gameObject(), "Level", Vec3(0.0f, 0.4f, 0.0f), kCardSmallText);
+  // The badge of a stock piling up past the truck, in the top-right corner.
+  GameObject* pile = Child(*unlocked, "PileBadge", LabelCard::At(w * 0.5f - 0.65f, h * 0.5f - 0.6f, 0.0f));
+  MeshChild(*pile, "Disc", "label_alert", Vec3(0.0f, 0.05f, 0.0f));
+  TextChild(*pile, "Mark", Vec3(0.0f, 0.15f, 0.0f), kCardSmallText)->SetText("!");
+  ui->pileBadge = pile;
   // The stock line: the resource's picture, then the value.
   ui->stockValueGo = Child(*unlocked, "Stock", LabelCard::At(-w * 0.5f + 0.25f, 0.5f, 0.12f));
   ui->stockIcon = TextChild(*ui->stockValueGo, "Resource", LabelCard::At(0.35f, 0.0f), kCardText);
