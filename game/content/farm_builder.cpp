@@ -80,7 +80,11 @@ WorldButton* ButtonChild(GameObject& parent, const std::string& name, const std:
 }
 
 UpgradeArrowAnimation* ArrowChild(GameObject& parent, const Vec3& localPosition) {
-  GameObject* obj = MeshChild(parent, "UpgradeArrow", "arrow", localPosition);
+  // The arrow bobs along its holder's z: turned a quarter, that is up the
+  // screen on a label card (whose z runs across it).
+  GameObject* holder = Child(parent, "UpgradeArrowHolder", localPosition);
+  holder->transform().SetLocalRotation(engine::EulerToQuat(Vec3(0.0f, 90.0f, 0.0f)));
+  GameObject* obj = MeshChild(*holder, "UpgradeArrow", "arrow");
   UpgradeArrowAnimation* arrow = obj->AddComponent<UpgradeArrowAnimation>();
   obj->SetActive(false);
   return arrow;

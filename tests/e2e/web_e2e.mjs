@@ -679,11 +679,18 @@ async function main() {
       // Up to level 5 in the popup, which the tutorial asks for next.
       for (let i = 0; i < 40 && (await state(p)).sites[0].level < 5; i++) {
         const s = await state(p);
-        if (s.popup && s.popup.upgrade.interactable) await press('popup upgrade');
-        else await until(p, 'a second of game time', (s, t) => s.t >= t + 1.0, s.t);
+        if (s.popup && s.popup.upgrade.interactable) {
+          await press('popup upgrade');
+          await until(p, 'the level rises', (now, level) => now.sites[0].level > level, s.sites[0].level);
+        } else {
+          await until(p, 'a second of game time', (now, t) => now.t >= t + 1.0, s.t);
+        }
       }
       await press('popup close');
+      await until(p, 'the popup closes', (s) => !s.popup);
       await until(p, 'the tutorial moves past the upgrades', (s) => s.onboardingStep >= 8);
+      const closed = (await state(p)).t;
+      await until(p, 'the popup has shrunk away', (s, t) => s.t >= t + 1.0, closed);
       const s = await state(p);
       check(`${screen.name}: the tutorial plays by ${screen.touch ? 'touch' : 'mouse'} to its building step`,
         s.onboardingStep >= 8 && s.sites[0].level >= 5, `step ${s.onboardingStep}, level ${s.sites[0].level}`);
