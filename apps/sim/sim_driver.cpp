@@ -142,18 +142,35 @@ void Sim::Drag(engine::Vec2 from, engine::Vec2 to, int frames) {
 
 namespace {
 
-// The part of the screen a scripted finger aims for: clear of the edges.
-// Along the line a drag can bring the point further in; across it nothing
-// can, so there it only has to be on screen.
-bool WellInside(const engine::Vec3& screen) {
-  const float w = static_cast<float>(engine::Screen::Width());
-  const float h = static_cast<float>(engine::Screen::Height());
+// Where a scripted finger aims. The view slides only along the farm, which
+// runs up a portrait screen and across a landscape one, so a drag can bring a
+// point clear of the edges at the line's two ends but never moves it across
+// the line: there it is enough that the point lies on the screen, a little in
+// from the edge. On a tall phone (19.5:9) the view is narrower and the truck
+// stands near the right edge.
+constexpr float kAlongMargin = 0.15f;   // of the screen along the line, at both ends
+constexpr float kAcrossMargin = 0.01f;  // of the screen across it, at both sides
+
+bool LineAcross() {
   const CameraController* camera = CameraController::Instance();
-  const bool across = camera && camera->LineAcross();
-  const float mx = across ? 0.15f : 0.05f, my = across ? 0.05f : 0.15f;
-  return screen.z > 0.0f && screen.x >= mx * w && screen.x <= (1.0f - mx) * w && screen.y >= my * h &&
-         screen.y <= (1.0f - my) * h;
+  return camera && camera->LineAcross();
 }
+
+bool AlongInside(const engine::Vec3& screen) {
+  const bool across = LineAcross();
+  const float span = static_cast<float>(across ? engine::Screen::Width() : engine::Screen::Height());
+  const float at = across ? screen.x : screen.y;
+  return at >= kAlongMargin * span && at <= (1.0f - kAlongMargin) * span;
+}
+
+bool AcrossInside(const engine::Vec3& screen) {
+  const bool across = LineAcross();
+  const float span = static_cast<float>(across ? engine::Screen::Height() : engine::Screen::Width());
+  const float at = across ? screen.y : screen.x;
+  return at >= kAcrossMargin * span && at <= (1.0f - kAcrossMargin) * span;
+}
+
+bool WellInside(const engine::Vec3& screen) { return screen.z > 0.0f && AlongInside(screen) && AcrossInside(screen); }
 
 }  // namespace
 
@@ -170,6 +187,13 @@ void Sim::SettleCamera() {
 bool Sim::ScrollTo(const engine::Vec3& world, std::string& error) {
   const engine::Camera* camera = engine::Camera::Main();
   if (!camera) return error = "no camera", false;
+  // A point beside the line stays there whatever the view does.
+  if (const engine::Vec3 at = camera->WorldToScreenPoint(world); !AcrossInside(at)) {
+    error = "the target lies beside the screen (at " + std::to_string(static_cast<int>(at.x)) + ", " +
+            std::to_string(static_cast<int>(at.y)) + " of " + std::to_string(engine::Screen::Width()) + "x" +
+            std::to_string(engine::Screen::Height()) + " pixels), where sliding the view cannot bring it";
+    return false;
+  }
   const CameraController* controller = CameraController::Instance();
   // The line runs up a portrait screen and across a landscape one: a drag
   // along it slides the view along the line.
@@ -198,7 +222,7 @@ bool Sim::ScrollTo(const engine::Vec3& world, std::string& error) {
     if (along(after) == along(before) && attempt > 2) break;  // held at the end of the farm
   }
   if (WellInside(camera->WorldToScreenPoint(world))) return true;
-  error = "cannot bring the target on screen";
+  error = "cannot bring the target on screen: the view stops at the end of the farm before it";
   return false;
 }
 

@@ -387,7 +387,7 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
   RectTransform* root = Backdrop(uiRoot, "SettingsPanel");
   UISettingsPanel* panel = root->gameObject().AddComponent<UISettingsPanel>();
   panel->root = &root->gameObject();
-  RectTransform* body = Panel(root->gameObject(), {0.0f, 0.0f}, {860.0f, 980.0f});
+  RectTransform* body = Panel(root->gameObject(), {0.0f, 0.0f}, {860.0f, 1160.0f});
   panel->layout = body;
   GameObject& b = body->gameObject();
   Label(*Box(b, "Title", {0.5f, 1.0f}, {0.0f, -50.0f}, {700.0f, 110.0f}), kTitleFont, TextAlignment::Center, kInk,
@@ -415,6 +415,14 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
   exportButton->onClick.AddListener([panel] { panel->OnClick_Export(); });
   auto [importButton, importIcon, importText] = row("Import", -560.0f, kHeader, "Paste", "Import");
   importButton->onClick.AddListener([panel] { panel->OnClick_Import(); });
+  auto [bringBackButton, bringBackIcon, bringBackText] =
+      row("BringBack", -740.0f, kAutomationBlue, "Paste", "Bring back the farm\nfrom before the import");
+  bringBackButton->onClick.AddListener([panel] { panel->OnClick_BringBack(); });
+  bringBackText->SetFontSize(40.0f);
+  panel->bringBackRow = &bringBackButton->gameObject();
+  panel->hasFarmBeforeImport = [] { return SaveManager::HasFarmBeforeImport(); };
+  panel->bringBack = [](std::string* message) { return SaveManager::BringBackFarmBeforeImport(message); };
+  (void)bringBackIcon;
   // The farm as it stands now (the container is the live game), and its
   // replacement by a pasted one; the save manager validates and keeps backups.
   panel->exportText = []() -> std::optional<std::string> {
