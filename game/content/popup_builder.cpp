@@ -378,6 +378,8 @@ void BuildOfflineRewardPopup(GameObject& uiRoot, UIManager& ui) {
   caption->Stretch();
   Label(*caption, 64.0f, TextAlignment::Center, Color::White(), "COLLECT");
   popup->collectButton->onClick.AddListener([popup] { popup->OnClick_GetOfflineReward(); });
+  // Turned: a little shorter, below the bar.
+  if (UIPanelLayout* turn = ui.panelLayout) turn->Add(panel, {kCentre, {0.0f, -88.0f}, {900.0f, 800.0f}});
 
   root->gameObject().SetActive(false);
   ui.uiOfflineRewardPopup = popup;
@@ -442,6 +444,16 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
   panel->messageText =
       Label(*Box(b, "Message", {0.5f, 0.0f}, {0.0f, 50.0f}, {760.0f, 130.0f}), 42.0f, TextAlignment::Center, kInk);
   panel->messageText->SetRaycastTarget(false);
+  // Turned: wide and below the bar, the three buttons side by side.
+  if (UIPanelLayout* turn = ui.panelLayout) {
+    turn->Add(body, {kCentre, {0.0f, -88.0f}, {1760.0f, 720.0f}});
+    const char* rows[] = {"Mute", "Export", "Import"};
+    for (int i = 0; i < 3; ++i) {
+      turn->Add(Named(b, rows[i]), {{0.5f, 1.0f}, {-560.0f + 560.0f * static_cast<float>(i), -200.0f}, {520.0f, 150.0f}});
+    }
+    turn->Add(Named(b, "Hint"), {{0.5f, 0.0f}, {0.0f, 170.0f}, {1500.0f, 90.0f}});
+    turn->Add(Named(b, "Message"), {{0.5f, 0.0f}, {0.0f, 40.0f}, {1500.0f, 130.0f}});
+  }
 
   panel->SetEnabled(false);
   root->gameObject().SetActive(false);
