@@ -1,8 +1,5 @@
 #include "game/core/farm.h"
 
-#include <cmath>
-#include <limits>
-
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/time/date_time.h"
@@ -85,16 +82,12 @@ void Farm::OnFarmLineUnlocked() {
 }
 
 int Farm::SecondStrikesLastSavedDateTime() const {
-  const SaveContainer* container = SaveManager::SaveContainer();
-  if (!container) return 0;
-  const engine::DateTime since =
-      data_ && data_->leftDateTime ? *data_->leftDateTime : container->progression.savedDateTime;
-  const std::int64_t ticks = engine::Clock::Now().ticks - since.ticks;
+  // A farm left for another counts from the moment it was left; otherwise from the last save.
+  if (!data_ || !data_->leftDateTime) return SaveManager::SecondsSinceLastSave();
+  const std::int64_t ticks = engine::Clock::Now().ticks - data_->leftDateTime->ticks;
   const std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;  // truncates toward zero
-  // A clock decades off would not fit: hold it at the ends of the range.
-  if (seconds > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (seconds < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(seconds);
+  return static_cast<int>(std::clamp<std::int64_t>(seconds, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
 }
 
 void Farm::ClearAwayTime() {
@@ -107,4 +100,12 @@ double Farm::GetOfflineReward() const {
   for (const Field* site : fields_) rate += site->GetOfflineProductionBySecond();
   const double seconds = static_cast<double>(SecondStrikesLastSavedDateTime());
   return RoundHalfEven(rate * seconds / 15.0, 2);
+}
+
+void Farm::KeepOfflineReward() {
+  // A clock behind the last save has no time away to pay.
+  const int seconds = SecondStrikesLastSavedDateTime();
+  if (seconds > 0) SaveManager::AddOfflineReward(GetOfflineReward(), seconds);
+  // A farm left for another is paid once for the time it was away: the offer holds it now.
+  ClearAwayTime();
 }

@@ -25,6 +25,11 @@ class Farm : public engine::Component {
   void LoadData(Data& data);
 
   double GetOfflineReward() const;
+  // Takes the reward for the time since the last save into the save's offer,
+  // once, as the farm loads: a save before the popup opens (a pause, a quit,
+  // a purchase) keeps it instead of moving the saved date past it.
+  // (A farm left for another farm counts its time away from the moment it was left.)
+  void KeepOfflineReward();
   // Whole seconds the farm has been away: since the player left it for another farm when
   // that is how it was left, else since the game was last saved.
   int SecondStrikesLastSavedDateTime() const;

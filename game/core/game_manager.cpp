@@ -62,6 +62,15 @@ void GameManager::LoadData() {
   while (data_->farmsData.size() < farmCount) data_->farmsData.emplace_back();
 
   if (Farm* placed = Farm::Current(); !placed) {
+    if (data_->currentFarmIndex < 0 || static_cast<std::size_t>(data_->currentFarmIndex) >= farmCount) {
+      // A farm this version does not have (saved by a newer one): no farm
+      // loads and nothing is saved over it; the player is told, and can
+      // still export it from the settings.
+      SaveManager::HoldSaves();
+      engine::Log::Warning("The saved farm " + std::to_string(data_->currentFarmIndex) +
+                           " is not a farm of this version: no farm loaded, saving is off");
+      engine::Engine::Current().Notices().Post(NewerFarmNoticeCause, NewerFarmNotice, engine::NoticeSeverity::Warning);
+    }
     SetFarmIndex(data_->currentFarmIndex);
   } else if (placed->Index() >= 0 && static_cast<std::size_t>(placed->Index()) < data_->farmsData.size()) {
     placed->LoadData(data_->farmsData[static_cast<std::size_t>(placed->Index())]);
@@ -133,6 +142,7 @@ void GameManager::PlaceFarm(Farm* farm) {
 engine::Routine GameManager::FirstLoad(int index) {
   FarmScreen::CoverStep.Invoke(FarmScreen::Cover::AtOnce);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
+  if (Farm* farm = Farm::Current()) farm->KeepOfflineReward();
   FitCamera(Farm::Current());
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
@@ -154,8 +164,12 @@ engine::Routine GameManager::SwitchLoad(int index) {
   FarmScreen::CoverStep.Invoke(FarmScreen::Cover::FadeIn);
   co_await engine::WaitForSeconds(0.5f);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
+  if (Farm* farm = Farm::Current()) farm->KeepOfflineReward();
   FitCamera(Farm::Current());
-  if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
+  if (CameraController* camera = CameraController::Instance()) {
+    camera->ResetCamera();
+    camera->ShowLineStart();  // the new farm is first seen from its first site
+  }
   PlaceFarm(Farm::Current());
   FarmScreen::FarmBegin.Invoke(Farm::Current());
   co_await engine::WaitForSeconds(1.0f);
@@ -187,9 +201,5 @@ void GameManager::SaveData() {
 void GameManager::FastForwardData() {
   Farm* farm = Farm::Current();
   if (!farm || !data_) return;
-  const std::int64_t ticks = engine::Clock::Now().ticks - data_->savedDateTime.ticks;
-  std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;
-  if (seconds > std::numeric_limits<int>::max()) seconds = std::numeric_limits<int>::max();
-  if (seconds < std::numeric_limits<int>::min()) seconds = std::numeric_limits<int>::min();
-  farm->FastForwardData(static_cast<int>(seconds));
+  farm->FastForwardData(SaveManager::SecondsSinceLastSave());
 }

@@ -9,6 +9,7 @@ class UIFarmSwitcher;
 class UIHudBar;
 class UIItem;
 class UINotice;
+class UIPanelLayout;
 class UISettingsPanel;
 class UITransition;
 class UIOfflineRewardPopup;
@@ -39,6 +40,7 @@ class UIManager : public engine::Component {
   UIFarmSwitcher* farmSwitcher = nullptr;  // in the top bar, once a second farm is bought              // the bar along the top that holds the money counter
   UISettingsPanel* settingsPanel = nullptr;
   UINotice* notice = nullptr;  // the notice line under the bar
+  UIPanelLayout* panelLayout = nullptr;  // the canvas and the popups, upright or turned
 
  protected:
   void Awake() override;

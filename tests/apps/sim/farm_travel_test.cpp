@@ -58,6 +58,10 @@ TEST(FarmTravel, AFarmLeftForAnHourIsPaidThatHourOnceWhenThePlayerComesBack) {
     sim->Wait(2.0);
     json s = State(*sim);
     ASSERT_EQ(s["farms"].size(), 2u) << "the second farm's record is added to the old save";
+    EXPECT_EQ(s["farmIndex"], 0) << "the old save is the same first farm";
+    for (const auto& site : s["sites"]) EXPECT_EQ(site["level"], site["kind"] == "crop" ? 60 : 20) << site.dump();
+    EXPECT_EQ(SaveManager::SaveContainer()->progression.farmsData[1].farmFieldsData.size(), 0u)
+        << "the second record is a new one, filled when that farm is first played";
     EXPECT_FALSE(s["farms"][1]["bought"].get<bool>());
     EXPECT_TRUE(s["switcher"].is_null()) << "no other farm to switch to yet";
     ASSERT_TRUE(s["sign"]["shown"].get<bool>()) << "every site of the line is bought";
