@@ -408,12 +408,27 @@ class WebGame {
 
 // --- the page's entry points ---------------------------------------------------------------------
 
+// How long the main thread spent in each of the last frames (game and
+// drawing, milliseconds), for the browser benchmark: a ring the page reads
+// straight from memory, so that timing a frame costs no call into the page.
+struct FrameTimes {
+  static constexpr std::size_t kSize = 2048;
+  double count = 0.0;  // frames timed so far (a double: the page reads it as one)
+  double ms[kSize] = {};
+};
+FrameTimes g_frameTimes;
+
 // The game lives as long as the page: the main loop and the page's event
 // handlers reach it until the page goes away, so it is never destroyed.
 WebGame* g_game = nullptr;
 
 void Tick() {
-  if (g_game) g_game->Tick();
+  if (!g_game) return;
+  const double start = emscripten_get_now();
+  g_game->Tick();
+  const auto n = static_cast<std::size_t>(g_frameTimes.count);
+  g_frameTimes.ms[n % FrameTimes::kSize] = emscripten_get_now() - start;
+  g_frameTimes.count += 1.0;
 }
 
 // Keeps the last string handed to the page alive until the next call.
@@ -457,6 +472,9 @@ EMSCRIPTEN_KEEPALIVE void fieldline_page_hidden() {
 EMSCRIPTEN_KEEPALIVE void fieldline_page_shown() {
   if (g_game) g_game->Show();
 }
+
+// Where the frame times are: the frame count, then the ring (see FrameTimes).
+EMSCRIPTEN_KEEPALIVE const double* fieldline_frame_times() { return &g_frameTimes.count; }
 
 // The clipboard's text the settings panel asked for ("" when the browser refused).
 EMSCRIPTEN_KEEPALIVE void fieldline_paste(const char* text) {
