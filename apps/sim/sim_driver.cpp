@@ -35,6 +35,7 @@
 #include "game/ui/ui_farm_field.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_notice.h"
 #include "game/core/game_manager.h"
 #include "game/save/save_manager.h"
 #include "game/sites/farm_field.h"
@@ -384,6 +385,17 @@ nlohmann::ordered_json Sim::State() const {
                           {"duration", TextOf(reward->offlineDurationText)}};
   }
   s["moneyText"] = ui && ui->MoneyItem() && ui->MoneyItem()->countText ? ui->MoneyItem()->countText->GetText() : "";
+  // The notice under the bar (saving does not work ...): what the board
+  // holds on top, and whether the line shows it on screen.
+  if (const engine::NoticeBoard::Notice* notice = engine_->Notices().Top()) {
+    s["saveNotice"] = {{"cause", notice->cause},
+                       {"text", notice->text},
+                       {"severity", engine::NoticeBoard::Name(notice->severity)},
+                       {"shown", ui && ui->notice && ui->notice->IsShown() && ui->notice->text &&
+                                     ui->notice->text->GetText() == notice->text}};
+  } else {
+    s["saveNotice"] = nullptr;
+  }
   // No sound is heard headless: the effects played since the last state are listed.
   nlohmann::json sounds = nlohmann::json::array();
   for (engine::audio::Effect e : engine::audio::Sounds::TakePlayed()) sounds.push_back(engine::audio::EffectName(e));

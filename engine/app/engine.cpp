@@ -74,13 +74,18 @@ void Engine::Pause(bool paused) {
   if (app_.paused == paused) return;
   app_.paused = paused;
   scene_->BroadcastPause(paused);
-  if (paused) prefs_->Flush();
+  if (paused) FlushPreferences();
+}
+
+bool Engine::FlushPreferences(bool durable) {
+  if (saves_->SavingOff()) return false;  // a second game writes nothing in the folder
+  return prefs_->Flush(durable);
 }
 
 void Engine::Quit() {
   app_.quitRequested = true;
   scene_->BroadcastQuit();
-  prefs_->Flush();
+  FlushPreferences();
 }
 
 void Engine::OnObjectsDestroying() {

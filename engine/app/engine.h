@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/app/application.h"
+#include "engine/app/notices.h"
 #include "engine/app/random.h"
 #include "engine/app/screen.h"
 #include "engine/nav/walker_system.h"
@@ -48,6 +49,12 @@ class Engine {
   EventSystem& Events() { return *events_; }
   Preferences& Prefs() { return *prefs_; }
   SaveStore& Saves() { return *saves_; }
+  // Writes the preferences when they changed, unless this run writes nothing
+  // in the data folder (another game holds it). `durable` flushes the file
+  // and the folder; without it the file is renamed into place unflushed (a
+  // save's own folder flush, or the next one, makes it durable).
+  bool FlushPreferences(bool durable = true);
+  NoticeBoard& Notices() { return notices_; }
   // The system clipboard; in memory until the front end sets its own.
   Clipboard& GetClipboard() { return *clipboard_; }
   void SetClipboard(std::unique_ptr<Clipboard> clipboard);
@@ -78,6 +85,7 @@ class Engine {
   ScreenState screen_;
   RandomSource rng_;
   std::string dataDir_;
+  NoticeBoard notices_;
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<Preferences> prefs_;
   std::unique_ptr<SaveStore> saves_;

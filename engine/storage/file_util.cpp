@@ -60,7 +60,8 @@ struct Fd {
 // `inPlace` writes over what the file holds and then cuts it to length, so
 // a file of about the same size keeps its blocks; a missing folder is then
 // made on the way.
-bool WriteFlushed(const std::string& path, const std::string& contents, std::string* error, bool inPlace = false) {
+bool WriteFlushed(const std::string& path, const std::string& contents, std::string* error, bool inPlace = false,
+                  bool sync = true) {
   if (g_faults.write != 0) return Fail(error, "cannot write", path, g_faults.write);
   Fd f;
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (inPlace ? O_NOFOLLOW : O_TRUNC);
@@ -85,8 +86,14 @@ bool WriteFlushed(const std::string& path, const std::string& contents, std::str
     }
     written += static_cast<std::size_t>(n);
   }
-  if (inPlace && ::ftruncate(f.fd, static_cast<off_t>(contents.size())) != 0) return undo("cannot write");
-  if (Fsync(f.fd) != 0) return undo("cannot flush");
+  if (inPlace) {
+    if (g_faults.truncate != 0) {
+      errno = g_faults.truncate;
+      return undo("cannot write");
+    }
+    if (::ftruncate(f.fd, static_cast<off_t>(contents.size())) != 0) return undo("cannot write");
+  }
+  if (sync && Fsync(f.fd) != 0) return undo("cannot flush");
   const int fd = f.fd;
   f.fd = -1;
   if (::close(fd) != 0) {
@@ -101,6 +108,10 @@ bool WriteFlushed(const std::string& path, const std::string& contents, std::str
 constexpr bool kCanExchange = true;
 // Swaps two names in one step; -1 with errno (ENOENT: one of them is not there).
 int Exchange(const std::string& a, const std::string& b) {
+  if (g_faults.exchange != 0) {
+    errno = g_faults.exchange;
+    return -1;
+  }
   return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
 }
 #else
@@ -110,8 +121,6 @@ int Exchange(const std::string&, const std::string&) {
   return -1;
 }
 #endif
-// Cleared when a folder's file system refuses the exchange.
-bool g_exchangeWorks = kCanExchange;
 
 }  // namespace
 
@@ -198,7 +207,7 @@ bool Rename(const std::string& from, const std::string& to, std::string* error, 
   if (g_faults.rename != 0) return Fail(error, "cannot rename", from, g_faults.rename);
   if (!Exists(from)) return Fail(error, "cannot rename", from + " to " + to, ENOENT);
   if (g_mirror && !g_mirror->Rename(from, to)) {
-    return Fail(error, "cannot keep a copy of the rename of", from + " to " + to, ENOSPC);
+    return Fail(error, "cannot keep a copy of the rename of", from + " to " + to, g_mirror->RefusalError());
   }
   return RenameOnDisk(from, to, error, syncFolder);
 }
@@ -228,7 +237,7 @@ bool WriteAtomicPlain(const std::string& path, const std::string& contents, std:
   }
   if (g_mirror && !g_mirror->Write(path, contents)) {
     ::unlink(tmp.c_str());
-    return Fail(error, "cannot keep a copy of", path, ENOSPC);
+    return Fail(error, "cannot keep a copy of", path, g_mirror->RefusalError());
   }
   if (!RenameOnDisk(tmp, path, error, /*syncFolder=*/true)) {
     const int saved = errno;
@@ -240,33 +249,31 @@ bool WriteAtomicPlain(const std::string& path, const std::string& contents, std:
 }
 
 bool WriteAtomicExchanging(const std::string& path, const std::string& contents, std::string* error,
-                           const std::string& keepPreviousAs, std::string& spare) {
-  if (spare.empty()) spare = TempPathFor(path);
-  const std::string& tmp = spare;
-  if (!WriteFlushed(tmp, contents, error, /*inPlace=*/true)) {  // nothing else changed
+                           const std::string& keepPreviousAs, Spare& spare) {
+  if (spare.path.empty()) spare.path = TempPathFor(path);
+  const std::string tmp = spare.path;
+  // Any failure of the in-place way (a file system that cannot cut a file
+  // to length or exchange names, a full disk) hands this save to the plain
+  // way, and every later one: nothing has changed under the file's names yet.
+  auto plainFromHere = [&] {
     ::unlink(tmp.c_str());
-    spare.clear();
-    return false;
-  }
+    spare.path.clear();
+    spare.inPlaceFailed = true;
+    if (!CreateFolders(ParentOf(path), error)) return false;
+    return WriteAtomicPlain(path, contents, error, keepPreviousAs, TempPathFor(path), /*written=*/false);
+  };
+  if (!WriteFlushed(tmp, contents, error, /*inPlace=*/true)) return plainFromHere();
   if (Exchange(tmp, path) != 0) {
-    const int err = errno;
-    if (err != ENOENT && err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
-      ::unlink(tmp.c_str());
-      spare.clear();
-      return Fail(error, "cannot rename", tmp + " to " + path, err);
-    }
-    // No previous file (a plain rename puts the new one in), or a file
-    // system without the exchange (the plain way from here on).
-    if (err != ENOENT) g_exchangeWorks = false;
-    const std::string taken = std::move(spare);
-    spare.clear();
-    return WriteAtomicPlain(path, contents, error, keepPreviousAs, taken, /*written=*/true);
+    if (errno != ENOENT) return plainFromHere();
+    // No previous file: a plain rename puts the new one in.
+    spare.path.clear();
+    return WriteAtomicPlain(path, contents, error, keepPreviousAs, tmp, /*written=*/true);
   }
   // The new file is in place; the previous one is under the spare's name.
   if (!keepPreviousAs.empty() && Exchange(tmp, keepPreviousAs) != 0) {
     // No kept file yet: the previous one takes the name. Any other failure
     // leaves the older kept file where it is, which is still a whole copy.
-    if (errno == ENOENT && ::rename(tmp.c_str(), keepPreviousAs.c_str()) == 0) spare.clear();
+    if (errno == ENOENT && ::rename(tmp.c_str(), keepPreviousAs.c_str()) == 0) spare.path.clear();
   }
   SyncFolder(ParentOf(path));
   return true;
@@ -274,16 +281,33 @@ bool WriteAtomicExchanging(const std::string& path, const std::string& contents,
 }  // namespace
 
 bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error,
-                 const std::string& keepPreviousAs, std::string* spare) {
-  if (spare && g_exchangeWorks && !g_mirror && g_faults.rename == 0) {
+                 const std::string& keepPreviousAs, Spare* spare) {
+  if (spare && kCanExchange && !spare->inPlaceFailed && !g_mirror && g_faults.rename == 0) {
     return WriteAtomicExchanging(path, contents, error, keepPreviousAs, *spare);
   }
-  if (spare && !spare->empty()) {
-    ::unlink(spare->c_str());
-    spare->clear();
+  if (spare && !spare->path.empty()) {
+    ::unlink(spare->path.c_str());
+    spare->path.clear();
   }
   if (!CreateFolders(ParentOf(path), error)) return false;
   return WriteAtomicPlain(path, contents, error, keepPreviousAs, TempPathFor(path), /*written=*/false);
+}
+
+bool WriteReplacing(const std::string& path, const std::string& contents, std::string* error) {
+  if (!CreateFolders(ParentOf(path), error)) return false;
+  const std::string tmp = TempPathFor(path);
+  if (!WriteFlushed(tmp, contents, error, /*inPlace=*/false, /*sync=*/false)) return false;
+  if (g_mirror && !g_mirror->Write(path, contents)) {
+    ::unlink(tmp.c_str());
+    return Fail(error, "cannot keep a copy of", path, g_mirror->RefusalError());
+  }
+  if (!RenameOnDisk(tmp, path, error, /*syncFolder=*/false)) {
+    const int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return false;
+  }
+  return true;
 }
 
 void RemoveTemporary(const std::string& path) { ::unlink(path.c_str()); }
@@ -307,6 +331,7 @@ bool CreateFolders(const std::string& folder, std::string* error) {
   fs::create_directories(folder, ec);
   if (ec) {
     if (error) *error = "cannot create " + folder + ": " + ec.message();
+    errno = ec.value();
     return false;
   }
   return true;
@@ -325,17 +350,41 @@ std::string DefaultDataDir() {
   return "fieldline-data";
 }
 
-FolderLock::FolderLock(const std::string& folder) : path_(folder + "/save.lock") {
-  if (!CreateFolders(folder)) return;
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) return;
+FolderLock::FolderLock(const std::string& folder) : folder_(folder), path_(folder + "/save.lock") { Take(); }
+
+void FolderLock::Take() {
+  std::error_code ec;
+  folderUnwritable_ = false;
+  if (!fs::is_directory(folder_, ec)) {
+    fs::create_directories(folder_, ec);
+    if (ec) {
+      error_ = ec.value();
+      folderUnwritable_ = true;
+      return;
+    }
+  }
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) {
+    error_ = errno;
+    // A folder or a link under the lock's name is not a lock we can take:
+    // someone else's business, treated as held.
+    folderUnwritable_ = error_ != EISDIR && error_ != ELOOP;
+    return;
+  }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     state_ = State::Held;
+    error_ = 0;
   } else {
+    error_ = errno;
     state_ = (errno == EWOULDBLOCK) ? State::Busy : State::Unavailable;
     ::close(fd_);
     fd_ = -1;
   }
+}
+
+FolderLock::State FolderLock::Retry() {
+  if (state_ == State::Unavailable) Take();
+  return state_;
 }
 
 FolderLock::~FolderLock() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,16 +45,27 @@ std::optional<std::string> ReadAll(const std::string& path);
 // where it was, or (when only the last rename failed) under its kept name.
 //
 // With `spare` (a caller that saves again and again), the temporary file is
-// the one `*spare` names (made when it is empty), written over in place, and
-// the two names are swapped with the file's and then the kept one's in
+// the one the spare names (made when it has none), written over in place,
+// and the two names are swapped with the file's and then the kept one's in
 // single atomic exchanges: the file that drops out stays under the spare's
 // name for the next call, so no file is made or deleted per save (which is
 // most of what a save costs the kernel). The file's name holds a whole
-// version at every moment, and so does the kept name. Where the exchange is
-// not available (or a mirror or a test fault is installed) this falls back
-// to the plain way above.
+// version at every moment, and so does the kept name. Where that way is not
+// available (a mirror or a test fault is installed) this takes the plain way
+// above; and whenever any of its calls fails (a file system that refuses to
+// cut a file to length or to exchange names, a full disk) the same call
+// falls back to the plain way, and so does every later call with that spare.
+struct Spare {
+  std::string path;            // the temporary file kept between calls; empty when none
+  bool inPlaceFailed = false;  // the in-place way failed once: plain writes from now on
+};
 bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error = nullptr,
-                 const std::string& keepPreviousAs = {}, std::string* spare = nullptr);
+                 const std::string& keepPreviousAs = {}, Spare* spare = nullptr);
+// The same whole-file replacement without a flush: a temporary file renamed
+// over the file, no fsync. A killed process leaves the old or the new file,
+// never a part; a power cut may leave the old one. For small files written
+// often, next to a save whose folder flush makes the rename durable.
+bool WriteReplacing(const std::string& path, const std::string& contents, std::string* error = nullptr);
 // Deletes one of our temporary files (no mirror is told: it never saw it).
 void RemoveTemporary(const std::string& path);
 // Renames `from` over `to`. With `syncFolder`, the folder is flushed after
@@ -89,12 +101,27 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   State GetState() const { return state_; }
+  // errno of the failure when Unavailable (EISDIR for a folder named
+  // save.lock, EROFS for a read-only folder ...).
+  int Error() const { return error_; }
+  // The folder or the lock file in it could not be made (a read-only or
+  // full disk, a file where the folder should be), as opposed to a lock
+  // file that is there but cannot be locked.
+  bool FolderUnwritable() const { return folderUnwritable_; }
   const std::string& Path() const { return path_; }
+  // Tries again to take a lock that was Unavailable (the folder may have
+  // become writable); the new state.
+  State Retry();
 
  private:
+  void Take();
+
+  std::string folder_;
   std::string path_;
   int fd_ = -1;
   State state_ = State::Unavailable;
+  int error_ = 0;
+  bool folderUnwritable_ = false;
 };
 
 // A second home for the files: told of every change that WriteAtomic, Rename
@@ -111,6 +138,10 @@ class Mirror {
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // `path` has been removed.
   virtual void Remove(const std::string& path) = 0;
+  // Why the last refused write or rename was refused, as an errno value:
+  // ENOSPC for a full storage, EACCES for one the user switched off, EBUSY
+  // when another instance of the game owns the files now.
+  virtual int RefusalError() const { return ENOSPC; }
 };
 
 // Installs a mirror for as long as the guard lives (one at a time; the
@@ -133,7 +164,9 @@ struct Faults {
   int write = 0;   // WriteFile, e.g. ENOSPC
   int rename = 0;  // Rename and Remove, e.g. EROFS
   int read = 0;    // ReadRegular, e.g. EACCES
-  std::string readPath;
+  std::string readPath = {};
+  int truncate = 0;  // cutting a file written in place to length, e.g. EPERM (a FAT stick)
+  int exchange = 0;  // the atomic exchange of two names, e.g. EINVAL
 };
 class ScopedFaults {
  public:

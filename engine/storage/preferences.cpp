@@ -48,16 +48,18 @@ void Preferences::DeleteKey(const std::string& key) {
   if (values_.erase(key) != 0) dirty_ = true;
 }
 
-bool Preferences::Flush() {
+bool Preferences::Flush(bool durable) {
   if (!dirty_ || path_.empty()) return true;
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& [key, value] : values_) doc[key] = value;
   std::string error;
-  if (!files::WriteAtomic(path_, doc.dump(2), &error)) {
+  const std::string text = doc.dump(2);
+  if (!(durable ? files::WriteAtomic(path_, text, &error) : files::WriteReplacing(path_, text, &error))) {
     if (!warned_) Log::Error("Cannot write preferences: " + error);
     warned_ = true;
     return false;
   }
+  warned_ = false;
   dirty_ = false;
   return true;
 }

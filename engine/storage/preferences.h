@@ -27,8 +27,9 @@ class Preferences {
   // a text value are kept); false when it is not one.
   static bool Parse(std::string_view text, std::map<std::string, std::string>& values);
 
-  // Writes the file when something changed since the last flush.
-  bool Flush();
+  // Writes the file when something changed since the last flush: flushed
+  // to disk (`durable`, two fsyncs) or only renamed into place (no fsync).
+  bool Flush(bool durable = true);
 
   const std::string& Path() const { return path_; }
 

@@ -59,15 +59,68 @@ SaveStore::SaveStore(std::string directory, Access access)
     return;
   }
 #ifndef __EMSCRIPTEN__
-  // The browser has one page per origin folder and no file locks (flock
-  // there always succeeds): no lock file is made.
+  // The browser has no file locks (flock there always succeeds): no lock
+  // file is made; the page keeps one tab per farm itself.
   lock_ = std::make_unique<files::FolderLock>(directory_);
 #endif
-  if (lock_ && lock_->GetState() == files::FolderLock::State::Busy) {
-    TurnSavingOff("another game is running on the data folder " + directory_ + "; this one plays without saving");
+  if (lock_ && lock_->GetState() != files::FolderLock::State::Held) {
+    if (lock_->GetState() == files::FolderLock::State::Unavailable && lock_->FolderUnwritable()) {
+      // No lock file can be made in a folder that cannot be written: no
+      // save could be written either. Tried again at each save.
+      lockRetryable_ = true;
+      const Problem why = ProblemOf(lock_->Error()) == Problem::DiskFull ? Problem::DiskFull : Problem::NotWritable;
+      TurnSavingOff("the saved game cannot be written in the data folder " + directory_ + " (" +
+                        std::strerror(lock_->Error()) + "); this run plays without saving until it can",
+                    why);
+    } else {
+      // Held by another game, or a lock that cannot be taken (a folder
+      // named save.lock, a file system without locks): another game may
+      // be writing here, so this one writes nothing.
+      TurnSavingOff("another game is running on the data folder " + directory_ + "; this one plays without saving",
+                    Problem::OtherGame);
+    }
     return;
   }
-  if (!lock_ || lock_->GetState() == files::FolderLock::State::Held) RemoveStaleTemporaries();
+  RemoveStaleTemporaries();
+}
+
+bool SaveStore::RetryLock() {
+  if (!lockRetryable_ || !lock_) return false;
+  switch (lock_->Retry()) {
+    case files::FolderLock::State::Held:
+      break;
+    case files::FolderLock::State::Busy:
+      lockRetryable_ = false;
+      savingOffReason_ = "another game is running on the data folder " + directory_ + "; this one plays without saving";
+      problem_ = Problem::OtherGame;
+      return false;
+    case files::FolderLock::State::Unavailable:
+      return false;
+  }
+  lockRetryable_ = false;
+  savingOffReason_.clear();
+  problem_ = Problem::None;
+  Log::Info("Saving is on again: the data folder " + directory_ + " can be written");
+  RemoveStaleTemporaries();
+  return true;
+}
+
+SaveStore::Problem SaveStore::ProblemOf(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return Problem::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return Problem::NotWritable;
+    case EBUSY:
+      return Problem::OtherGame;
+    default:
+      return Problem::Failed;
+  }
 }
 
 void SaveStore::RemoveStaleTemporaries() {
@@ -84,12 +137,13 @@ void SaveStore::RemoveStaleTemporaries() {
 
 SaveStore::~SaveStore() {
   // The last save's temporary file holds only an old copy.
-  if (!spare_.empty()) files::RemoveTemporary(spare_);
+  if (!spare_.path.empty()) files::RemoveTemporary(spare_.path);
 }
 
-void SaveStore::TurnSavingOff(std::string reason) {
+void SaveStore::TurnSavingOff(std::string reason, Problem problem) {
   if (!SavingOff()) Log::Error("Saving is off: " + reason);
   savingOffReason_ = std::move(reason);
+  problem_ = problem;
 }
 
 // --- loading -------------------------------------------------------------------------------------
@@ -198,7 +252,9 @@ SaveStore::LoadResult SaveStore::Load(const std::string& key, const Validator& v
   KeepSmallKeys(std::move(doc));
   if (result.source == Source::None &&
       (result.defaultCopy.state == FileState::Unreadable || result.backupCopy.state == FileState::Unreadable)) {
-    TurnSavingOff("a saved game is there but cannot be read; this run plays without saving so it is not replaced");
+    lockRetryable_ = false;
+    TurnSavingOff("a saved game is there but cannot be read; this run plays without saving so it is not replaced",
+                  Problem::Unreadable);
   }
   return result;
 }
@@ -273,7 +329,7 @@ std::string SaveStore::Serialize(const ordered_json& doc) {
 
 // --- saving --------------------------------------------------------------------------------------
 bool SaveStore::Save(const std::string& key, const ordered_json& value) {
-  if (defaultPath_.empty() || SavingOff()) return false;
+  if (defaultPath_.empty() || (SavingOff() && !RetryLock())) return false;
   std::string text;
   // A value that cannot be written is not stored: the file keeps the last good one.
   if (!DumpValue(value, text)) return false;
@@ -281,7 +337,7 @@ bool SaveStore::Save(const std::string& key, const ordered_json& value) {
 }
 
 bool SaveStore::SaveText(const std::string& key, std::string_view valueText) {
-  if (defaultPath_.empty() || SavingOff()) return false;
+  if (defaultPath_.empty() || (SavingOff() && !RetryLock())) return false;
 #ifndef NDEBUG
   // The reader's checksum is of its own dump of the parsed value: a writer
   // whose text differs from that would make every save read as damaged.
@@ -338,21 +394,25 @@ bool SaveStore::Write() {
     if (MoveAside(defaultPath_)) {
       defaultState_ = FileState::Missing;
     } else if (!fromReadableCopy_) {
-      ReportWriteFailure("the damaged save file " + defaultPath_ + " cannot be moved aside");
+      ReportWriteFailure("the damaged save file " + defaultPath_ + " cannot be moved aside", errno);
       return false;
     }
   }
   text_.clear();
   AppendDocument(text_, doc_);
   if (!files::WriteAtomic(defaultPath_, text_, &error, *keepAs, &spare_)) {
+    const int err = errno;
     // The previous default may have become the backup before the failure.
     if (!keepAs->empty() && !files::Exists(defaultPath_)) {
       defaultState_ = FileState::Missing;
       backupState_ = FileState::Good;
     }
-    ReportWriteFailure(error);
+    ReportWriteFailure(error, err);
     return false;
   }
+  if (problem_ != Problem::None) Log::Info("The saved game is written again");
+  problem_ = Problem::None;
+  warned_ = false;  // a later failure is logged again
   if (!keepAs->empty()) backupState_ = FileState::Good;
   defaultState_ = FileState::Good;
   keepBackupOnce_ = false;
@@ -360,10 +420,12 @@ bool SaveStore::Write() {
   return true;
 }
 
-void SaveStore::ReportWriteFailure(const std::string& error) {
-  // Once per run: a full or read-only disk would otherwise log on every save.
+void SaveStore::ReportWriteFailure(const std::string& error, int err) {
+  // Once until a save goes through again: a full or read-only disk would
+  // otherwise log on every save.
   if (!warned_) Log::Error("Cannot write the saved game: " + error);
   warned_ = true;
+  problem_ = ProblemOf(err);
 }
 
 }  // namespace engine

@@ -92,7 +92,20 @@ class SaveStore {
   // save is there that cannot be read); the reason says which.
   bool SavingOff() const { return !savingOffReason_.empty(); }
   const std::string& SavingOffReason() const { return savingOffReason_; }
-  void TurnSavingOff(std::string reason);
+
+  // What keeps the game from being saved now, for the player to be told:
+  // None once a save has gone through (or nothing was tried yet).
+  enum class Problem {
+    None,
+    OtherGame,    // another game holds the folder (or its lock cannot be taken): this one writes nothing
+    Unreadable,   // a saved game is there that cannot be read: it is not replaced
+    DiskFull,     // the disk or the storage is full
+    NotWritable,  // the folder or the storage cannot be written (read-only, permissions, switched off)
+    Failed,       // the last save failed for another reason
+  };
+  Problem CurrentProblem() const { return problem_; }
+  // The problem an errno value of a failed write stands for.
+  static Problem ProblemOf(int error);
 
   // The next save replaces the default file without refreshing the backup
   // (after an import, so the game played before it stays the backup while
@@ -120,7 +133,11 @@ class SaveStore {
   void RemoveStaleTemporaries();
   bool MoveAside(const std::string& path);
   void KeepSmallKeys(nlohmann::ordered_json doc);
-  void ReportWriteFailure(const std::string& error);
+  void ReportWriteFailure(const std::string& error, int err);
+  void TurnSavingOff(std::string reason, Problem problem);
+  // A lock that could not be made in a folder that could not be written:
+  // taken at a later save once the folder can be written again.
+  bool RetryLock();
 
   // One key of the document: its name as JSON text, its value's text and
   // the checksum of that text.
@@ -140,12 +157,14 @@ class SaveStore {
   std::vector<Entry> doc_;
   std::string text_;  // the document being written
   std::string lastSavedText_;
-  std::string spare_;  // the temporary file the next save writes over
+  files::Spare spare_;  // the temporary file the next save writes over
   FileState defaultState_ = FileState::Unknown;
   FileState backupState_ = FileState::Unknown;
   bool fromReadableCopy_ = false;  // the game in memory came from a good copy
   bool keepBackupOnce_ = false;
   std::string savingOffReason_;
+  Problem problem_ = Problem::None;
+  bool lockRetryable_ = false;
   bool warned_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/app/log.h"
 #include "engine/input/touch_source.h"
 #include "engine/storage/preferences.h"
+#include "engine/storage/save_store.h"
 #include "engine/time/date_time.h"
 #include "engine/time/time.h"
 #include "game/analytics/local_analytics_services.h"
@@ -60,8 +61,10 @@ void StudioAnalytics::Awake() {
   eventsBacklog_.clear();  // a new run starts with nothing queued
 
   // The local stand-ins, unless a service was handed in already.
-  const std::string& dataDir = engine::Engine::Current().DataDir();
-  // The two stand-ins write one event file between them.
+  // A game that does not own its data folder (another one holds it) writes
+  // no event there either. The two stand-ins write one event file between them.
+  engine::Engine& engine = engine::Engine::Current();
+  const std::string dataDir = engine.Saves().SavingOff() ? std::string() : engine.DataDir();
   const auto events = std::make_shared<AnalyticsEventFile>(dataDir);
   if (!publisher_) {
     auto publisher = std::make_unique<LocalPublisherService>(events, publisherInitDelaySeconds);

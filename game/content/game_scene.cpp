@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/analytics/studio_analytics.h"
+#include "game/content/notice_builder.h"
 #include "game/content/popup_builder.h"
 #include "game/content/timed_builder.h"
 #include "game/core/game_manager.h"
@@ -96,6 +97,8 @@ void BuildInterface(engine::GameObject& root) {
   gearButton->onClick.AddListener([uiManager] {
     if (uiManager->settingsPanel) uiManager->settingsPanel->Show();
   });
+
+  BuildNotice(*bar, *uiManager);
 
   BuildUpgradePopup(*ui, *uiManager);
   BuildTimedResourcesPopup(*ui, *uiManager);

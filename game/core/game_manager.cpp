@@ -1,5 +1,6 @@
 #include "game/core/game_manager.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/app/application.h"
@@ -42,7 +43,9 @@ bool GameManager::HasEnoughMoney(double value) const { return value <= Money(); 
 
 void GameManager::IncreaseMoney(double amount) {
   const double a = amount > 0.0 ? amount : 0.0;
-  data_->money += a;
+  // Saturates: money past the largest double stays the largest double, so
+  // it is never infinite (which no save could hold).
+  data_->money = std::min(data_->money + a, std::numeric_limits<double>::max());
   if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
   MoneyChanged.Invoke();
 }

@@ -6,6 +6,7 @@
 
 #include "game/save/save_container.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -159,13 +160,21 @@ SavedFarm ReadFarm(const json& j) {
 }
 
 // --- the JSON tree -------------------------------------------------------------------------------
+// An amount as a save holds it: finite and not negative, as the reader
+// requires. Past the largest double it stays the largest double; a value
+// that is no number at all (or below zero) is written as 0.
+double WritableAmount(double d) {
+  if (std::isnan(d) || d < save_schema::MinAmount) return save_schema::MinAmount;
+  return std::min(d, std::numeric_limits<double>::max());
+}
+
 ordered_json Write(const SavedFarm& f) {
   ordered_json fields = ordered_json::array();
   for (const auto& d : f.farmFieldsData) {
     fields.push_back({{"isUnlocked", d.isUnlocked},
                       {"isAutomatized", d.isAutomatized},
                       {"upgradeLevel", d.upgradeLevel},
-                      {"currentStock", d.currentStock},
+                      {"currentStock", WritableAmount(d.currentStock)},
                       {"numberOfPlotUnlocked", d.numberOfPlotUnlocked}});
   }
   ordered_json timed = ordered_json::array();
@@ -182,12 +191,12 @@ ordered_json Write(const SavedFarm& f) {
                      {"numberOfRecipeAutomatized", d.numberOfRecipeAutomatized},
                      {"recipesInPreparationData", slots},
                      {"upgradeLevel", d.upgradeLevel},
-                     {"currentStock", d.currentStock}});
+                     {"currentStock", WritableAmount(d.currentStock)}});
   }
   return {{"barnData",
            {{"upgradeLevel", f.barnData.upgradeLevel},
             {"isAutomatized", f.barnData.isAutomatized},
-            {"load", f.barnData.load}}},
+            {"load", WritableAmount(f.barnData.load)}}},
           {"sellersData",
            {{"upgradeLevel", f.sellersData.upgradeLevel}, {"isAutomatized", f.sellersData.isAutomatized}}},
           {"farmFieldsData", fields},
@@ -206,14 +215,14 @@ ordered_json ToJson(const SaveContainer& c) {
           {"isFirstLaunch", c.isFirstLaunch},
           {"settings", {{"isVibrationsOn", c.settings.isVibrationsOn}, {"isSoundsOn", c.settings.isSoundsOn}}},
           {"progression",
-           {{"money", p.money},
+           {{"money", WritableAmount(p.money)},
             {"currentFarmIndex", p.currentFarmIndex},
             {"onBoardingStep", p.onBoardingStep},
             {"surveyShown", p.surveyShown},
             {"savedDateTime", p.savedDateTime.ticks},
             {"farmsData", farms}}}};
   if (p.pendingOfflineReward) {
-    j["progression"]["pendingOfflineReward"] = {{"amount", p.pendingOfflineReward->amount},
+    j["progression"]["pendingOfflineReward"] = {{"amount", WritableAmount(p.pendingOfflineReward->amount)},
                                                 {"secondsAway", p.pendingOfflineReward->secondsAway}};
   }
   return j;
@@ -256,8 +265,10 @@ class TextWriter {
     Done(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
   }
   void Value(int n) { Value(static_cast<std::int64_t>(n)); }
+  // Every double of the save is an amount: written within what the reader
+  // takes, so a save never holds a value that would refuse the whole copy.
   void Value(double d) {
-    if (!std::isfinite(d)) return Done("null");
+    d = WritableAmount(d);
     char buf[64];
     const char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
     Done(std::string_view(buf, static_cast<std::size_t>(end - buf)));

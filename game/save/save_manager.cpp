@@ -94,9 +94,59 @@ void SaveManager::Awake() {
   if (auto loaded = LoadFromStore(Store())) {
     Patch(*loaded);
     saveContainer_ = std::move(loaded);
-    return;
+  } else {
+    NewContainer();
   }
-  NewContainer();
+  // A second game on the folder, a save that cannot be read: told at once.
+  ShowSaveState();
+}
+
+const char* SaveManager::NoticeText(int problem) {
+  using P = SaveStore::Problem;
+  // Calm and short: what is wrong and what the player can do about it. The
+  // game goes on either way, and the notice goes once a save goes through.
+  switch (static_cast<P>(problem)) {
+    case P::None:
+      return "";
+#ifdef __EMSCRIPTEN__
+    case P::OtherGame:
+      return "Fieldline is open in another tab";
+    case P::DiskFull:
+      return "Progress is not being saved: this browser's storage is full.\n"
+             "Free some space, or export your farm in the settings.";
+    case P::NotWritable:
+      return "Progress is not being saved: this browser does not let the page keep data.\n"
+             "Allow site data, or export your farm in the settings.";
+#else
+    case P::OtherGame:
+      return "Progress is not being saved: Fieldline is already open on this farm.\n"
+             "Close the other window and start again to play here.";
+    case P::DiskFull:
+      return "Progress is not being saved: the disk is full.\n"
+             "Free some space; the game saves again by itself.";
+    case P::NotWritable:
+      return "Progress is not being saved: the save folder cannot be written.\n"
+             "Check the disk, or export your farm in the settings.";
+#endif
+    case P::Unreadable:
+      return "A saved farm is here but cannot be read, so this session is not saved.\n"
+             "Check the save folder's permissions and start again.";
+    case P::Failed:
+      break;
+  }
+  return "Progress is not being saved: the last save failed.\n"
+         "Export your farm in the settings to keep it.";
+}
+
+void SaveManager::ShowSaveState() {
+  if (!engine::Engine::HasCurrent()) return;
+  engine::Engine& engine = engine::Engine::Current();
+  const SaveStore::Problem problem = engine.Saves().CurrentProblem();
+  if (problem == SaveStore::Problem::None) {
+    engine.Notices().Clear(NoticeCause);
+  } else {
+    engine.Notices().Post(NoticeCause, NoticeText(static_cast<int>(problem)), engine::NoticeSeverity::Warning);
+  }
 }
 
 void SaveManager::Patch(::SaveContainer& container) {
@@ -118,6 +168,7 @@ void SaveManager::ForceSave() {
   std::int64_t& stamp = saveContainer_->progression.savedDateTime.ticks;
   stamp = std::max(stamp, now);
   WriteToStore(Store(), *saveContainer_);
+  ShowSaveState();
 }
 
 bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {

@@ -49,6 +49,13 @@ class SaveManager : public engine::Component {
   static void OfflineRewardCollected();
   static std::optional<PendingOfflineReward> OfflineRewardOnOffer();
 
+  // The notice the player sees while saving does not work (its cause on the
+  // engine's notice board), and what it says for each problem of the store.
+  static constexpr const char* NoticeCause = "save";
+  static const char* NoticeText(int problem);  // an engine::SaveStore::Problem
+  // Posts or clears the notice from the store's state now.
+  static void ShowSaveState();
+
   static bool SaveCallRegistered() { return saveCallRegistered_; }
   static bool PurchaseSavePending() { return purchaseSavePending_; }
 

@@ -6,6 +6,7 @@ class EventSystem;
 }
 class UIHudBar;
 class UIItem;
+class UINotice;
 class UISettingsPanel;
 class UITransition;
 class UIOfflineRewardPopup;
@@ -33,6 +34,7 @@ class UIManager : public engine::Component {
   UIUpgradeTimedResources* uiUpgradeTimedResource = nullptr;
   UIHudBar* hudBar = nullptr;              // the bar along the top that holds the money counter
   UISettingsPanel* settingsPanel = nullptr;
+  UINotice* notice = nullptr;  // the notice line under the bar
 
  protected:
   void Awake() override { instance_ = this; }

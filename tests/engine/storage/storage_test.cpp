@@ -125,6 +125,54 @@ TEST_F(StorageTest, RepeatedSavesWriteOverOneTemporaryAndSwapNames) {
   EXPECT_EQ(again.Load("k").value["a"], 8);
 }
 
+// A file system that refuses to cut a file to length (a FAT stick through
+// FUSE) or to exchange two names: every save still lands, the plain way.
+TEST_F(StorageTest, SavesFallBackToPlainWritesWhicheverInPlaceCallFails) {
+  const struct {
+    const char* name;
+    files::Faults faults;
+  } cases[] = {
+      {"ftruncate refused", {.truncate = EPERM}},
+      {"exchange refused", {.exchange = EINVAL}},
+      {"exchange not permitted", {.exchange = EPERM}},
+      {"both", {.truncate = EPERM, .exchange = EOPNOTSUPP}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+      SaveStore store(dir.string());
+      store.Load("k");
+      ASSERT_TRUE(store.Save("k", ordered_json{{"a", 0}}));  // the in-place way has its spare now
+      files::ScopedFaults faults(c.faults);
+      std::string previous = store.LastSavedText();
+      for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(store.Save("k", ordered_json{{"a", i}})) << "save " << i;
+        EXPECT_EQ(Read(store.DefaultFilePath()), store.LastSavedText());
+        EXPECT_EQ(Read(store.BackupFilePath()), previous);
+        EXPECT_TRUE(Temporaries().empty());
+        previous = store.LastSavedText();
+      }
+      EXPECT_EQ(store.CurrentProblem(), SaveStore::Problem::None);
+    }
+    SaveStore again(dir.string());
+    EXPECT_EQ(again.Load("k").value["a"], 4);
+  }
+}
+
+// A lock that cannot be taken (here a folder under its name) counts as held
+// by another game: this store writes nothing.
+TEST_F(StorageTest, ALockThatCannotBeTakenCountsAsAnotherGame) {
+  fs::create_directory(dir / "save.lock");
+  Log::Capture capture;
+  SaveStore store(dir.string());
+  EXPECT_TRUE(store.SavingOff());
+  EXPECT_EQ(store.CurrentProblem(), SaveStore::Problem::OtherGame);
+  EXPECT_FALSE(store.Save("k", 1));
+  EXPECT_FALSE(fs::exists(store.DefaultFilePath()));
+}
+
 TEST_F(StorageTest, TemporaryNamesAreUniqueAndStaleOnesGoAtStart) {
   EXPECT_NE(files::TempPathFor("x"), files::TempPathFor("x"));
   EXPECT_NE(files::TempPathFor("x").find(std::to_string(::getpid())), std::string::npos);
@@ -275,8 +323,9 @@ TEST_F(StorageTest, AFileThatCannotBeReadIsNeverWrittenOver) {
 
 TEST_F(StorageTest, UnwritableFolderFailsAndLogsOnceNamingThePath) {
   Write(dir / "blocker", "a file where a folder should be");
-  SaveStore store((dir / "blocker" / "sub").string());
   Log::Capture capture;
+  SaveStore store((dir / "blocker" / "sub").string());
+  EXPECT_EQ(store.CurrentProblem(), SaveStore::Problem::NotWritable);
   EXPECT_FALSE(store.Save("k", 1));
   EXPECT_FALSE(store.Save("k", 2));
   EXPECT_EQ(capture.Count(LogLevel::Error), 1u);
