@@ -52,9 +52,8 @@ std::string Exact(float v) {
 std::vector<std::uint32_t> TextCodepoints() {
   std::vector<std::uint32_t> cps;
   for (std::uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-  for (std::uint32_t c = 160; c < 256; ++c) cps.push_back(c);
-  for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
-                          0x2191u, 0x2192u, 0x2193u, 0x221Eu, 0x2605u, 0x2713u}) {
+  for (std::uint32_t c : {0xA0u, 0xB7u, 0xD7u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u,
+                          0x20ACu, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2212u, 0x221Eu, 0x2605u, 0x2713u}) {
     cps.push_back(c);
   }
   return cps;
