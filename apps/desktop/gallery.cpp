@@ -76,6 +76,11 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
       case GalleryScene::Save::Early:
         save.progression.money = 5000.0;
         break;
+      case GalleryScene::Save::Stocked:
+        // A truck load waiting in the barn for the sellers.
+        save.progression.money = 5000.0;
+        f.barnData = SavedBarn{1, false, 600.0};
+        break;
       case GalleryScene::Save::Poor:
         save.progression.money = 1.0;  // below the first field's first upgrade
         break;
@@ -135,6 +140,8 @@ std::vector<GalleryScene> GalleryScenes() {
       {"first-loop", S::None, true,
        fixed("wait 2\ntap site 0 unlock\nwait 1\ntap site 0 farmers\nwait 9\ntap truck\nwait 4\n")},
       {"popup-field", S::Early, false, fixed("wait 2\ntap site 0 upgrade\nwait 1\n")},
+      // A level bought a moment ago: its burst of coins at the button.
+      {"level-up", S::Early, false, fixed("wait 2\ntap site 0 upgrade\nwait 1\ntap popup upgrade\nwait 0.15\n")},
       {"popup-field-poor", S::Poor, false, fixed("wait 2\ntap site 0 upgrade\nwait 1\n")},
       // The next site's unlock price beyond the money: its button grey.
       {"unlock-poor", S::Poor, false, fixed("wait 2\n")},
@@ -143,6 +150,9 @@ std::vector<GalleryScene> GalleryScenes() {
       {"popup-building", S::LateGame, false,
        fixed("wait 2\ntap site " + std::to_string(building) + " upgrade\nwait 1\n")},
       {"offline-reward", S::Automated, false, fixed("wait 3\n")},
+      // A sale a quarter of a second ago (the seller sells 10.2 s after the tap): the "+amount"
+      // rising from the market, coins on their way to the counter.
+      {"sale", S::Stocked, false, fixed("wait 2\ntap market\nwait 10.45\n")},
       {"settings", S::Early, false, [](int w, int h) {
          // The gear at the bar's right end (one pixel a point on these screens).
          std::ostringstream s;

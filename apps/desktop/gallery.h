@@ -1,7 +1,8 @@
 #pragma once
 // The gallery: fixed scenes of the game (a new game with the tutorial's hand,
-// the first loop, each popup, the offline reward, the settings panel, a site
-// the money cannot unlock yet, a late-game farm, both ends of the line) played from crafted saves and drawn offscreen, so that every
+// the first loop, each popup, a level just bought, a sale just made, the
+// offline reward, the settings panel, a site the money cannot unlock yet, a
+// late-game farm, both ends of the line) played from crafted saves and drawn offscreen, so that every
 // screen can be looked at in one go (tools/screenshots) and checked by the
 // on-screen test.
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace desktop {
 struct GalleryScene {
   std::string name;
   // What is saved in the data folder before the game starts.
-  enum class Save { None, Early, Poor, Automated, LateGame } save = Save::None;
+  enum class Save { None, Early, Poor, Automated, LateGame, Stocked } save = Save::None;
   bool tutorial = false;  // false: the tutorial is skipped
   // A fieldline-sim script for a width x height screen.
   std::function<std::string(int width, int height)> script;

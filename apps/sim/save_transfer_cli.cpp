@@ -85,14 +85,20 @@ int SaveTransferMain(int argc, char** argv, std::istream& in, std::ostream& out,
   engine::SaveStore store(dataDir);
   // Loading first tells the store which files are good, so the current game
   // becomes the backup and a damaged file is kept aside.
-  SaveManager::LoadFromStore(store);
+  const auto current = SaveManager::LoadFromStore(store);
   if (store.SavingOff()) {
     return err << "fieldline-sim: the saved game cannot be replaced: " << store.SavingOffReason() << "\n", 2;
+  }
+  // The farm it replaces is kept until the next import; the game's settings can bring it back.
+  if (current && !SaveManager::KeepFarmBeforeImport(store, *current)) {
+    return err << "fieldline-sim: the saved game could not be kept aside; nothing changed\n", 1;
   }
   if (!SaveManager::WriteToStore(store, *imported)) {
     return err << "fieldline-sim: the imported game could not be written; the saved game is unchanged\n", 1;
   }
-  out << "Saved game imported into " << dataDir << "; the previous one is kept as the backup\n";
+  out << "Saved game imported into " << dataDir;
+  if (current) out << "; the previous one is kept as " << SaveManager::BeforeImportFile;
+  out << "\n";
   return 0;
 }
 

@@ -141,13 +141,25 @@ void Sim::Drag(engine::Vec2 from, engine::Vec2 to, int frames) {
 
 namespace {
 
-// The part of the screen a scripted finger aims for: clear of the edges.
-bool WellInside(const engine::Vec3& screen) {
-  const float w = static_cast<float>(engine::Screen::Width());
+// Where a scripted finger aims. The view slides only along the farm, which
+// runs up the screen, so a drag can bring a point clear of the top and bottom
+// edges but never moves it sideways: across the screen it is enough that the
+// point lies on it, a little in from the edge. On a tall phone (19.5:9) the
+// view is narrower and the truck stands near the right edge.
+constexpr float kAlongMargin = 0.15f;   // of the height, at the top and the bottom
+constexpr float kAcrossMargin = 0.01f;  // of the width, at the sides
+
+bool AlongInside(const engine::Vec3& screen) {
   const float h = static_cast<float>(engine::Screen::Height());
-  return screen.z > 0.0f && screen.x >= 0.08f * w && screen.x <= 0.92f * w && screen.y >= 0.15f * h &&
-         screen.y <= 0.85f * h;
+  return screen.y >= kAlongMargin * h && screen.y <= (1.0f - kAlongMargin) * h;
 }
+
+bool AcrossInside(const engine::Vec3& screen) {
+  const float w = static_cast<float>(engine::Screen::Width());
+  return screen.x >= kAcrossMargin * w && screen.x <= (1.0f - kAcrossMargin) * w;
+}
+
+bool WellInside(const engine::Vec3& screen) { return screen.z > 0.0f && AlongInside(screen) && AcrossInside(screen); }
 
 }  // namespace
 
@@ -166,6 +178,12 @@ bool Sim::ScrollTo(const engine::Vec3& world, std::string& error) {
   if (!camera) return error = "no camera", false;
   const float h = static_cast<float>(engine::Screen::Height());
   const engine::Vec2 centre(static_cast<float>(engine::Screen::Width()) * 0.5f, h * 0.5f);
+  // A point beside the screen stays there whatever the view does.
+  if (const engine::Vec3 at = camera->WorldToScreenPoint(world); !AcrossInside(at)) {
+    error = "the target lies beside the screen (x " + std::to_string(static_cast<int>(at.x)) + " of " +
+            std::to_string(engine::Screen::Width()) + " pixels), where sliding the view cannot bring it";
+    return false;
+  }
   // The farm runs up the screen: a drag along y slides the view along it. The
   // finger moves the way that brings the point to the middle; if the view
   // went the other way, the next drag goes the other way.
@@ -186,7 +204,7 @@ bool Sim::ScrollTo(const engine::Vec3& world, std::string& error) {
     if (after.y == before.y && attempt > 2) break;  // held at the end of the farm
   }
   if (WellInside(camera->WorldToScreenPoint(world))) return true;
-  error = "cannot bring the target on screen";
+  error = "cannot bring the target on screen: the view stops at the end of the farm before it";
   return false;
 }
 

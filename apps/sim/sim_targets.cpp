@@ -114,7 +114,7 @@ std::optional<TapTarget> PopupTarget(const std::string& which, const std::string
 const char* TargetNames() {
   return "site N unlock, site N upgrade, site N farmers, truck, market, barn upgrade, market upgrade, "
          "popup upgrade, popup automation, popup close, recipe N, offline collect, money, settings, "
-         "settings export, settings import, settings close";
+         "settings export, settings import, settings bring-back, settings close";
 }
 
 std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, std::string& error) {
@@ -171,14 +171,17 @@ std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, st
     return NamedButton(bar && bar->bar ? &bar->bar->gameObject() : nullptr, "Settings", what, error);
   }
   if (words.size() == 2 && words[0] == "settings" &&
-      (words[1] == "export" || words[1] == "import" || words[1] == "close")) {
+      (words[1] == "export" || words[1] == "import" || words[1] == "bring-back" || words[1] == "close")) {
     UIManager* ui = UIManager::Instance();
     const UISettingsPanel* panel = ui ? ui->settingsPanel : nullptr;
     if (!panel || !panel->IsShown() || !panel->layout) {
       error = "the settings panel is not open";
       return std::nullopt;
     }
-    const std::string child = words[1] == "export" ? "Export" : words[1] == "import" ? "Import" : "Close";
+    const std::string child = words[1] == "export"       ? "Export"
+                              : words[1] == "import"     ? "Import"
+                              : words[1] == "bring-back" ? "BringBack"
+                                                         : "Close";
     return NamedButton(&panel->layout->gameObject(), child, what, error);
   }
   if (words.size() == 2 && words[0] == "offline" && words[1] == "collect") {

@@ -1,24 +1,31 @@
 // The build's atlas baker: rasterises the text faces and the interface's icons
 // into one distance-field atlas and writes it as a C++ source.
-// Usage: fieldline_atlas_bake OUT.cpp REGULAR.ttf BOLD.ttf ICONS.ttf [ICON_CODEPOINT_HEX ...]
+// Usage: fieldline_atlas_bake OUT.cpp REGULAR.ttf BOLD.ttf ICONS.ttf [--drawn ICONS.txt] [ICON_CODEPOINT_HEX ...]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "engine/render/font_bake.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::cerr << "usage: fieldline_atlas_bake OUT.cpp REGULAR.ttf BOLD.ttf ICONS.ttf [ICON_CODEPOINT_HEX ...]\n";
+    std::cerr << "usage: fieldline_atlas_bake OUT.cpp REGULAR.ttf BOLD.ttf ICONS.ttf [--drawn ICONS.txt] "
+                 "[ICON_CODEPOINT_HEX ...]\n";
     return 2;
   }
   engine::render::FontSources sources;
   sources.regular = argv[2];
   sources.bold = argv[3];
   sources.icons = argv[4];
-  for (int i = 5; i < argc; ++i) {
+  int first = 5;
+  if (argc > 6 && std::string(argv[5]) == "--drawn") {
+    sources.drawnIcons = argv[6];
+    first = 7;
+  }
+  for (int i = first; i < argc; ++i) {
     char* end = nullptr;
     const unsigned long cp = std::strtoul(argv[i], &end, 16);
     if (!*argv[i] || *end || cp == 0 || cp > 0x10FFFF) {

@@ -1,6 +1,7 @@
 #include "engine/render/font_bake.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,8 @@
 #include <ostream>
 
 #include <stb/stb_truetype.h>
+
+#include "engine/render/drawn_icon.h"
 
 namespace engine::render {
 
@@ -29,7 +32,9 @@ struct SdfBitmap {
     void operator()(unsigned char* p) const { stbtt_FreeSDF(p, nullptr); }
   };
   std::unique_ptr<unsigned char, Free> pixels;
+  std::vector<unsigned char> drawn;  // the pixels of an icon drawn by code, instead
   int w = 0, h = 0, xoff = 0, yoff = 0;
+  const unsigned char* Data() const { return pixels ? pixels.get() : drawn.data(); }
 };
 
 struct PendingGlyph {
@@ -64,6 +69,12 @@ FontAtlas BakeFontAtlas(const FontSources& sources) {
   const std::vector<std::uint32_t> text = TextCodepoints();
   std::array<FontFace, kFontFaceCount> faces;
   std::vector<PendingGlyph> pending;
+  std::vector<DrawnIcon> drawn;
+  if (!sources.drawnIcons.empty() && !sources.iconCodepoints.empty()) {
+    const std::vector<unsigned char> text = ReadFile(sources.drawnIcons);
+    drawn = ParseDrawnIcons(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                            sources.drawnIcons);
+  }
   // The icons first: a missing one fails the bake before any text is rasterised.
   constexpr std::size_t kOrder[kFontFaceCount] = {2, 0, 1};
   static_assert(static_cast<std::size_t>(FontStyle::Icon) == 2);
@@ -88,6 +99,27 @@ FontAtlas BakeFontAtlas(const FontSources& sources) {
     face.descent = static_cast<float>(descent) * em;
     face.lineGap = static_cast<float>(gap) * em;
     for (std::uint32_t cp : codepoints) {
+      const auto own = std::find_if(drawn.begin(), drawn.end(), [cp](const DrawnIcon& d) { return d.codepoint == cp; });
+      if (icons && own != drawn.end()) {
+        // Drawn by code in the face's em square, from the descender to the ascender.
+        const float em = face.ascent - face.descent;
+        DrawnField field = RasteriseDrawnIcon(*own, bakeSize * em, spread);
+        Glyph g;
+        g.advance = em;
+        face.glyphs.emplace(cp, g);
+        PendingGlyph p;
+        p.face = f;
+        p.codepoint = cp;
+        p.bakeSize = bakeSize;
+        p.bitmap.drawn = std::move(field.pixels);
+        p.bitmap.w = field.w;
+        p.bitmap.h = field.h;
+        const int margin = (field.w - static_cast<int>(std::lround(bakeSize * em))) / 2;
+        p.bitmap.xoff = -margin;
+        p.bitmap.yoff = -static_cast<int>(std::lround(face.ascent * bakeSize)) - margin;
+        pending.push_back(std::move(p));
+        continue;
+      }
       const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
       if (index == 0) {
         if (icons) {
@@ -143,7 +175,7 @@ FontAtlas BakeFontAtlas(const FontSources& sources) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   for (const PendingGlyph& p : pending) {
     for (int row = 0; row < p.bitmap.h; ++row) {
-      std::copy_n(p.bitmap.pixels.get() + row * p.bitmap.w, p.bitmap.w,
+      std::copy_n(p.bitmap.Data() + row * p.bitmap.w, p.bitmap.w,
                   pixels.begin() + static_cast<std::ptrdiff_t>((p.y + row) * width + p.x));
     }
     Glyph& g = faces[p.face].glyphs.at(p.codepoint);

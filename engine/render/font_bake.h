@@ -15,6 +15,9 @@ struct FontSources {
   std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   std::string icons = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+  // Icons drawn by code (the text form of drawn_icon.h), or "" for none; an
+  // icon code point drawn there is taken from it rather than from the icon font.
+  std::string drawnIcons;
   // The icon glyphs to bake (only those: the icon font has thousands).
   std::vector<std::uint32_t> iconCodepoints;
 };

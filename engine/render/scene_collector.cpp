@@ -277,7 +277,7 @@ void SceneCollector::AddImage(const Image& image, float alpha, float scale, Draw
   Color color = image.GetColor();
   color.a *= alpha;
   if (color.a <= 0.0f) return;
-  const Rect box = rt->ScreenRect();
+  Rect box = rt->ScreenRect();
   if (box.Size().x <= 0.0f || box.Size().y <= 0.0f) return;
   // A button that cannot be pressed (a price the money does not reach) looks
   // it: greyed, whatever its colour; it turns back the frame it can be.
@@ -286,6 +286,11 @@ void SceneCollector::AddImage(const Image& image, float alpha, float scale, Draw
     const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
     const float g = 0.45f + 0.25f * grey;
     color = Color{g, g, g, color.a};
+  } else if (button && button->IsPressed() && button->IsInteractable()) {
+    // Held down: a shade darker, a little smaller and lower, as if pushed in.
+    color = Color{color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
+    const Vec2 inset = box.Size() * 0.03f;
+    box = Rect{box.min + inset - Vec2(0.0f, inset.y), box.max - inset - Vec2(0.0f, inset.y)};
   }
   AddSprite(image.Sprite(), box, color, scale, image.Type() == ImageType::Filled ? &image : nullptr, out);
 }
@@ -304,6 +309,10 @@ void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const C
     const Vec2 shift = look->iconOffset * side;
     AddIcon(look->glyph, Rect{box.min + shift, box.max + shift}, color * look->ink, look->iconScale,
             look->iconOutline, out);
+    if (look->detailGlyph != 0) {
+      AddIcon(look->detailGlyph, Rect{box.min + shift, box.max + shift}, color * look->detailInk, look->iconScale,
+              look->iconOutline, out);
+    }
   }
 }
 

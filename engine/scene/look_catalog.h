@@ -70,6 +70,10 @@ struct SpriteLook {
   float iconScale = 0.7f;   // the icon's side as a fraction of the shape's
   Vec2 iconOffset{0.0f};    // the icon's centre from the shape's, as fractions of its side (y up)
   float iconOutline = 0.0f; // a dark outline around the icon (distance-field units, 0: none)
+  // A second icon drawn over the first in its own ink, in the same square (a
+  // fruit's leaves over its body); 0: none.
+  std::uint32_t detailGlyph = 0;
+  Color detailInk = Color::White();
 };
 
 inline bool SpriteShapeFromName(std::string_view name, SpriteShape& out) {

@@ -224,79 +224,34 @@ bool Remove(const std::string& path) {
 
 // --- atomic writes -------------------------------------------------------------------------------
 namespace {
-bool WriteAtomicPlain(const std::string& path, const std::string& contents, std::string* error,
-                      const std::string& keepPreviousAs, const std::string& tmp, bool written) {
-  if (!written && !WriteFlushed(tmp, contents, error)) return false;
-  // The previous file keeps its new name even if the final rename fails:
-  // the folder then holds the backup and no default file, which loads.
-  if (!keepPreviousAs.empty() && Exists(path) && !Rename(path, keepPreviousAs, error, /*syncFolder=*/false)) {
-    const int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return false;
-  }
-  if (g_mirror && !g_mirror->Write(path, contents)) {
-    ::unlink(tmp.c_str());
-    return Fail(error, "cannot keep a copy of", path, g_mirror->RefusalError());
-  }
-  if (!RenameOnDisk(tmp, path, error, /*syncFolder=*/true)) {
-    const int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return false;
-  }
-  return true;
-}
-
-bool WriteAtomicExchanging(const std::string& path, const std::string& contents, std::string* error,
-                           const std::string& keepPreviousAs, Spare& spare) {
-  if (spare.path.empty()) spare.path = TempPathFor(path);
-  const std::string tmp = spare.path;
-  // Any failure of the in-place way (a file system that cannot cut a file
-  // to length or exchange names, a full disk) hands this save to the plain
-  // way, and every later one: nothing has changed under the file's names yet.
-  auto plainFromHere = [&] {
-    ::unlink(tmp.c_str());
-    spare.path.clear();
-    spare.inPlaceFailed = true;
-    if (!CreateFolders(ParentOf(path), error)) return false;
-    return WriteAtomicPlain(path, contents, error, keepPreviousAs, TempPathFor(path), /*written=*/false);
-  };
-  if (!WriteFlushed(tmp, contents, error, /*inPlace=*/true)) return plainFromHere();
-  if (Exchange(tmp, path) != 0) {
-    if (errno != ENOENT) return plainFromHere();
-    // No previous file: a plain rename puts the new one in.
-    spare.path.clear();
-    return WriteAtomicPlain(path, contents, error, keepPreviousAs, tmp, /*written=*/true);
-  }
-  // The new file is in place; the previous one is under the spare's name.
-  if (!keepPreviousAs.empty() && Exchange(tmp, keepPreviousAs) != 0) {
-    // No kept file yet: the previous one takes the name. Any other failure
-    // leaves the older kept file where it is, which is still a whole copy.
-    if (errno == ENOENT && ::rename(tmp.c_str(), keepPreviousAs.c_str()) == 0) spare.path.clear();
-  }
-  SyncFolder(ParentOf(path));
-  return true;
-}
-}  // namespace
-
-bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error,
-                 const std::string& keepPreviousAs, Spare* spare) {
-  if (spare && kCanExchange && !spare->inPlaceFailed && !g_mirror && g_faults.rename == 0) {
-    return WriteAtomicExchanging(path, contents, error, keepPreviousAs, *spare);
-  }
-  if (spare && !spare->path.empty()) {
-    ::unlink(spare->path.c_str());
-    spare->path.clear();
-  }
-  if (!CreateFolders(ParentOf(path), error)) return false;
-  return WriteAtomicPlain(path, contents, error, keepPreviousAs, TempPathFor(path), /*written=*/false);
-}
-
-bool WriteReplacing(const std::string& path, const std::string& contents, std::string* error) {
-  if (!CreateFolders(ParentOf(path), error)) return false;
-  const std::string tmp = TempPathFor(path);
+// Puts a whole unflushed copy of `contents` under `name`: a temporary file
+// written and renamed over it. The caller's folder flush makes it durable.
+bool PutCopy(const std::string& name, const std::string& contents, std::string* error,
+             const std::string& tmp) {
   if (!WriteFlushed(tmp, contents, error, /*inPlace=*/false, /*sync=*/false)) return false;
+  if (g_mirror && !g_mirror->Write(name, contents)) {
+    ::unlink(tmp.c_str());
+    return Fail(error, "cannot keep a copy of", name, g_mirror->RefusalError());
+  }
+  if (!RenameOnDisk(tmp, name, error, /*syncFolder=*/false)) {
+    const int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
+// The second copy, after the file itself: a failure there leaves the older
+// copy under its name, whole, and the file already holds the new version.
+void PutSecondCopy(const std::string& alsoAs, const std::string& contents) {
+  std::string ignored;
+  if (!alsoAs.empty()) PutCopy(alsoAs, contents, &ignored, TempPathFor(alsoAs));
+}
+
+bool WriteAtomicPlain(const std::string& path, const std::string& contents, std::string* error,
+                      const std::string& alsoAs, const std::string& tmp, bool written) {
+  if (!written && !WriteFlushed(tmp, contents, error)) return false;
   if (g_mirror && !g_mirror->Write(path, contents)) {
     ::unlink(tmp.c_str());
     return Fail(error, "cannot keep a copy of", path, g_mirror->RefusalError());
@@ -307,7 +262,74 @@ bool WriteReplacing(const std::string& path, const std::string& contents, std::s
     errno = saved;
     return false;
   }
+  PutSecondCopy(alsoAs, contents);
+  SyncFolder(ParentOf(path));
   return true;
+}
+
+bool WriteAtomicExchanging(const std::string& path, const std::string& contents, std::string* error,
+                           const std::string& alsoAs, Spare& spare) {
+  if (spare.path.empty()) spare.path = TempPathFor(path);
+  const std::string tmp = spare.path;
+  // Any failure of the in-place way (a file system that cannot cut a file
+  // to length or exchange names, a full disk) hands this save to the plain
+  // way, and every later one: nothing has changed under the file's names yet.
+  auto plainFromHere = [&] {
+    ::unlink(tmp.c_str());
+    spare.path.clear();
+    spare.inPlaceFailed = true;
+    if (!CreateFolders(ParentOf(path), error)) return false;
+    return WriteAtomicPlain(path, contents, error, alsoAs, TempPathFor(path), /*written=*/false);
+  };
+  if (!WriteFlushed(tmp, contents, error, /*inPlace=*/true)) return plainFromHere();
+  if (Exchange(tmp, path) != 0) {
+    if (errno != ENOENT) return plainFromHere();
+    // No previous file: a plain rename puts the new one in.
+    spare.path.clear();
+    return WriteAtomicPlain(path, contents, error, alsoAs, tmp, /*written=*/true);
+  }
+  // The new file is in place and the previous one under the spare's name:
+  // written over in place (no flush: the folder's covers it) and swapped
+  // with the second copy, whose older version becomes the next spare.
+  if (!alsoAs.empty()) {
+    std::string ignored;
+    if (!WriteFlushed(tmp, contents, &ignored, /*inPlace=*/true, /*sync=*/false)) {
+      ::unlink(tmp.c_str());
+      spare.path.clear();
+      spare.inPlaceFailed = true;
+      PutSecondCopy(alsoAs, contents);
+    } else if (Exchange(tmp, alsoAs) != 0) {
+      // No second copy yet: this one takes the name. Any other failure
+      // leaves the older copy there, whole.
+      if (errno == ENOENT && ::rename(tmp.c_str(), alsoAs.c_str()) == 0) spare.path.clear();
+    }
+  }
+  SyncFolder(ParentOf(path));
+  return true;
+}
+}  // namespace
+
+bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error,
+                 const std::string& alsoAs, Spare* spare) {
+  if (spare && kCanExchange && !spare->inPlaceFailed && !g_mirror && g_faults.rename == 0) {
+    return WriteAtomicExchanging(path, contents, error, alsoAs, *spare);
+  }
+  if (spare && !spare->path.empty()) {
+    ::unlink(spare->path.c_str());
+    spare->path.clear();
+  }
+  if (!CreateFolders(ParentOf(path), error)) return false;
+  return WriteAtomicPlain(path, contents, error, alsoAs, TempPathFor(path), /*written=*/false);
+}
+
+bool WriteReplacing(const std::string& path, const std::string& contents, std::string* error,
+                    const std::string* tmpName) {
+  const std::string tmp = tmpName ? std::string() : TempPathFor(path);
+  const std::string& name = tmpName ? *tmpName : tmp;
+  if (PutCopy(path, contents, error, name)) return true;
+  // A folder not made yet (nothing was saved in it so far): made, then once more.
+  if (errno != ENOENT || !CreateFolders(ParentOf(path), error)) return false;
+  return PutCopy(path, contents, error, name);
 }
 
 void RemoveTemporary(const std::string& path) { ::unlink(path.c_str()); }

@@ -38,34 +38,39 @@ std::optional<std::string> ReadAll(const std::string& path);
 
 // Writes a whole file so that a crash never leaves it half written: a
 // temporary file beside it (TempPathFor) is written and flushed, then
-// renamed over it, and the folder flushed: two fsyncs. With `keepPreviousAs`,
-// the file that was there is first renamed to that name, in the same flush
-// (a backup that is the previous version, without a copy). Creates missing
-// parent folders. False (and `error`) on failure: the previous file is then
-// where it was, or (when only the last rename failed) under its kept name.
+// renamed over it, and the folder flushed: two fsyncs. With `alsoAs`, the
+// same contents then go under that name too (a backup that is the same
+// version), after the file and before the folder's flush, without a flush
+// of their own: still two fsyncs. Creates missing parent folders. False (and
+// `error`) on failure: the previous file is then where it was. A failure of
+// the second copy leaves its older version there, whole, and is no failure.
 //
 // With `spare` (a caller that saves again and again), the temporary file is
 // the one the spare names (made when it has none), written over in place,
-// and the two names are swapped with the file's and then the kept one's in
-// single atomic exchanges: the file that drops out stays under the spare's
-// name for the next call, so no file is made or deleted per save (which is
-// most of what a save costs the kernel). The file's name holds a whole
-// version at every moment, and so does the kept name. Where that way is not
-// available (a mirror or a test fault is installed) this takes the plain way
-// above; and whenever any of its calls fails (a file system that refuses to
-// cut a file to length or to exchange names, a full disk) the same call
-// falls back to the plain way, and so does every later call with that spare.
+// and swapped with the file's name in one atomic exchange; the previous
+// version that drops out under the spare's name is written over with the
+// same contents and swapped with the second copy's name: the older second
+// copy stays as the next spare, so no file is made or deleted per save
+// (which is most of what a save costs the kernel). Each name holds a whole
+// version at every moment. Where that way is not available (a mirror or a
+// test fault is installed) this takes the plain way above; and whenever any
+// of its calls fails (a file system that refuses to cut a file to length or
+// to exchange names, a full disk) the same call falls back to the plain
+// way, and so does every later call with that spare.
 struct Spare {
   std::string path;            // the temporary file kept between calls; empty when none
   bool inPlaceFailed = false;  // the in-place way failed once: plain writes from now on
 };
 bool WriteAtomic(const std::string& path, const std::string& contents, std::string* error = nullptr,
-                 const std::string& keepPreviousAs = {}, Spare* spare = nullptr);
+                 const std::string& alsoAs = {}, Spare* spare = nullptr);
 // The same whole-file replacement without a flush: a temporary file renamed
 // over the file, no fsync. A killed process leaves the old or the new file,
 // never a part; a power cut may leave the old one. For small files written
 // often, next to a save whose folder flush makes the rename durable.
-bool WriteReplacing(const std::string& path, const std::string& contents, std::string* error = nullptr);
+// `tmpName`, when given, is the temporary name to use (the caller keeps it
+// from one write to the next: no allocation).
+bool WriteReplacing(const std::string& path, const std::string& contents, std::string* error = nullptr,
+                    const std::string* tmpName = nullptr);
 // Deletes one of our temporary files (no mirror is told: it never saw it).
 void RemoveTemporary(const std::string& path);
 // Renames `from` over `to`. With `syncFolder`, the folder is flushed after

@@ -48,13 +48,51 @@ void Preferences::DeleteKey(const std::string& key) {
   if (values_.erase(key) != 0) dirty_ = true;
 }
 
+namespace {
+// A JSON string: quotes, backslashes and control characters escaped; other
+// bytes as they are (the values are the game's own UTF-8 text).
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (u < 0x20) {
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+}  // namespace
+
 bool Preferences::Flush(bool durable) {
   if (!dirty_ || path_.empty()) return true;
-  nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_) doc[key] = value;
+  text_.clear();
+  text_ += '{';
+  bool first = true;
+  for (const auto& [key, value] : values_) {
+    text_ += first ? "\n  " : ",\n  ";
+    first = false;
+    AppendJsonString(text_, key);
+    text_ += ": ";
+    AppendJsonString(text_, value);
+  }
+  text_ += first ? "}" : "\n}";
   std::string error;
-  const std::string text = doc.dump(2);
-  if (!(durable ? files::WriteAtomic(path_, text, &error) : files::WriteReplacing(path_, text, &error))) {
+  bool written = false;
+  if (durable) {
+    written = files::WriteAtomic(path_, text_, &error);
+  } else {
+    if (tmpPath_.empty()) tmpPath_ = files::TempPathFor(path_);
+    written = files::WriteReplacing(path_, text_, &error, &tmpPath_);
+  }
+  if (!written) {
     if (!warned_) Log::Error("Cannot write preferences: " + error);
     warned_ = true;
     return false;

@@ -8,8 +8,10 @@
 namespace engine {
 
 // Key-value text preferences. Values live in memory (setting one every frame
-// costs no disk write) and reach the file on Flush, which the engine calls
-// when the application pauses or quits. A damaged file (or one larger than
+// costs no disk write) and reach the file on Flush: with every save, every
+// few seconds while the play-time record changes, and when the application
+// pauses or quits. A flush of unchanged preferences costs nothing, and one
+// without its own fsync allocates nothing once the text has grown. A damaged file (or one larger than
 // MaxFileBytes, deeper than the JSON limit, or not a regular file) reads as empty.
 class Preferences {
  public:
@@ -36,6 +38,8 @@ class Preferences {
  private:
   std::string path_;
   std::map<std::string, std::string> values_;
+  std::string text_;     // the file's text, rewritten into the same storage
+  std::string tmpPath_;  // the temporary name of unflushed writes, made once
   bool dirty_ = false;
   bool warned_ = false;
 };

@@ -362,18 +362,25 @@ bool SaveStore::DeleteKey(const std::string& key) {
 }
 
 bool SaveStore::MoveAside(const std::string& path) {
-  for (int n = 1; n < 1000; ++n) {
-    const std::string aside = path + ".damaged-" + std::to_string(n);
-    if (files::Exists(aside)) continue;
-    std::string error;
-    if (!files::Rename(path, aside, &error, /*syncFolder=*/false)) {
-      Log::Warning("Cannot move the damaged save file aside: " + error);
-      return false;
-    }
-    Log::Warning("Damaged save file " + path + " kept as " + aside);
-    return true;
+  // One damaged copy per file, the latest: it replaces the one before, so
+  // damaged copies never pile up (in the browser they would eat the quota).
+  const std::string aside = path + ".damaged";
+  std::string error;
+  // Made room for first: a rename does not put a folder over a file.
+  if (files::Exists(aside)) files::Remove(aside);
+  if (!files::Rename(path, aside, &error, /*syncFolder=*/false)) {
+    Log::Warning("Cannot move the damaged save file aside: " + error);
+    return false;
   }
-  return false;
+  Log::Warning("Damaged save file " + path + " kept as " + aside);
+  // The numbered copies earlier versions kept go with it.
+  const std::string numbered = std::filesystem::path(aside).filename().string() + "-";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(numbered, 0) == 0) files::Remove(it->path().string());
+  }
+  return true;
 }
 
 bool SaveStore::Write() {
@@ -382,15 +389,10 @@ bool SaveStore::Write() {
     // Never loaded (a tool writing a save): look at what is there first.
     defaultState_ = ReadCopy(defaultPath_, "", {}, nullptr, nullptr).state;
   }
-  static const std::string kNoBackup;
-  const std::string* keepAs = &kNoBackup;
-  if (defaultState_ == FileState::Good && !keepBackupOnce_) {
-    // The previous good default file becomes the backup. A damaged or
-    // unreadable backup is moved aside first; it is written over only by a
-    // game that came from a readable copy.
-    const bool backupBad = backupState_ == FileState::Damaged || backupState_ == FileState::Unreadable;
-    if (!backupBad || MoveAside(BackupFilePath()) || fromReadableCopy_) keepAs = &backupPath_;
-  } else if (defaultState_ == FileState::Damaged || defaultState_ == FileState::Unreadable) {
+  const auto bad = [](FileState s) { return s == FileState::Damaged || s == FileState::Unreadable; };
+  // A damaged file is moved aside rather than written over; when it cannot
+  // be, only a game that came from a readable copy replaces it.
+  if (bad(defaultState_)) {
     if (MoveAside(defaultPath_)) {
       defaultState_ = FileState::Missing;
     } else if (!fromReadableCopy_) {
@@ -398,26 +400,60 @@ bool SaveStore::Write() {
       return false;
     }
   }
+  bool writeBackup = true;
+  if (bad(backupState_)) {
+    if (MoveAside(backupPath_)) {
+      backupState_ = FileState::Missing;
+    } else if (!fromReadableCopy_) {
+      writeBackup = false;
+    }
+  }
   text_.clear();
   AppendDocument(text_, doc_);
-  if (!files::WriteAtomic(defaultPath_, text_, &error, *keepAs, &spare_)) {
-    const int err = errno;
-    // The previous default may have become the backup before the failure.
-    if (!keepAs->empty() && !files::Exists(defaultPath_)) {
-      defaultState_ = FileState::Missing;
-      backupState_ = FileState::Good;
-    }
-    ReportWriteFailure(error, err);
+  // The default file, then the backup with the same save: a damaged default
+  // file then costs nothing.
+  static const std::string kNoBackup;
+  if (!files::WriteAtomic(defaultPath_, text_, &error, writeBackup ? backupPath_ : kNoBackup, &spare_)) {
+    ReportWriteFailure(error, errno);
     return false;
   }
   if (problem_ != Problem::None) Log::Info("The saved game is written again");
   problem_ = Problem::None;
   warned_ = false;  // a later failure is logged again
-  if (!keepAs->empty()) backupState_ = FileState::Good;
+  if (writeBackup) backupState_ = FileState::Good;
   defaultState_ = FileState::Good;
-  keepBackupOnce_ = false;
   lastSavedText_.swap(text_);  // both buffers kept for the next saves
   return true;
+}
+
+bool SaveStore::WriteSideFile(const std::string& name, const std::string& key, std::string_view valueText) {
+  if (directory_.empty() || (SavingOff() && !RetryLock())) return false;
+  std::vector<Entry> entries(1);
+  entries[0].key = key;
+  entries[0].keyText = ordered_json(key).dump();
+  entries[0].valueText.assign(valueText);
+  entries[0].checksum = Crc32Hex(entries[0].valueText);
+  std::string text;
+  AppendDocument(text, entries);
+  std::string error;
+  if (!files::WriteAtomic(SideFilePath(name), text, &error)) {
+    Log::Error("Cannot write " + SideFilePath(name) + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+std::optional<ordered_json> SaveStore::ReadSideFile(const std::string& name, const std::string& key,
+                                                    const Validator& validate) const {
+  if (directory_.empty()) return std::nullopt;
+  ordered_json value;
+  const CopyReport r = ReadCopy(SideFilePath(name), key, validate, nullptr, &value);
+  if (r.state != FileState::Good || !r.hasKey) return std::nullopt;
+  return value;
+}
+
+bool SaveStore::HasSideFile(const std::string& name) const {
+  return !directory_.empty() && files::Exists(SideFilePath(name));
 }
 
 void SaveStore::ReportWriteFailure(const std::string& error, int err) {

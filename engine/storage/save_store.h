@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,17 +13,17 @@
 namespace engine {
 
 // A key-value save-file store: one JSON document of keys in a default file
-// (`save.json`), with a backup copy (`save.json.bak`) that is the previous
-// good default file. Beside the keys the document holds a checksum of each
-// key's value, so damage is found on load.
+// (`save.json`), with a backup copy (`save.json.bak`) that holds the same
+// save, written after it. Beside the keys the document holds a checksum of
+// each key's value, so damage is found on load.
 //
 // Loading reads the newest copy that is whole and valid, in memory, and
 // changes no file. The store remembers what it found: a copy that could not
 // be read or was damaged is never written over by a game that did not come
-// from a readable copy, and a damaged file is moved aside (`.damaged-N`)
-// rather than lost. Saving writes the default file once (a unique temporary
-// file, flushed, renamed into place) after renaming the previous good
-// default file to the backup: two fsyncs, no copy, nothing re-read. The
+// from a readable copy, and a damaged file is moved aside (`.damaged`, the
+// latest only) rather than lost. Saving writes the default file (a
+// temporary file, flushed, put into place) and then the backup with the same
+// text, and flushes the folder: two fsyncs, no copy, nothing re-read. The
 // document is kept as text, key by key with each key's checksum, so a save
 // serialises and checksums only the value that changed, into buffers kept
 // from one save to the next; the temporary file of one save is the next
@@ -107,10 +108,15 @@ class SaveStore {
   // The problem an errno value of a failed write stands for.
   static Problem ProblemOf(int error);
 
-  // The next save replaces the default file without refreshing the backup
-  // (after an import, so the game played before it stays the backup while
-  // the front end's own save on the way out writes the imported game again).
-  void KeepBackupOnNextSave() { keepBackupOnce_ = true; }
+  // A whole document of its own in the data folder beside the save, holding
+  // one key (the farm an import replaced, say): written durably with its
+  // checksum, read back as a copy of the save is read. Nothing is written
+  // while saving is off.
+  bool WriteSideFile(const std::string& name, const std::string& key, std::string_view valueText);
+  std::optional<nlohmann::ordered_json> ReadSideFile(const std::string& name, const std::string& key,
+                                                     const Validator& validate = {}) const;
+  bool HasSideFile(const std::string& name) const;
+  std::string SideFilePath(const std::string& name) const { return directory_ + "/" + name; }
 
   FileState DefaultState() const { return defaultState_; }
   FileState BackupState() const { return backupState_; }
@@ -161,7 +167,6 @@ class SaveStore {
   FileState defaultState_ = FileState::Unknown;
   FileState backupState_ = FileState::Unknown;
   bool fromReadableCopy_ = false;  // the game in memory came from a good copy
-  bool keepBackupOnce_ = false;
   std::string savingOffReason_;
   Problem problem_ = Problem::None;
   bool lockRetryable_ = false;

@@ -326,10 +326,17 @@ void StudioAnalytics::SaveRecord(bool now) {
   if (!now && recordWritten_ && real - lastRecordWrite_ < RecordWriteIntervalSeconds) return;
   trackedDatas_.WriteJson(recordText_);
   static const std::string key = PlayerPrefKey;  // built once, not each write
-  engine::Engine::Current().Prefs().SetString(key, recordText_);
+  engine::Engine& engine = engine::Engine::Current();
+  engine.Prefs().SetString(key, recordText_);
   recordDirty_ = false;
   recordWritten_ = true;
   lastRecordWrite_ = real;
+  // Saves carry the record to the file too; between them it goes every few
+  // seconds, without an fsync: a game killed mid-session keeps its play time.
+  if (!now && real - lastRecordFileWrite_ >= RecordFileIntervalSeconds) {
+    engine.FlushPreferences(/*durable=*/false);
+    lastRecordFileWrite_ = real;
+  }
 }
 
 void StudioAnalytics::OnApplicationPause(bool paused) {

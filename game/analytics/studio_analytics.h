@@ -29,6 +29,9 @@ class StudioAnalytics : public engine::Component {
   // The record reaches the preferences at most this often (real seconds)
   // while playing, and at once on pause and quit.
   static constexpr double RecordWriteIntervalSeconds = 1.0;
+  // The record reaches the preferences file with every save and at least
+  // this often while it changes (unflushed: a killed game keeps its play time).
+  static constexpr double RecordFileIntervalSeconds = 10.0;
   static constexpr std::array<int, 44> TotalValueEvents = {
       1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  15,   20,   25,   30,   35,
       40,  45,  50,  60,  70,  80,  90,  100, 125, 150, 175,  200,  250,  300,  350,
@@ -119,6 +122,7 @@ class StudioAnalytics : public engine::Component {
 
   bool recordDirty_ = true;     // changed since the last write (a new session is a change)
   double lastRecordWrite_ = 0.0;  // real time of that write
+  double lastRecordFileWrite_ = 0.0;  // real time the preferences file last got the record
   bool recordWritten_ = false;
   std::string recordText_;  // reused: a warm buffer allocates nothing
   std::string eventName_;   // the play-time events' names, built in place

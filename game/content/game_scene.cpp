@@ -24,6 +24,7 @@
 #include "game/onboarding/onboarding_manager.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_icon_animator.h"
+#include "game/ui/ui_feedback.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
@@ -49,6 +50,13 @@ void BuildInterface(engine::GameObject& root) {
   ui->AddComponent<engine::RectTransform>();
   ui->AddComponent<engine::Canvas>();
   UIManager* uiManager = ui->AddComponent<UIManager>();
+
+  // The popups first: the bar is drawn over their dimmed backdrops, so the
+  // money stays bright and readable while the player buys.
+  BuildUpgradePopup(*ui, *uiManager);
+  BuildTimedResourcesPopup(*ui, *uiManager);
+  BuildOfflineRewardPopup(*ui, *uiManager);
+  BuildSettingsPanel(*ui, *uiManager);
 
   // The bar along the top, sized in points (UIHudBar lays it out): the money
   // counter in the middle and the settings gear at the right end. It catches
@@ -100,10 +108,10 @@ void BuildInterface(engine::GameObject& root) {
 
   BuildNotice(*bar, *uiManager);
 
-  BuildUpgradePopup(*ui, *uiManager);
-  BuildTimedResourcesPopup(*ui, *uiManager);
-  BuildOfflineRewardPopup(*ui, *uiManager);
-  BuildSettingsPanel(*ui, *uiManager);
+  // Coins and amounts on the move, over the bar and the popups.
+  engine::RectTransform* feedback = UiObject(*ui, "Feedback");
+  feedback->Stretch();
+  feedback->gameObject().AddComponent<UIFeedback>();
 
   // The full-screen cover, last so that it draws over everything.
   engine::RectTransform* cover = UiObject(*ui, "Transition");

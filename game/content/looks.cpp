@@ -100,15 +100,23 @@ class Reader {
       }
     }
     if (const auto color = value.find("color"); color != value.end()) look.color = Colour(*color, where);
-    if (const auto glyph = value.find("glyph"); glyph != value.end()) {
-      // The icon's code point in hexadecimal, e.g. "e7fd" (the build bakes exactly these).
+    // An icon's code point in hexadecimal, e.g. "e7fd" (the build bakes exactly these).
+    const auto codePoint = [&](const char* key, std::uint32_t& out) {
+      const auto glyph = value.find(key);
+      if (glyph == value.end()) return;
       const std::string text = glyph->is_string() ? glyph->get<std::string>() : std::string();
       const bool hex = !text.empty() && text.size() <= 6 &&
                        std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
       const unsigned long cp = hex ? std::stoul(text, nullptr, 16) : 0;
-      if (!hex || cp == 0 || cp > 0x10FFFF) Fail(file_, where + ": 'glyph' must be a code point in hexadecimal, e.g. \"e7fd\"");
-      look.glyph = static_cast<std::uint32_t>(cp);
-    }
+      if (!hex || cp == 0 || cp > 0x10FFFF) {
+        Fail(file_, where + ": '" + key + "' must be a code point in hexadecimal, e.g. \"e7fd\"");
+      }
+      out = static_cast<std::uint32_t>(cp);
+    };
+    codePoint("glyph", look.glyph);
+    codePoint("detailGlyph", look.detailGlyph);
+    if (look.detailGlyph != 0 && look.glyph == 0) Fail(file_, where + ": 'detailGlyph' needs a 'glyph' under it");
+    if (const auto ink = value.find("detailInk"); ink != value.end()) look.detailInk = Colour(*ink, where);
     if (const auto ink = value.find("ink"); ink != value.end()) look.ink = Colour(*ink, where);
     if (const auto scale = value.find("iconScale"); scale != value.end()) {
       if (!scale->is_number() || scale->get<float>() <= 0.0f || scale->get<float>() > 2.0f) {

@@ -60,7 +60,8 @@ constexpr Color kAutomationBlue{0.25f, 0.50f, 0.85f, 1.0f};
 constexpr Color kCloseRed{0.85f, 0.30f, 0.25f, 1.0f};
 constexpr Color kHeader{0.55f, 0.33f, 0.18f, 1.0f};
 constexpr Color kCard{0.62f, 0.42f, 0.24f, 1.0f};  // dark enough for the white recipe names
-constexpr Color kLocked{0.45f, 0.42f, 0.40f, 1.0f};
+constexpr Color kLocked{0.33f, 0.30f, 0.28f, 1.0f};      // dark enough for light texts to read
+constexpr Color kLockedInk{0.96f, 0.93f, 0.86f, 1.0f};
 constexpr Color kCookFill{0.72f, 0.38f, 0.08f, 1.0f};
 constexpr Color kCookBase{0.28f, 0.17f, 0.09f, 1.0f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
@@ -219,7 +220,8 @@ constexpr float kCardNameFont = 38.0f;
 
 // One card: the open look (icon, name, and the "COOK" button that carries
 // the waiting background, the progress fill and the two lines) over the
-// locked look (greyed icon and name, "LOCKED"), which Init picks between.
+// locked look (dimmed icon, the name, and which automation purchase opens the
+// slot: slot n opens with the building's n-th), which Init picks between.
 UITimedResourceSlot* RecipeCard(GameObject& cards, int index) {
   const float x = kCardSpacing * static_cast<float>(index - 1);
   GameObject& root = Box(cards, "Recipe_" + std::to_string(index), kCentre, {x, 0.0f}, kCardSize)->gameObject();
@@ -258,9 +260,10 @@ UITimedResourceSlot* RecipeCard(GameObject& cards, int index) {
   card->resourceIconLock =
       Picture(*Box(locked->gameObject(), "Icon", kCentre, {0.0f, 125.0f}, Vec2(150.0f)), Color(0.6f, 0.6f, 0.6f, 1.0f));
   card->recipeNameTextLock = Label(*Box(locked->gameObject(), "Name", kCentre, {0.0f, 15.0f}, {280.0f, 70.0f}),
-                                   kCardNameFont, TextAlignment::Center, Color::Grey());
-  Label(*Box(locked->gameObject(), "Caption", kCentre, {0.0f, -135.0f}, {260.0f, 80.0f}), 44.0f,
-        TextAlignment::Center, Color::White(), "LOCKED");
+                                   kCardNameFont, TextAlignment::Center, kLockedInk);
+  const char* opensWith = index == 1 ? "1st AUTOMATE\nunlocks this" : index == 2 ? "2nd AUTOMATE\nunlocks this" : "";
+  Label(*Box(locked->gameObject(), "Caption", kCentre, {0.0f, -130.0f}, {290.0f, 120.0f}), 36.0f,
+        TextAlignment::Center, Color::White(), opensWith);
   locked->gameObject().SetActive(false);
   return card;
 }
@@ -286,7 +289,8 @@ void BuildTimedResourcesPopup(GameObject& uiRoot, UIManager& ui) {
   RectTransform* root = Backdrop(uiRoot, "TimedResourcesPopup");
   UIUpgradeTimedResources* popup = root->gameObject().AddComponent<UIUpgradeTimedResources>();
   root->gameObject().AddComponent<engine::CanvasGroup>();  // lets taps through while it closes
-  RectTransform* panel = Panel(root->gameObject(), {0.0f, -40.0f}, {960.0f, 1700.0f});
+  // Low enough that the icon standing out of its top stays clear of the bar.
+  RectTransform* panel = Panel(root->gameObject(), {0.0f, -130.0f}, {960.0f, 1560.0f});
   GameObject& body = panel->gameObject();
 
   popup->topBackground = Picture(*Box(body, "Header", {0.5f, 1.0f}, {0.0f, 0.0f}, {960.0f, 240.0f}), kHeader);
@@ -339,7 +343,7 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
   RectTransform* root = Backdrop(uiRoot, "SettingsPanel");
   UISettingsPanel* panel = root->gameObject().AddComponent<UISettingsPanel>();
   panel->root = &root->gameObject();
-  RectTransform* body = Panel(root->gameObject(), {0.0f, 0.0f}, {860.0f, 980.0f});
+  RectTransform* body = Panel(root->gameObject(), {0.0f, 0.0f}, {860.0f, 1160.0f});
   panel->layout = body;
   GameObject& b = body->gameObject();
   Label(*Box(b, "Title", {0.5f, 1.0f}, {0.0f, -50.0f}, {700.0f, 110.0f}), kTitleFont, TextAlignment::Center, kInk,
@@ -367,6 +371,14 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
   exportButton->onClick.AddListener([panel] { panel->OnClick_Export(); });
   auto [importButton, importIcon, importText] = row("Import", -560.0f, kHeader, "Paste", "Import");
   importButton->onClick.AddListener([panel] { panel->OnClick_Import(); });
+  auto [bringBackButton, bringBackIcon, bringBackText] =
+      row("BringBack", -740.0f, kAutomationBlue, "Paste", "Bring back the farm\nfrom before the import");
+  bringBackButton->onClick.AddListener([panel] { panel->OnClick_BringBack(); });
+  bringBackText->SetFontSize(40.0f);
+  panel->bringBackRow = &bringBackButton->gameObject();
+  panel->hasFarmBeforeImport = [] { return SaveManager::HasFarmBeforeImport(); };
+  panel->bringBack = [](std::string* message) { return SaveManager::BringBackFarmBeforeImport(message); };
+  (void)bringBackIcon;
   // The farm as it stands now (the container is the live game), and its
   // replacement by a pasted one; the save manager validates and keeps backups.
   panel->exportText = []() -> std::optional<std::string> {

@@ -167,6 +167,10 @@ void SaveManager::ForceSave() {
   const std::int64_t now = engine::Clock::Now().ticks;
   std::int64_t& stamp = saveContainer_->progression.savedDateTime.ticks;
   stamp = std::max(stamp, now);
+  // The preferences (the play-time record among them) go with every save,
+  // unflushed: the save's own folder flush makes them durable, so a save
+  // costs two fsyncs in all.
+  engine::Engine::Current().FlushPreferences(/*durable=*/false);
   WriteToStore(Store(), *saveContainer_);
   ShowSaveState();
 }
@@ -178,22 +182,70 @@ bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
     if (message) *message = why;
     return false;
   }
+  if (!ReplaceWith(std::make_unique<::SaveContainer>(std::move(*imported)), message)) return false;
+  if (message) *message = "Saved game imported";
+  return true;
+}
+
+bool SaveManager::KeepFarmBeforeImport(SaveStore& store, const ::SaveContainer& container) {
+  std::string text;
+  try {
+    AppendJsonText(container, text);
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+  return store.WriteSideFile(BeforeImportFile, Key, text);
+}
+
+bool SaveManager::HasFarmBeforeImport() {
+  return engine::Engine::HasCurrent() && Store().HasSideFile(BeforeImportFile);
+}
+
+bool SaveManager::BringBackFarmBeforeImport(std::string* message) {
+  std::unique_ptr<::SaveContainer> kept;
+  const auto validate = [&kept](const nlohmann::ordered_json& value, std::string* why) {
+    try {
+      kept = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value)));
+      return true;
+    } catch (const std::exception& e) {
+      if (why) *why = e.what();
+      return false;
+    }
+  };
+  if (!Store().ReadSideFile(BeforeImportFile, Key, validate) || !kept) {
+    if (message) *message = "There is no farm from before an import to bring back.";
+    return false;
+  }
+  if (!ReplaceWith(std::move(kept), message)) return false;
+  if (message) *message = "The farm from before the import is back";
+  return true;
+}
+
+bool SaveManager::ReplaceWith(std::unique_ptr<::SaveContainer> replacement, std::string* message) {
   SaveStore& store = Store();
   if (store.SavingOff()) {
     if (message) *message = "The saved game cannot be replaced: " + store.SavingOffReason();
     return false;
   }
-  // The game being played is saved first, so it becomes the backup.
-  if (saveContainer_) ForceSave();
-  if (!WriteToStore(store, *imported)) {
+  // The game being played is saved, then kept in a file of its own until
+  // the next import, so the replacement can be undone after any number of
+  // saves.
+  if (saveContainer_) {
+    ForceSave();
+    if (!KeepFarmBeforeImport(store, *saveContainer_)) {
+      if (message) *message = "The farm being played could not be kept; the saved game is unchanged";
+      return false;
+    }
+  }
+  if (!WriteToStore(store, *replacement)) {
     if (message) *message = "The imported game could not be written; the saved game is unchanged";
+    ShowSaveState();
     return false;
   }
-  store.KeepBackupOnNextSave();
   replaced_ = std::move(saveContainer_);
-  Patch(*imported);
-  saveContainer_ = std::make_unique<::SaveContainer>(std::move(*imported));
-  if (message) *message = "Saved game imported";
+  Patch(*replacement);
+  saveContainer_ = std::move(replacement);
+  ShowSaveState();
   return true;
 }
 

@@ -27,11 +27,21 @@ class SaveManager : public engine::Component {
   static void Clear();
 
   // Replaces the saved game by the one in an exported text (see
-  // save_transfer.h): the current game is saved and becomes the backup, the
-  // imported one is written as the saved game and becomes the container.
-  // The front end then reloads the game; the save it makes on the way out
-  // keeps that backup. On failure nothing changes and `message` says why.
+  // save_transfer.h): the current game is saved and kept in a file of its
+  // own (BeforeImportFile) until the next import, the imported one is written
+  // as the saved game (and its backup) and becomes the container. The front
+  // end then reloads the game. On failure nothing changes and `message` says
+  // why.
   static bool ImportSaveText(std::string_view text, std::string* message);
+  // The farm the last import replaced, kept beside the save.
+  static constexpr const char* BeforeImportFile = "save.before-import.json";
+  static bool HasFarmBeforeImport();
+  // Brings that farm back as an import would (so the farm it replaces is
+  // kept in its place, and bringing back again undoes this); the front end
+  // then reloads. False with the reason when there is none or it is refused.
+  static bool BringBackFarmBeforeImport(std::string* message);
+  // Keeps `container` as the farm from before an import in `store`'s folder.
+  static bool KeepFarmBeforeImport(engine::SaveStore& store, const ::SaveContainer& container);
 
   // A purchase asks for a save at the end of its frame, so a killed game
   // keeps what was bought. Coalesced: at most one such save per second of
@@ -71,6 +81,7 @@ class SaveManager : public engine::Component {
 
  private:
   static void NewContainer();
+  static bool ReplaceWith(std::unique_ptr<::SaveContainer> replacement, std::string* message);
   static void Patch(::SaveContainer& container);
 
   static inline std::unique_ptr<::SaveContainer> saveContainer_;

@@ -163,7 +163,8 @@ UpgradeTrack::Row FarmField::UpgradeRow(UpgradeType type) const {
     case UpgradeType::TotalHarvest: {
       const double next = nextResourcePrice_ * nextPlotsUnlocked_ * nextFarmersCount_;
       const double current = currentResourcePrice_ * currentFarmers_ * currentPlotsUnlocked_;
-      return {MoneyValue(ProductionRate(), "s"), Gain(RoundHalfEven((next - current) * RateBySecondFactor, 2), "/s")};
+      // A rate, in money per second in both columns.
+      return {MoneyValue(ProductionRate(), "/s"), Gain(RoundHalfEven((next - current) * RateBySecondFactor, 2), "/s")};
     }
     case UpgradeType::ResourcePrice:
       return {MoneyValue(currentResourcePrice_), Gain(nextResourcePrice_ - currentResourcePrice_)};

@@ -24,6 +24,7 @@ void UISettingsPanel::Show() {
   waitingForPaste_ = false;
   Say({}, true);
   RefreshMute();
+  if (bringBackRow) bringBackRow->SetActive(hasFarmBeforeImport && hasFarmBeforeImport());
 }
 
 void UISettingsPanel::Hide() {
@@ -76,6 +77,17 @@ void UISettingsPanel::Update() {
   }
   Say("Farm imported.", true);
   // The game restarts on the imported farm (the front end rebuilds it).
+  engine::Engine::Current().AppState().reloadRequested = true;
+}
+
+void UISettingsPanel::OnClick_BringBack() {
+  std::string message;
+  if (!bringBack || !bringBack(&message)) {
+    Say(message.empty() ? "There is no farm to bring back." : message, false);
+    return;
+  }
+  Say("Farm brought back.", true);
+  // The game restarts on it, as after an import.
   engine::Engine::Current().AppState().reloadRequested = true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The small settings panel the bar's gear opens: the sound on or off (kept in
-// the preferences), and the saved game copied to the clipboard as one line of
-// text or read back from it, to move a farm between devices.
+// the preferences), the saved game copied to the clipboard as one line of
+// text or read back from it, to move a farm between devices, and the farm an
+// import replaced brought back.
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,12 +31,17 @@ class UISettingsPanel : public engine::Component {
   void OnClick_Mute();
   void OnClick_Export();
   void OnClick_Import();
+  // Brings back the farm the last import replaced (shown only while there is one).
+  void OnClick_BringBack();
 
   // The save's side, set where the game is put together: the saved game as
   // one line of text (nullopt when there is none), and reading one back
   // (false with the reason in the message when it is refused).
   std::function<std::optional<std::string>()> exportText;
   std::function<bool(std::string_view, std::string*)> importText;
+  // The farm from before the last import: is there one, and bringing it back.
+  std::function<bool()> hasFarmBeforeImport;
+  std::function<bool(std::string*)> bringBack;
 
   // Design data.
   engine::GameObject* root = nullptr;      // shown while the panel is
@@ -43,6 +49,7 @@ class UISettingsPanel : public engine::Component {
   engine::Text* muteText = nullptr;
   engine::Image* muteIcon = nullptr;
   engine::Text* messageText = nullptr;
+  engine::GameObject* bringBackRow = nullptr;  // shown while there is a farm to bring back
 
  protected:
   void Awake() override { LoadMutePreference(); }

@@ -21,8 +21,16 @@ double R(double x) { return RoundHalfEven(x, 0); }
 
 std::string FN(double x) { return UtilityValueToText::FormatNumber(x); }
 
-// Shortest text that reads back as the same double ("3.06", "3.3", "3.7199999999999998").
-std::string Shortest(double x) {
+// The general format with 15 significant digits: "3.06", "3.3", and "3.72" at
+// level 24, where the double sum 24 x 0.03 + 3.0 is 3.7199999999999998. Rounded
+// to 15 digits first, then written as the shortest text of that double (free of
+// the locale's decimal mark, and within the browser library's to_chars).
+std::string General(double x) {
+  if (x != 0.0 && std::isfinite(x)) {
+    const int decimals = 14 - static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    const double scale = std::pow(10.0, decimals);
+    if (decimals > 0) x = std::round(x * scale) / scale;
+  }
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
   return std::string(buffer, result.ptr);
@@ -117,14 +125,14 @@ UpgradeTrack::Row Barn::UpgradeRow(UpgradeType type) const {
   const double gain = nextMaxLoad_ - currentMaxLoad_;
   switch (type) {
     case UpgradeType::TruckTotalLoading:
-      // A time, not an amount: no coin before it.
-      return {UtilityValueToText::FormatNumber(R(currentMaxLoad_ / 15.0)) + "s", Gain(R(gain / 15.0))};
+      // The money a full truck moves per second: a rate, so "/s" in both columns.
+      return {MoneyValue(R(currentMaxLoad_ / 15.0), "/s"), Gain(R(gain / 15.0), "/s")};
     case UpgradeType::TruckSpeed:
-      return {Shortest(TruckSpeedShown(UpgradeLevel())), "+" + Shortest(0.03)};
+      return {General(TruckSpeedShown(UpgradeLevel())), "+" + General(0.03)};
     case UpgradeType::TruckLoad:
       return {MoneyValue(currentMaxLoad_), Gain(R(gain))};
     case UpgradeType::TruckLoadingSpeed:
-      return {MoneyValue(R(currentMaxLoad_ / 5.0), "/s"), Gain(R(gain / 5.0))};
+      return {MoneyValue(R(currentMaxLoad_ / 5.0), "/s"), Gain(R(gain / 5.0), "/s")};
     default:
       return {};
   }

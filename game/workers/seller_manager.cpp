@@ -139,9 +139,9 @@ UpgradeTrack::Row SellerManager::UpgradeRow(UpgradeType type) const {
     case UpgradeType::SellerSpeed:
       return {"2", "+0"};
     case UpgradeType::SellerMaxLoad:
-      return {MoneyValue(R(currentSellerMaxLoad_ * MaxLoadRateFactor), "/s"), Gain(R(gain * MaxLoadRateFactor))};
+      return {MoneyValue(R(currentSellerMaxLoad_ * MaxLoadRateFactor), "/s"), Gain(R(gain * MaxLoadRateFactor), "/s")};
     case UpgradeType::SellerLoadingSpeed:
-      return {MoneyValue(R(currentSellerMaxLoad_ / LoadingSpeedDivisor), "/s"), Gain(R(gain / LoadingSpeedDivisor))};
+      return {MoneyValue(R(currentSellerMaxLoad_ / LoadingSpeedDivisor), "/s"), Gain(R(gain / LoadingSpeedDivisor), "/s")};
     case UpgradeType::LoadBySeller:
       return {MoneyValue(currentSellerMaxLoad_), Gain(R(gain))};
     case UpgradeType::NumberOfSeller:

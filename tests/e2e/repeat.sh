@@ -9,6 +9,8 @@ site="${1:-$here/../../build/web/site}"
 runs="${RUNS:-10}"
 logs="${LOGS:-$here/../../build/web/repeat}"
 mkdir -p "$logs"
+# Node.js and Chromium, as tools/test-web installs them.
+"$here/../../tools/install-deps" --browser
 
 load=()
 stop_load() { for p in "${load[@]}"; do kill "$p" 2>/dev/null || true; done; }

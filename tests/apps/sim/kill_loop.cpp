@@ -1,7 +1,9 @@
 // Kills the headless game at random moments while it saves, again and again,
 // and checks that every next start loads the whole saved game, never a new
-// one. Usage: sim_kill_loop FIELDLINE_SIM DATA_DIR; the number of kills is
-// FIELDLINE_KILL_LOOP_COUNT (default 50).
+// one, and that every save the game reported as done is on disk (0 lost).
+// Usage: sim_kill_loop FIELDLINE_SIM DATA_DIR [PRELOAD]; the number of kills
+// is FIELDLINE_KILL_LOOP_COUNT (default 50). PRELOAD is a library preloaded
+// into the game (one that makes a file system's calls fail, say).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/log.h"
+#include "engine/time/date_time.h"
 #include "engine/storage/save_store.h"
 #include "game/save/save_manager.h"
 
@@ -33,6 +36,7 @@ SaveContainer MarkerGame() {
   c.progression.money = kMarkerMoney;
   c.progression.onBoardingStep = 10;
   c.progression.surveyShown = true;
+  c.progression.savedDateTime = engine::DateTime::FromCivil(2026, 1, 1, 0, 0, 0);  // before every run's clock
   return c;
 }
 
@@ -45,7 +49,19 @@ struct Child {
   FILE* out = nullptr;
 };
 
-Child Start(const std::string& sim, const std::string& dir, const std::string& script) {
+// The wall clock of run `i`: ten minutes later than the run before, so the
+// date a run's saves stamp shows that they landed.
+engine::DateTime RunClock(int i) { return engine::DateTime::FromCivil(2026, 3, 1, 0, 0, 0).AddSeconds(600.0 * i); }
+
+std::string ClockText(const engine::DateTime& d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.Year(), d.Month(), d.Day(), d.Hour(), d.Minute(),
+                d.Second());
+  return text;
+}
+
+Child Start(const std::string& sim, const std::string& dir, const std::string& script, const std::string& clock,
+            const std::string& preload) {
   int pipeFd[2];
   if (::pipe(pipeFd) != 0) std::exit(1);
   const pid_t pid = ::fork();
@@ -55,19 +71,30 @@ Child Start(const std::string& sim, const std::string& dir, const std::string& s
     ::close(pipeFd[1]);
     FILE* null = std::fopen("/dev/null", "w");
     if (null) ::dup2(fileno(null), STDERR_FILENO);
-    ::execl(sim.c_str(), sim.c_str(), "--data-dir", dir.c_str(), "--skip-onboarding", "--clock",
-            "2026-03-01T12:00:00", script.c_str(), static_cast<char*>(nullptr));
+    if (!preload.empty()) {
+      ::setenv("LD_PRELOAD", preload.c_str(), 1);
+      // A sanitizer runtime must otherwise come first in the list of libraries.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+      ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
+    ::execl(sim.c_str(), sim.c_str(), "--data-dir", dir.c_str(), "--skip-onboarding", "--clock", clock.c_str(),
+            script.c_str(), static_cast<char*>(nullptr));
     std::_Exit(127);
   }
   ::close(pipeFd[1]);
   return {pid, ::fdopen(pipeFd[0], "r")};
 }
 
-// The first state line of a run: what the game loaded.
-bool FirstStateIsTheMarkerGame(FILE* out, std::string& line) {
+nlohmann::json ReadState(FILE* out, std::string& line) {
   line.clear();
   for (int c; (c = std::fgetc(out)) != EOF && c != '\n';) line += static_cast<char>(c);
-  const auto state = nlohmann::json::parse(line, nullptr, false);
+  return nlohmann::json::parse(line, nullptr, false);
+}
+
+// The first state line of a run: what the game loaded.
+bool FirstStateIsTheMarkerGame(FILE* out, std::string& line) {
+  const auto state = ReadState(out, line);
   return state.is_object() && state.value("money", 0.0) == kMarkerMoney && state.value("isFirstLaunch", true) == false &&
          state.value("onboardingStep", 0) == 10;
 }
@@ -75,12 +102,13 @@ bool FirstStateIsTheMarkerGame(FILE* out, std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: sim_kill_loop FIELDLINE_SIM DATA_DIR\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: sim_kill_loop FIELDLINE_SIM DATA_DIR [PRELOAD]\n";
     return 2;
   }
   const std::string sim = argv[1];
   const std::string dir = argv[2];
+  const std::string preload = argc == 4 ? argv[3] : "";
   int kills = 50;
   if (const char* n = std::getenv("FIELDLINE_KILL_LOOP_COUNT")) kills = std::max(1, std::atoi(n));
 
@@ -90,25 +118,38 @@ int main(int argc, char** argv) {
     engine::SaveStore store(dir);
     if (!SaveManager::WriteToStore(store, MarkerGame())) return std::cerr << "cannot write the first save\n", 1;
   }
-  // Saves back to back: every pause is a save.
+  // Saves back to back: every pause is a save, and the state after it says
+  // whether the save went through (no notice).
   const std::string script = dir + ".script";
   {
     std::ofstream s(script);
     s << "frames 1\nstate\n";
-    for (int i = 0; i < 100000; ++i) s << "frames 1\npause\nresume\n";
+    for (int i = 0; i < 100000; ++i) s << "frames 1\npause\nstate\nresume\n";
   }
 
   std::mt19937 rng(12);  // the moments differ from run to run of the machine, the outcome never
   std::uniform_int_distribution<int> delayUs(0, 40000);
+  std::uniform_int_distribution<int> savesToSee(0, 3);
   int failures = 0;
-  int fromBackup = 0;  // kills between the two renames of a save
+  int fromBackup = 0;  // kills that left only the backup loadable
+  int reported = 0;    // saves the game said were done
   for (int i = 0; i <= kills; ++i) {
-    Child child = Start(sim, dir, script);
+    Child child = Start(sim, dir, script, ClockText(RunClock(i)), preload);
     std::string line;
     if (!FirstStateIsTheMarkerGame(child.out, line)) {
       std::cerr << "start " << i << " did not load the saved game: " << line << "\n";
       ++failures;
     }
+    int seen = 0;
+    for (int n = savesToSee(rng); seen < n; ++seen) {
+      const auto state = ReadState(child.out, line);
+      if (!state.is_object() || !state["saveNotice"].is_null()) {
+        std::cerr << "run " << i << ": a save did not go through: " << line << "\n";
+        ++failures;
+        break;
+      }
+    }
+    reported += seen;
     if (i < kills) {
       ::usleep(static_cast<useconds_t>(delayUs(rng)));
       ::kill(child.pid, SIGKILL);
@@ -126,10 +167,14 @@ int main(int argc, char** argv) {
     if (!loaded || !IsMarkerGame(*loaded)) {
       std::cerr << "after kill " << i << " no whole saved game is left\n";
       ++failures;
+    } else if (seen > 0 && loaded->progression.savedDateTime.ticks < RunClock(i).ticks) {
+      std::cerr << "after kill " << i << " the saves run " << i << " reported are lost\n";
+      ++failures;
     }
   }
-  std::cout << kills << " kills while saving (" << fromBackup << " left only the backup); "
-            << (failures == 0 ? "every start loaded the saved game" : "FAILED") << "\n";
+  std::cout << kills << " kills while saving (" << fromBackup << " left only the backup), " << reported
+            << " saves reported done; "
+            << (failures == 0 ? "every start loaded the saved game and no save was lost" : "FAILED") << "\n";
   std::filesystem::remove(script);
   return failures == 0 ? 0 : 1;
 }

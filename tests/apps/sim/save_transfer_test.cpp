@@ -76,7 +76,11 @@ TEST(SaveTransfer, ExportThenImportRoundTripsALateGameFarmExactly) {
   const CliRun imported = Transfer({"--import", line, "--data-dir", to.Path()});
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(FileText(to.File("save.json")), fixtures::SaveFileText(late));
-  EXPECT_EQ(FileText(to.File("save.json.bak")), previous);
+  EXPECT_EQ(FileText(to.File("save.json.bak")), fixtures::SaveFileText(late));
+  EXPECT_EQ(SaveContainerFromJson(nlohmann::json::parse(FileText(to.File(SaveManager::BeforeImportFile)))["studioSave"])
+                .progression.money,
+            fixtures::LateGameSave(5).progression.money)
+      << "the farm it replaced is kept";
   EXPECT_EQ(Transfer({"--export", "--data-dir", to.Path()}).out, exported.out);
 
   // From a file and from standard input, as a paste would give it.
@@ -154,28 +158,64 @@ TEST(SaveTransfer, NothingToExportOrAGameRunningIsSaidClearly) {
   EXPECT_EQ(Transfer({"--export", "--import", "x"}).status, 2);
 }
 
-// In a running game: the panel's import saves the game being played as the
-// backup, writes the imported one and hands it over as the container.
-TEST(SaveTransfer, ImportInAGameKeepsThePlayedGameAsTheBackup) {
+// In a running game: the panel's import keeps the game being played in a
+// file of its own, writes the imported one (and its backup) and hands it
+// over as the container. Any number of saves later, the settings panel
+// brings the farm from before the import back whole.
+TEST(SaveTransfer, ImportThenASessionThenBringBackReturnsTheFarmFromBefore) {
   TempDir dir;
+  const auto progression = [] {
+    auto p = ToJson(*SaveManager::SaveContainer())["progression"];
+    p.erase("savedDateTime");  // the stamp moves on with every save
+    return p;
+  };
+  nlohmann::ordered_json before;
+  {
+    fixtures::TestWorld world(dir.Path());
+    world.Wait(1);
+    SaveManager::SaveContainer()->progression.money = 321;
+    SaveManager::SaveContainer()->progression.farmsData.at(0).barnData.upgradeLevel = 9;
+    std::string message;
+    EXPECT_FALSE(SaveManager::ImportSaveText("FL1:AAAA", &message));
+    EXPECT_NE(message.find("damaged"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("save.json"))) << "nothing written";
+    EXPECT_FALSE(SaveManager::HasFarmBeforeImport());
+
+    before = progression();
+    const SaveContainer late = fixtures::LateGameSave();
+    ASSERT_TRUE(SaveManager::ImportSaveText(ExportSaveText(late), &message)) << message;
+    EXPECT_EQ(SaveManager::SaveContainer()->progression.money, late.progression.money);
+    EXPECT_FALSE(SaveManager::SaveContainer()->isFirstLaunch);
+    EXPECT_EQ(FileText(dir.File("save.json")), fixtures::SaveFileText(late));
+    EXPECT_EQ(FileText(dir.File("save.json.bak")), fixtures::SaveFileText(late));
+    world.Sim().Quit();
+  }
+  {
+    // One session on the imported farm: saves of every kind.
+    fixtures::TestWorld world(dir.Path());
+    world.Wait(70);
+    world.Sim().Pause();
+    world.Sim().Resume();
+    world.Sim().Quit();
+  }
+  {
+    fixtures::TestWorld world(dir.Path());
+    world.Wait(2);
+    std::string error;
+    if (world.Sim().State()["offlineReward"]["shown"].get<bool>()) {
+      ASSERT_TRUE(world.Sim().Tap(fixtures::Words("offline collect"), error)) << error;
+      world.Wait(1);
+    }
+    ASSERT_TRUE(world.Sim().Tap(fixtures::Words("settings"), error)) << error;
+    world.Frames(2);
+    ASSERT_TRUE(world.Sim().Tap(fixtures::Words("settings bring-back"), error)) << error;
+    EXPECT_TRUE(world.Sim().GetEngine().AppState().reloadRequested);
+  }
   fixtures::TestWorld world(dir.Path());
   world.Wait(1);
-  SaveManager::SaveContainer()->progression.money = 321;
-  std::string message;
-  EXPECT_FALSE(SaveManager::ImportSaveText("FL1:AAAA", &message));
-  EXPECT_NE(message.find("damaged"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("save.json"))) << "nothing written";
-
-  const SaveContainer late = fixtures::LateGameSave();
-  ASSERT_TRUE(SaveManager::ImportSaveText(ExportSaveText(late), &message)) << message;
-  EXPECT_EQ(SaveManager::SaveContainer()->progression.money, late.progression.money);
-  EXPECT_FALSE(SaveManager::SaveContainer()->isFirstLaunch);
-  EXPECT_EQ(FileText(dir.File("save.json")), fixtures::SaveFileText(late));
-  const auto backup = [&] { return nlohmann::json::parse(FileText(dir.File("save.json.bak"))); };
-  EXPECT_EQ(backup()["studioSave"]["progression"]["money"], 321.0);
-  // The front end's save on the way out (quit, page hide) keeps that backup.
-  world.Sim().Pause();
-  EXPECT_EQ(backup()["studioSave"]["progression"]["money"], 321.0);
-  EXPECT_EQ(nlohmann::json::parse(FileText(dir.File("save.json")))["studioSave"]["progression"]["money"],
-            late.progression.money);
+  EXPECT_EQ(progression(), before) << "the farm from before the import, whole";
+  EXPECT_GE(SaveContainerFromJson(nlohmann::json::parse(FileText(dir.File(SaveManager::BeforeImportFile)))["studioSave"])
+                .progression.money,
+            fixtures::LateGameSave().progression.money)
+      << "the imported farm, as that session left it, is kept in turn";
 }

@@ -151,6 +151,7 @@ std::vector<std::uint32_t> ShippedIcons() {
   std::vector<std::uint32_t> icons;
   render_fixtures::ShippedLooks().ForEachSprite([&](std::string_view, const engine::SpriteLook& look) {
     if (look.glyph) icons.push_back(look.glyph);
+    if (look.detailGlyph) icons.push_back(look.detailGlyph);
   });
   std::sort(icons.begin(), icons.end());
   icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
@@ -161,6 +162,7 @@ std::vector<std::uint32_t> ShippedIcons() {
 // same metrics, kerning and pixels, with every icon the sprites name.
 TEST(FontAtlas, BuiltInAtlasIsAFreshBakeOfTheFontFiles) {
   engine::render::FontSources sources;
+  sources.drawnIcons = FIELDLINE_DRAWN_ICONS;
   sources.iconCodepoints = ShippedIcons();
   ASSERT_FALSE(sources.iconCodepoints.empty());
   const engine::render::FontAtlas fresh = engine::render::BakeFontAtlas(sources);

@@ -54,19 +54,20 @@ class StorageTest : public ::testing::Test {
 }  // namespace
 
 // --- saving --------------------------------------------------------------------------------------
-TEST_F(StorageTest, SavesRotateThePreviousGoodFileIntoTheBackupWithTwoFsyncs) {
+// After every save the backup holds that same save (a damaged default file
+// then costs nothing), from the first save of a new game on, in two fsyncs.
+TEST_F(StorageTest, EverySaveWritesTheBackupWithTheSameSaveInTwoFsyncs) {
   {
     SaveStore store(dir.string());
     EXPECT_EQ(store.Load("k").source, SaveStore::Source::None);
-    ASSERT_TRUE(store.Save("k", ordered_json{{"a", 1}}));
-    EXPECT_FALSE(fs::exists(store.BackupFilePath())) << "no previous good file yet";
-    const std::string first = Read(store.DefaultFilePath());
-    const auto before = files::FsyncCount();
-    ASSERT_TRUE(store.Save("k", ordered_json{{"a", 2}}));
-    EXPECT_EQ(files::FsyncCount() - before, 2u) << "the file and the folder";
-    EXPECT_EQ(Read(store.BackupFilePath()), first);
-    EXPECT_EQ(Read(store.DefaultFilePath()), store.LastSavedText());
-    EXPECT_TRUE(Temporaries().empty());
+    for (int i = 1; i <= 2; ++i) {
+      const auto before = files::FsyncCount();
+      ASSERT_TRUE(store.Save("k", ordered_json{{"a", i}}));
+      EXPECT_EQ(files::FsyncCount() - before, 2u) << "the file and the folder";
+      EXPECT_EQ(Read(store.DefaultFilePath()), store.LastSavedText());
+      EXPECT_EQ(Read(store.BackupFilePath()), store.LastSavedText());
+    }
+    EXPECT_TRUE(Temporaries().size() <= 1u);
   }
   SaveStore again(dir.string());
   const auto loaded = again.Load("k");
@@ -76,9 +77,10 @@ TEST_F(StorageTest, SavesRotateThePreviousGoodFileIntoTheBackupWithTwoFsyncs) {
 }
 
 // From the third save on the folder holds the same three files: the one
-// the save wrote over in place becomes the default file, the default the
-// backup, and the backup the next save's temporary, so no file is made or
-// deleted per save. A save that fails changes neither copy.
+// the save wrote over in place becomes the default file, the old default is
+// written over and becomes the backup, and the old backup the next save's
+// temporary, so no file is made or deleted per save. A save that fails
+// changes neither copy.
 TEST_F(StorageTest, RepeatedSavesWriteOverOneTemporaryAndSwapNames) {
   auto inodes = [&] {
     std::set<ino_t> set;
@@ -99,9 +101,7 @@ TEST_F(StorageTest, RepeatedSavesWriteOverOneTemporaryAndSwapNames) {
       ASSERT_TRUE(store.Save("k", ordered_json{{"a", i}, {"pad", std::string(static_cast<std::size_t>(i * 700), 'x')}}));
       EXPECT_EQ(files::FsyncCount() - fsyncs, 2u);
       EXPECT_EQ(Read(store.DefaultFilePath()), store.LastSavedText());
-      if (i > 1) {
-        EXPECT_EQ(Read(store.BackupFilePath()), previous);
-      }
+      EXPECT_EQ(Read(store.BackupFilePath()), store.LastSavedText());
       previous = store.LastSavedText();
       if (i >= 3) {
         EXPECT_EQ(Temporaries().size(), 1u);
@@ -109,16 +109,15 @@ TEST_F(StorageTest, RepeatedSavesWriteOverOneTemporaryAndSwapNames) {
         EXPECT_EQ(inodes(), files3) << "the same three files";
       }
     }
-    const std::string backup = Read(store.BackupFilePath());
     {
       files::ScopedFaults full({.write = ENOSPC, .rename = 0, .read = 0, .readPath = {}});
       EXPECT_FALSE(store.Save("k", ordered_json{{"a", 7}}));
     }
     EXPECT_EQ(Read(store.DefaultFilePath()), previous);
-    EXPECT_EQ(Read(store.BackupFilePath()), backup);
+    EXPECT_EQ(Read(store.BackupFilePath()), previous);
     EXPECT_TRUE(Temporaries().empty());
     ASSERT_TRUE(store.Save("k", ordered_json{{"a", 8}}));
-    EXPECT_EQ(Read(store.BackupFilePath()), previous);
+    EXPECT_EQ(Read(store.BackupFilePath()), store.LastSavedText());
   }
   EXPECT_TRUE(Temporaries().empty()) << "the last temporary goes with the store";
   SaveStore again(dir.string());
@@ -146,13 +145,15 @@ TEST_F(StorageTest, SavesFallBackToPlainWritesWhicheverInPlaceCallFails) {
       store.Load("k");
       ASSERT_TRUE(store.Save("k", ordered_json{{"a", 0}}));  // the in-place way has its spare now
       files::ScopedFaults faults(c.faults);
-      std::string previous = store.LastSavedText();
       for (int i = 1; i <= 4; ++i) {
+        const auto fsyncs = files::FsyncCount();
         ASSERT_TRUE(store.Save("k", ordered_json{{"a", i}})) << "save " << i;
+        if (i > 1) {
+          EXPECT_EQ(files::FsyncCount() - fsyncs, 2u);
+        }
         EXPECT_EQ(Read(store.DefaultFilePath()), store.LastSavedText());
-        EXPECT_EQ(Read(store.BackupFilePath()), previous);
+        EXPECT_EQ(Read(store.BackupFilePath()), store.LastSavedText());
         EXPECT_TRUE(Temporaries().empty());
-        previous = store.LastSavedText();
       }
       EXPECT_EQ(store.CurrentProblem(), SaveStore::Problem::None);
     }
@@ -193,10 +194,13 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 class StoreDamage : public StorageTest, public ::testing::WithParamInterface<DamageCase> {};
 
 // Each damaged default file is refused without a hang or a crash, the backup
-// loads, and the first save keeps the damaged file aside and the backup whole.
+// loads, and the first save keeps the damaged file aside, as the one damaged
+// copy (numbered ones of earlier versions go), and writes both copies.
 TEST_P(StoreDamage, LoadsTheBackupAndKeepsTheDamagedFileAside) {
   const fs::path save = dir / "save.json";
   Write(dir / "save.json.bak", Stored(7));
+  Write(dir / "save.json.damaged", "an older damaged copy");
+  Write(dir / "save.json.damaged-2", "one an earlier version kept");
   GetParam().make(save);
   SaveStore store(dir.string());
   Log::Capture log;
@@ -207,9 +211,12 @@ TEST_P(StoreDamage, LoadsTheBackupAndKeepsTheDamagedFileAside) {
   EXPECT_TRUE(log.ContainsPart(save.string()));
 
   ASSERT_TRUE(store.Save("k", ordered_json{{"a", 8}}));
-  EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "save.json.damaged-1"))) << "kept";
-  EXPECT_TRUE(log.ContainsPart("save.json.damaged-1"));
-  EXPECT_EQ(Read(dir / "save.json.bak"), Stored(7)) << "the good backup is not replaced by a damaged file";
+  EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "save.json.damaged"))) << "kept";
+  EXPECT_NE(Read(dir / "save.json.damaged"), "an older damaged copy") << "the latest one";
+  EXPECT_FALSE(fs::exists(dir / "save.json.damaged-2"));
+  EXPECT_TRUE(log.ContainsPart("save.json.damaged"));
+  EXPECT_EQ(Read(dir / "save.json.bak"), store.LastSavedText());
+  EXPECT_EQ(Read(dir / "save.json"), store.LastSavedText());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,7 +286,7 @@ TEST_F(StorageTest, ASecondStoreOnTheFolderNeverWrites) {
     EXPECT_FALSE(second.Save("k", ordered_json{{"a", 2}}));
   }
   EXPECT_EQ(Read(dir / "save.json"), text);
-  EXPECT_FALSE(fs::exists(dir / "save.json.bak"));
+  EXPECT_EQ(Read(dir / "save.json.bak"), text);
 }
 
 TEST_F(StorageTest, AFullOrReadOnlyDiskLeavesBothCopiesAsTheyWere) {
@@ -301,7 +308,7 @@ TEST_F(StorageTest, AFullOrReadOnlyDiskLeavesBothCopiesAsTheyWere) {
     EXPECT_EQ(Read(dir / "save.json"), Stored(2));
     EXPECT_EQ(Read(dir / "save.json.bak"), Stored(1));
     ASSERT_TRUE(store.Save("k", ordered_json{{"a", 5}})) << "the disk has room again";
-    EXPECT_EQ(Read(dir / "save.json.bak"), Stored(2));
+    EXPECT_EQ(Read(dir / "save.json.bak"), store.LastSavedText());
   }
 }
 
@@ -317,7 +324,7 @@ TEST_F(StorageTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_TRUE(store.SavingOff());
     EXPECT_FALSE(store.Save("k", ordered_json{{"a", 0}}));
   }
-  EXPECT_FALSE(fs::exists(dir / "save.json.damaged-1"));
+  EXPECT_FALSE(fs::exists(dir / "save.json.damaged"));
   EXPECT_EQ(Read(dir / "save.json"), Stored(4));
 }
 

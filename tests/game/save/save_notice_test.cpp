@@ -112,6 +112,7 @@ TEST(SaveNotice, ASaveThatCannotBeReadIsNotReplacedAndSaysSo) {
     first.Sim().Quit();
   }
   const std::string good = Text(dir.File("save.json"));
+  fs::remove(dir.File("save.json.bak"));  // with it, the backup would load and the game would save
   {
     engine::files::ScopedFaults unreadable({.read = EACCES, .readPath = dir.File("save.json")});
     engine::Log::Capture log;

@@ -19,6 +19,7 @@
 
 #include "engine/app/log.h"
 #include "engine/storage/file_util.h"
+#include "engine/storage/preferences.h"
 #include "engine/storage/save_store.h"
 #include "fixtures/saves.h"
 #include "fixtures/test_world.h"
@@ -268,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- saving --------------------------------------------------------------------------------------
 
-TEST(SaveManager, ForceSaveStampsTheTimeAndKeepsThePreviousSaveAsTheBackup) {
+TEST(SaveManager, ForceSaveStampsTheTimeAndWritesTheSameSaveAsTheBackup) {
   TempDir dir;
   TestWorld world(dir.Path());
   world.Sim().AdvanceClock(3600);
@@ -277,19 +278,20 @@ TEST(SaveManager, ForceSaveStampsTheTimeAndKeepsThePreviousSaveAsTheBackup) {
   const auto stamp = stored["studioSave"]["progression"]["savedDateTime"].get<std::int64_t>();
   EXPECT_EQ(stamp, TestWorld::StartDate().AddSeconds(3600).ticks);
 
-  // The next save neither reads the file back (it cannot be read here) nor
-  // copies it: the previous file is renamed to the backup, the new one
-  // written once, and the file and the folder flushed.
-  const std::string first = *engine::files::ReadAll(dir.File("save.json"));
+  // The next save does not read the file back (it cannot be read here): the
+  // new text goes to the file and then to the backup, with the preferences
+  // beside them, and only the file and the folder are flushed.
   SaveManager::SaveContainer()->progression.money = 55;
+  engine::Engine::Current().Prefs().SetString("Fieldline.Test", "changed");
   const auto fsyncs = engine::files::FsyncCount();
   {
     engine::files::ScopedFaults unreadable({.write = 0, .rename = 0, .read = EIO, .readPath = {}});
     SaveManager::ForceSave();
   }
-  EXPECT_EQ(engine::files::FsyncCount() - fsyncs, 2u);
-  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), first);
+  EXPECT_EQ(engine::files::FsyncCount() - fsyncs, 2u) << "the save, its backup and the preferences in all";
+  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), *engine::files::ReadAll(dir.File("save.json")));
   EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["money"], 55.0);
+  EXPECT_EQ(ReadFile(dir.File("preferences.json"))["Fieldline.Test"], "changed");
 }
 
 TEST(SaveManager, TheSavedDateNeverMovesBackwards) {
@@ -483,17 +485,18 @@ TEST(SaveManager, TheBackupIsKeptAndLoadedUnderAFullOrReadOnlyDisk) {
       TestWorld world(dir.Path());
       world.Wait(1);
       world.Sim().Pause();
-      EXPECT_TRUE(log.ContainsPart("kept as " + dir.File("save.json.damaged-1")));
+      EXPECT_TRUE(log.ContainsPart("kept as " + dir.File("save.json.damaged")));
     }
-    EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.damaged-1")), damaged);
-    EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), backup) << "the good backup stays";
+    EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.damaged")), damaged);
+    EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), *engine::files::ReadAll(dir.File("save.json")))
+        << "the backup holds the good save that replaced the damaged file";
     TestWorld world(dir.Path());
     EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 77.0);
     EXPECT_EQ(SaveManager::SaveContainer()->progression.farmsData.at(0).barnData.upgradeLevel, 2400);
   }
 }
 
-TEST(SaveManager, AMissingDefaultFileLoadsTheBackupWhichTheNextSaveKeeps) {
+TEST(SaveManager, AMissingDefaultFileLoadsTheBackupAndTheNextSaveWritesBoth) {
   TempDir dir;
   const std::string backup = fixtures::SaveFileText(fixtures::LateGameSave(77));
   WriteFile(dir.File("save.json.bak"), backup);
@@ -501,8 +504,8 @@ TEST(SaveManager, AMissingDefaultFileLoadsTheBackupWhichTheNextSaveKeeps) {
   EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 77.0);
   world.Wait(1);
   world.Sim().Pause();
-  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), backup) << "nothing good to rotate in yet";
   EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["money"], 77.0);
+  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), *engine::files::ReadAll(dir.File("save.json")));
 }
 
 // A save that is there but cannot be read (permissions) is never replaced

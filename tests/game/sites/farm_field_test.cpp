@@ -438,7 +438,7 @@ TEST_F(FarmFieldTest, PopupRowsShowEachLineAndNothingForLinesOfOtherSites) {
       {UpgradeType::GrowingTime, "5s", "-0s"},
       // 89.5 × 2 plots × 1 farmer × 0.125 = 22.375, to 2 decimals 22.38;
       // next level: (98.5 × 3 × 2 − 179) × 0.125 = 51.5.
-      {UpgradeType::TotalHarvest, M + "22.4s", "+51.5/s"},
+      {UpgradeType::TotalHarvest, M + "22.4/s", "+51.5/s"},
       {UpgradeType::ResourcePrice, M + "89.5", "+9"},
       {UpgradeType::NumberOfPlot, "2", "+1"},
   };

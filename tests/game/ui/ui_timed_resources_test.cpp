@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <list>
 #include <memory>
 #include <string>
@@ -107,6 +109,41 @@ TEST_F(TimedPopupTest, OpensOnTheBuildingWithOneIdleCardAndTwoLocked) {
   other->OnClick_ShowUpgradeButton();
   EXPECT_EQ(popup->Current(), field);
   EXPECT_EQ(popup->CurrentTimedResourceField(), field);
+}
+
+// Contrast of two colours as the web's accessibility rules count it (1 to 21).
+double Contrast(const engine::Color& a, const engine::Color& b) {
+  const auto linear = [](float c) {
+    return c <= 0.04045f ? c / 12.92 : std::pow((static_cast<double>(c) + 0.055) / 1.055, 2.4);
+  };
+  const auto luminance = [&](const engine::Color& c) {
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A locked card reads at a glance: every text on it at least 4.5:1 against
+// the card, and it names the purchase that opens it.
+TEST_F(TimedPopupTest, LockedCardsAreLegibleAndSayWhatOpensThem) {
+  Open();
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(Card(i).CurrentLook(), Look::Locked);
+    const engine::Image* card = Card(i).lockGo->GetComponent<engine::Image>();
+    ASSERT_NE(card, nullptr);
+    std::string all;
+    for (const engine::Text* text : Card(i).lockGo->GetComponentsInChildren<engine::Text>()) {
+      if (text->GetText().empty()) continue;
+      all += text->GetText() + "|";
+      EXPECT_GE(Contrast(text->GetColor(), card->GetColor()), 4.5) << text->GetText();
+    }
+    EXPECT_NE(all.find(i == 1 ? "1st AUTOMATE" : "2nd AUTOMATE"), std::string::npos) << all;
+  }
+  // The first automation opens card 1; card 2 still waits for the second.
+  popup->automationUpgradeButton->onClick.Invoke();
+  EXPECT_EQ(Card(1).CurrentLook(), Look::Idle);
+  EXPECT_EQ(Card(2).CurrentLook(), Look::Locked);
 }
 
 TEST_F(TimedPopupTest, CookStartsTheRecipeOnceAndTheCardCountsDown) {

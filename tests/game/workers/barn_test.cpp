@@ -147,10 +147,10 @@ TEST(BarnTest, PopupRowTexts) {
     std::string totalLoading, totalLoadingAdded, speed, load, loadAdded, loadingSpeed, loadingSpeedAdded;
   };
   const Row rows[] = {
-      {1, "40s", "+8", "3.03", kMoney + "600", "+120", kMoney + "120/s", "+24"},
-      {15, "514s", "+719", "3.45", kMoney + "7.7K", "+10.8K", kMoney + "1.5K/s", "+2.2K"},
-      {41, "235.2Ks", "+47K", "4.23", kMoney + "3.5M", "+705.5K", kMoney + "705.5K/s", "+141.1K"},
-      {99, "18.4Bs", "+3.7B", "5.97", kMoney + "276.1B", "+55.2B", kMoney + "55.2B/s", "+11B"},
+      {1, kMoney + "40/s", "+8/s", "3.03", kMoney + "600", "+120", kMoney + "120/s", "+24/s"},
+      {15, kMoney + "514/s", "+719/s", "3.45", kMoney + "7.7K", "+10.8K", kMoney + "1.5K/s", "+2.2K/s"},
+      {41, kMoney + "235.2K/s", "+47K/s", "4.23", kMoney + "3.5M", "+705.5K", kMoney + "705.5K/s", "+141.1K/s"},
+      {99, kMoney + "18.4B/s", "+3.7B/s", "5.97", kMoney + "276.1B", "+55.2B", kMoney + "55.2B/s", "+11B/s"},
   };
   BarnScene s;
   for (const Row& row : rows) {
@@ -173,9 +173,11 @@ TEST(BarnTest, PopupRowTexts) {
   }
 }
 
-TEST(BarnTest, TruckSpeedTextIsTheShortestExactDouble) {
-  // Computed in double precision: 24 × 0.03 + 3.0 is not the double nearest to 3.72.
-  const std::pair<int, std::string> rows[] = {{2, "3.06"}, {10, "3.3"}, {24, "3.7199999999999998"}};
+TEST(BarnTest, TruckSpeedTextHasFifteenSignificantDigits) {
+  // Computed in double precision, 24 × 0.03 + 3.0 is 3.7199999999999998 and
+  // 90 × 0.03 + 3.0 is 5.699999999999999: 15 digits show 3.72 and 5.7.
+  const std::pair<int, std::string> rows[] = {
+      {2, "3.06"}, {10, "3.3"}, {24, "3.72"}, {90, "5.7"}, {91, "5.73"}, {800, "27"}, {2400, "75"}};
   BarnScene s;
   for (const auto& [level, text] : rows) {
     Barn::Data data;

@@ -1,0 +1,85 @@
+// The driver's taps reach what is on screen at the pixel sizes of real phones:
+// a new player follows the tutorial's hand through the first loop (the truck
+// stands near the screen's edge on a tall phone) and the first upgrade.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/sim/sim_driver.h"
+#include "fixtures/temp_dir.h"
+#include "fixtures/test_world.h"
+#include "game/content/game_scene.h"
+
+using fixtures::TempDir;
+using fixtures::Words;
+using nlohmann::json;
+
+namespace {
+
+struct ScreenSize {
+  int width;
+  int height;
+};
+
+class PhoneScreen : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(PhoneScreen, FollowsTheTutorialsHandThroughTheFirstLoopAndUpgrade) {
+  const ScreenSize size = GetParam();
+  TempDir dir;
+  sim::SimOptions o;
+  o.dataDir = dir.Path();
+  o.clock = fixtures::TestWorld::StartDate();
+  o.screenWidth = size.width;
+  o.screenHeight = size.height;
+  sim::Sim game(std::move(o), content::ShippedSetup());
+  game.Wait(2.0);
+  auto state = [&] { return json::parse(game.State().dump()); };
+  auto tap = [&](const std::string& target) {
+    std::string error;
+    const bool ok = game.Tap(Words(target), error);
+    EXPECT_TRUE(ok) << target << ": " << error;
+    return ok;
+  };
+
+  // The hand shows each tap in turn (the field, its farmers, the truck, the
+  // market, the upgrade button, the popup's upgrade); what it asks for may
+  // need money first, which the loop by hand earns.
+  auto playLoop = [&](const json& s) {
+    return (s["sites"][0]["farmers"][0]["state"] != "Waiting" || tap("site 0 farmers")) &&
+           (s["truck"]["driving"].get<bool>() || tap("truck")) &&
+           (s["barn"]["load"].get<double>() == 0 || tap("market"));
+  };
+  json s = state();
+  for (int round = 0; round < 600 && s["onboardingStep"].get<int>() < 6; ++round, s = state()) {
+    const json& hand = s["handTarget"];
+    const int step = s["onboardingStep"];
+    bool ok = true;
+    if (hand.is_string() && hand == "popup upgrade" && !s["popup"]["upgrade"]["interactable"].get<bool>()) {
+      ok = tap("popup close");  // not affordable yet: earn first, the hand comes back
+    } else if (step == 5 && s["money"].get<double>() < 15.0 && !s["popup"].is_object()) {
+      ok = playLoop(s);
+    } else if (hand.is_string()) {
+      ok = tap(hand.get<std::string>());
+    }
+    if (!ok) break;
+    game.Wait(0.5);
+  }
+  ASSERT_GE(s["onboardingStep"].get<int>(), 6) << "stopped at step " << s["onboardingStep"] << " on a " << size.width
+                                               << "x" << size.height << " screen";
+
+}
+
+std::string SizeName(const ::testing::TestParamInfo<ScreenSize>& info) {
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+// Portrait phones from 20:9 to 19.5:9 and the tallest sizes sold.
+INSTANTIATE_TEST_SUITE_P(Phones, PhoneScreen,
+                         ::testing::Values(ScreenSize{1080, 2400}, ScreenSize{1170, 2532}, ScreenSize{1080, 2337},
+                                           ScreenSize{1125, 2436}, ScreenSize{1440, 3200}, ScreenSize{1170, 2400},
+                                           ScreenSize{390, 844}),
+                         SizeName);
+
+}  // namespace
