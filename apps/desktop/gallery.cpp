@@ -149,7 +149,12 @@ std::vector<GalleryScene> GalleryScenes() {
       {"popup-market", S::Early, false, fixed("wait 2\ntap market upgrade\nwait 1\n")},
       {"popup-building", S::LateGame, false,
        fixed("wait 2\ntap site " + std::to_string(building) + " upgrade\nwait 1\n")},
+      // A building without automation: one recipe to cook, two cards locked.
+      {"popup-building-locked", S::Automated, false,
+       fixed("wait 3\ntap offline collect\nwait 1\ntap site " + std::to_string(building) + " upgrade\nwait 1\n")},
       {"offline-reward", S::Automated, false, fixed("wait 3\n")},
+      // The reward just collected: its coins on their way from COLLECT to the counter.
+      {"offline-collect", S::Automated, false, fixed("wait 3\ntap offline collect\nwait 0.25\n")},
       // A sale a quarter of a second ago (the seller sells 10.2 s after the tap): the "+amount"
       // rising from the market, coins on their way to the counter.
       {"sale", S::Stocked, false, fixed("wait 2\ntap market\nwait 10.45\n")},
