@@ -25,9 +25,9 @@
 #include "apps/sim/sim_driver.h"
 #include "game/save/save_manager.h"
 #include "apps/sim/sim_targets.h"
+#include "apps/web/page_audio.h"
 #include "engine/app/application.h"
 #include "engine/app/clipboard.h"
-#include "engine/audio/openal_output.h"
 #include "engine/audio/sounds.h"
 #include "engine/app/engine.h"
 #include "engine/app/screen.h"
@@ -170,7 +170,7 @@ class WebGame {
     emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextRestored);
     // Sound through the page's audio, which the browser starts at the first touch (web_glue.js).
-    audio_ = engine::audio::OpenAlOutput::Open();
+    audio_ = web::PageAudioOutput::Open();
     engine::audio::Sounds::SetOutput(audio_.get());
     auto clipboard = std::make_unique<PageClipboard>();
     g_clipboard = clipboard.get();
@@ -392,7 +392,7 @@ class WebGame {
   std::unique_ptr<sim::Sim> game_;
   std::unique_ptr<engine::LookCatalog> looks_;
   std::unique_ptr<engine::render::Renderer> renderer_;
-  std::unique_ptr<engine::audio::OpenAlOutput> audio_;
+  std::unique_ptr<web::PageAudioOutput> audio_;
   int width_ = 0;
   int height_ = 0;
   double cssWidth_ = 0.0;

@@ -96,14 +96,14 @@ Module['fieldlineKeyPrefix'] = 'fieldline:';
   // resumes the sound's audio context.
   var wake = function () {
     try {
-      if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) AL.currentCtx.audioCtx.resume();
+      if (Module['fieldlineAudioContext']) Module['fieldlineAudioContext'].resume();
     } catch (e) { /* no sound: the game plays silently */ }
   };
   ['touchstart', 'mousedown', 'keydown'].forEach(function (type) {
     window.addEventListener(type, wake, { capture: true, passive: true });
   });
   Module['fieldlineAudioState'] = function () {
-    return (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) ? AL.currentCtx.audioCtx.state : 'none';
+    return Module['fieldlineAudioContext'] ? Module['fieldlineAudioContext'].state : 'none';
   };
 
   // Read-only hooks: the game's state as a JSON string, the frame times, and

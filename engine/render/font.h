@@ -99,13 +99,16 @@ void RestoreFromResiduals(const std::uint8_t* residuals, int width, int height, 
 
 class FontAtlas {
  public:
-  // Glyph size in atlas pixels per em, and how far (atlas pixels) the
-  // distance field reaches on each side of an outline. Icons are drawn
-  // larger than text, so they are baked larger.
-  static constexpr float kBakeSize = 32.0f;
-  static constexpr float kSpread = 4.36f;
-  static constexpr float kIconBakeSize = 48.0f;
-  static constexpr float kIconSpread = 6.0f;
+  // Glyph size in atlas pixels per em of each face (FontStyle order), and
+  // how far the distance field reaches on each side of an outline, in em:
+  // the same for both text faces, so an outline width (in distance-field
+  // units) draws alike in either. The regular face serves the small texts
+  // only (the bold one the larger texts and the world's labels) and icons
+  // are drawn larger than text: each is baked as large as it needs to stay
+  // sharp where it is drawn largest.
+  static constexpr float kBakeSize[kFontFaceCount] = {24.0f, 32.0f, 40.0f};
+  static constexpr float kSpreadEm = 6.0f / 44.0f;
+  static constexpr float kIconSpreadEm = 8.0f / 64.0f;
 
   // The atlas of `baked` (by default the one built into the program).
   explicit FontAtlas(const BakedFont& baked = EmbeddedFont());

@@ -89,8 +89,8 @@ FontAtlas BakeFontAtlas(const FontSources& sources) {
       throw FontError("font " + paths[f] + ": not a TrueType font");
     }
     FontFace& face = faces[f];
-    const float bakeSize = icons ? FontAtlas::kIconBakeSize : FontAtlas::kBakeSize;
-    const float spread = icons ? FontAtlas::kIconSpread : FontAtlas::kSpread;
+    const float bakeSize = FontAtlas::kBakeSize[f];
+    const float spread = bakeSize * (icons ? FontAtlas::kIconSpreadEm : FontAtlas::kSpreadEm);
     const float em = stbtt_ScaleForPixelHeight(&info, 1.0f);
     const float bake = stbtt_ScaleForPixelHeight(&info, bakeSize);
     int ascent = 0, descent = 0, gap = 0;
@@ -138,7 +138,7 @@ FontAtlas BakeFontAtlas(const FontSources& sources) {
       p.face = f;
       p.codepoint = cp;
       p.bakeSize = bakeSize;
-      unsigned char* pixels = stbtt_GetGlyphSDF(&info, bake, index, static_cast<int>(spread), 128, 128.0f / spread,
+      unsigned char* pixels = stbtt_GetGlyphSDF(&info, bake, index, static_cast<int>(std::ceil(spread)), 128, 128.0f / spread,
                                                 &p.bitmap.w, &p.bitmap.h, &p.bitmap.xoff, &p.bitmap.yoff);
       if (!pixels) continue;  // nothing to draw: a space
       p.bitmap.pixels.reset(pixels);

@@ -55,6 +55,6 @@ add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/apps/web/compat/charconv
 # level follows: the speed options turn it back on.)
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "" FORCE)
-set(FIELDLINE_WEB_SPEED -O3 -sINLINING_LIMIT=0)
+set(FIELDLINE_WEB_SPEED -O2 -sINLINING_LIMIT=0)
 add_compile_options(-flto)
 add_link_options(-flto -Oz)
