@@ -1,3 +1,10 @@
+// Sections:
+//   pools
+//   money changes
+//   places on the screen
+//   effects
+//   animation
+
 #include "game/ui/ui_feedback.h"
 
 #include <algorithm>
@@ -60,6 +67,8 @@ float EaseOut(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
 
 }  // namespace
 
+// --- pools -----------------------------------------------------------------------------------
+
 void UIFeedback::Awake() {
   engine::GameObject& layer = gameObject();
   // Coins first: the amounts are drawn over them.
@@ -84,6 +93,8 @@ void UIFeedback::Awake() {
     }
   }
 }
+
+// --- money changes ---------------------------------------------------------------------------
 
 void UIFeedback::Watch() {
   GameManager* game = GameManager::Instance();
@@ -121,6 +132,8 @@ void UIFeedback::OnMoneyChanged() {
   }
 }
 
+// --- places on the screen --------------------------------------------------------------------
+
 float UIFeedback::Scale() const {
   const UIManager* ui = UIManager::Instance();
   const auto* canvas = ui ? ui->GetComponent<engine::Canvas>() : nullptr;
@@ -156,6 +169,8 @@ bool UIFeedback::MarketPoint(engine::Vec2& out, bool& onScreen) const {
   out = ToCanvas(engine::Vec2(std::clamp(screen.x, 0.0f, w), std::clamp(screen.y, 0.0f, h)));
   return true;
 }
+
+// --- effects ---------------------------------------------------------------------------------
 
 void UIFeedback::ShowSale(double amount) {
   engine::Vec2 at;
@@ -228,6 +243,8 @@ void UIFeedback::SendCoins(engine::Vec2 from, int count) {
     if (++sent == count) break;
   }
 }
+
+// --- animation -------------------------------------------------------------------------------
 
 void UIFeedback::Update() {
   if (!watching_) Watch();
