@@ -1,19 +1,23 @@
 #include "apps/desktop/gallery.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
 
 #include "engine/app/engine.h"
 #include "engine/render/window.h"
+#include "engine/storage/file_util.h"
 #include "engine/storage/save_store.h"
 #include "game/content/farm_design.h"
 #include "game/content/game_scene.h"
 #include "game/content/looks.h"
 #include "game/core/farm.h"
 #include "game/save/save_container.h"
+#include "game/save/save_manager.h"
 #include "game/workers/seller_manager.h"
 
 namespace desktop {
@@ -34,7 +38,7 @@ int FirstBuilding() {
   return 0;
 }
 
-void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
+void WriteSave(GalleryScene::Save kind, const std::string& dataDir, bool farmBeforeImport) {
   if (kind == GalleryScene::Save::None) return;
   const content::GameDesign design = content::LoadShippedGame();
   engine::Engine scratch;  // the container stamps its dates from a running engine
@@ -91,6 +95,7 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
   }
   engine::SaveStore store(dataDir);
   store.Save("studioSave", ToJson(save));
+  if (farmBeforeImport) SaveManager::KeepFarmBeforeImport(store, save);
 }
 
 std::string Drags(int width, int height, bool towardsEnd, int times) {
@@ -160,6 +165,16 @@ std::vector<GalleryScene> GalleryScenes() {
            << "\nwait 0.6\n";
          return s.str();
        }},
+      {"settings-after-import", S::Early, false,
+       [](int w, int h) {
+         std::ostringstream s;
+         s << "wait 2\ntouch down " << w - 34 << ' ' << h - 32 << "\ntouch up " << w - 34 << ' ' << h - 32
+           << "\nwait 0.6\n";
+         return s.str();
+       },
+       false, true},
+      // A purchase on a full disk: its save fails and the notice says so.
+      {"save-notice", S::Early, false, fixed("wait 2\ntap site 1 unlock\nwait 1.5\n"), true},
       {"late-game", S::LateGame, false, fixed("wait 20\n")},
       {"line-start", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, false, 8); }},
       {"line-end", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, true, 8); }},
@@ -169,7 +184,9 @@ std::vector<GalleryScene> GalleryScenes() {
 bool ShootScene(const GalleryScene& scene, int width, int height, engine::render::Renderer& renderer,
                 const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err) {
   ScratchDir dir;
-  WriteSave(scene.save, dir.Path());
+  WriteSave(scene.save, dir.Path(), scene.farmBeforeImport);
+  std::optional<engine::files::ScopedFaults> full;
+  if (scene.diskFull) full.emplace(engine::files::Faults{.write = ENOSPC, .rename = ENOSPC});
   sim::SimOptions o;
   o.dataDir = dir.Path();
   o.seed = 7;
@@ -209,9 +226,20 @@ bool ShootScene(const GalleryScene& scene, int width, int height, engine::render
 }
 
 int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  if (argc != 2) {
-    err << "usage: fieldline-gallery OUTDIR\n"
-           "Draws every gallery scene at 540x960 and 1080x1920 into OUTDIR as NAME-WxH.png.\n";
+  std::vector<std::pair<int, int>> sizes = {{540, 960}, {1080, 1920}};
+  if (argc == 3) {
+    int w = 0, h = 0;
+    char x = 0;
+    std::istringstream size(argv[2]);
+    if (!(size >> w >> x >> h) || x != 'x' || w < 64 || h < 64 || w > 4096 || h > 4096) {
+      err << "fieldline-gallery: the size is WIDTHxHEIGHT, 64 to 4096 each\n";
+      return 2;
+    }
+    sizes = {{w, h}};
+  }
+  if (argc != 2 && argc != 3) {
+    err << "usage: fieldline-gallery OUTDIR [WxH]\n"
+           "Draws every gallery scene at 540x960 and 1080x1920 (or at WxH) into OUTDIR as NAME-WxH.png.\n";
     return 2;
   }
   if (!engine::render::Window::DisplayAvailable()) {
@@ -231,21 +259,25 @@ int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const engine::LookCatalog looks = content::LoadShippedLooks();
     engine::render::Renderer renderer(looks);
     int written = 0;
+    int failed = 0;
     for (const GalleryScene& scene : GalleryScenes()) {
-      for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+      for (const auto& [w, h] : sizes) {
         const std::string path = outDir + "/" + scene.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         bool saved = false;
         const bool ok = ShootScene(scene, w, h, renderer, [&](sim::Sim&, const GalleryShot& shot) {
           saved = engine::render::WritePng(path, shot.width, shot.height, shot.rgba);
         }, err);
         if (!ok || !saved) {
+          // The other scenes are still drawn: one that fails is named, and fails the run.
           err << "fieldline-gallery: cannot write " << path << "\n";
-          return 1;
+          ++failed;
+          continue;
         }
         ++written;
       }
     }
     out << "fieldline-gallery: " << written << " pictures in " << outDir << "\n";
+    if (failed > 0) return 1;
   } catch (const std::exception& e) {
     err << "fieldline-gallery: " << e.what() << "\n";
     return 1;

@@ -2,7 +2,8 @@
 // The gallery: fixed scenes of the game (a new game with the tutorial's hand,
 // the first loop, each popup, a level just bought, a sale just made, the
 // offline reward, the settings panel, a site the money cannot unlock yet, a
-// late-game farm, both ends of the line) played from crafted saves and drawn offscreen, so that every
+// late-game farm, both ends of the line, the notice of a save that failed)
+// played from crafted saves and drawn offscreen, so that every
 // screen can be looked at in one go (tools/screenshots) and checked by the
 // on-screen test.
 #include <cstdint>
@@ -22,6 +23,8 @@ struct GalleryScene {
   bool tutorial = false;  // false: the tutorial is skipped
   // A fieldline-sim script for a width x height screen.
   std::function<std::string(int width, int height)> script;
+  bool diskFull = false;          // played on a disk that refuses every write (the save notice shows)
+  bool farmBeforeImport = false;  // a farm an import replaced is kept (the settings can bring it back)
 };
 
 std::vector<GalleryScene> GalleryScenes();
@@ -39,8 +42,8 @@ struct GalleryShot {
 bool ShootScene(const GalleryScene& scene, int width, int height, engine::render::Renderer& renderer,
                 const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err);
 
-// fieldline-gallery: every scene at 540x960 and 1080x1920 into OUTDIR as
-// NAME-WxH.png. Returns the exit status.
+// fieldline-gallery: every scene at 540x960 and 1080x1920 (or at the one size
+// given) into OUTDIR as NAME-WxH.png. Returns the exit status.
 int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace desktop

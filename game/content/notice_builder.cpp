@@ -13,7 +13,7 @@ namespace content {
 void BuildNotice(engine::RectTransform& bar, UIManager& ui) {
   engine::GameObject* holder = bar.gameObject().CreateChild("Notice");
   holder->SetLayer(Layer::UI);
-  holder->AddComponent<engine::RectTransform>();
+  holder->AddComponent<engine::RectTransform>()->Stretch();  // the bar's own box
   UINotice* notice = holder->AddComponent<UINotice>();
 
   engine::GameObject* box = holder->CreateChild("Line");
