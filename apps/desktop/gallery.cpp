@@ -1,3 +1,7 @@
+// Sections:
+//   crafted saves and scripts
+//   scenes and screens
+//   drawing
 #include "apps/desktop/gallery.h"
 
 #include <atomic>
@@ -22,6 +26,8 @@
 
 namespace desktop {
 
+// --- crafted saves and scripts -------------------------------------------------------------------
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,8 +44,33 @@ int FirstBuilding() {
   return 0;
 }
 
+// A farm some minutes into the game: how many sites are bought, their
+// levels from the first one down, the stock waiting on the first field, the
+// barn's and the market's levels and the money.
+struct MinutesFarm {
+  int sites;
+  std::vector<int> levels;
+  double firstStock;
+  int barnLevel;
+  bool automated;
+  double money;
+};
+
+MinutesFarm MinutesOf(GalleryScene::Save kind) {
+  switch (kind) {
+    case GalleryScene::Save::Minutes5:
+      return {2, {12, 3}, 111.8e3, 6, false, 2.4e3};
+    case GalleryScene::Save::Minutes15:
+      return {4, {30, 16, 8, 2}, 972e3, 16, false, 48e3};
+    default:
+      return {6, {52, 34, 22, 12, 6, 2}, 14.6e6, 31, true, 1.9e6};
+  }
+}
+
 void WriteSave(GalleryScene::Save kind, const std::string& dataDir, bool farmBeforeImport) {
   if (kind == GalleryScene::Save::None) return;
+  const bool minutes = kind == GalleryScene::Save::Minutes5 || kind == GalleryScene::Save::Minutes15 ||
+                       kind == GalleryScene::Save::Minutes30;
   const content::GameDesign design = content::LoadShippedGame();
   engine::Engine scratch;  // the container stamps its dates from a running engine
   SaveContainer save;
@@ -49,6 +80,29 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir, bool farmBef
   for (const content::FarmDesign& farm : design.farms) {
     SavedFarm f;
     bool first = true;
+    if (minutes) {
+      const MinutesFarm m = MinutesOf(kind);
+      int i = 0;
+      for (const content::SiteDesign& site : farm.sites) {
+        const bool bought = i < m.sites;
+        const int level = bought ? m.levels[static_cast<std::size_t>(i)] : 1;
+        if (site.kind == content::SiteKind::Crop) {
+          f.farmFieldsData.push_back(
+              SavedFarmField{bought, bought && m.automated && i == 0, level, i == 0 ? m.firstStock : 0.0, bought ? 3 : 1});
+        } else {
+          SavedTimedResourceField t;
+          t.isUnlocked = bought;
+          t.upgradeLevel = level;
+          f.timedResourceFieldsData.push_back(t);
+        }
+        ++i;
+      }
+      f.barnData = SavedBarn{m.barnLevel, m.automated, 0.0};
+      f.sellersData = SavedSellerManager{m.barnLevel, m.automated};
+      save.progression.money = m.money;
+      save.progression.farmsData.push_back(std::move(f));
+      continue;
+    }
     for (const content::SiteDesign& site : farm.sites) {
       const bool late = kind == GalleryScene::Save::LateGame;
       const bool bought = late || kind == GalleryScene::Save::Automated || first;
@@ -88,7 +142,7 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir, bool farmBef
       case GalleryScene::Save::Poor:
         save.progression.money = 1.0;  // below the first field's first upgrade
         break;
-      case GalleryScene::Save::None:
+      default:
         break;
     }
     save.progression.farmsData.push_back(std::move(f));
@@ -99,16 +153,22 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir, bool farmBef
 }
 
 std::string Drags(int width, int height, bool towardsEnd, int times) {
-  // A finger down the screen slides the view along the line towards its far end.
+  // A finger down a portrait screen (leftwards across a landscape one) slides
+  // the view along the line towards its far end.
   std::ostringstream s;
-  const int x = width / 2;
-  const int high = height * 7 / 8, low = height / 8;
+  const bool across = width > height;
   for (int i = 0; i < times; ++i) {
-    if (towardsEnd) {
-      s << "drag " << x << ' ' << high << ' ' << x << ' ' << low << " 10\n";
-    } else {
-      s << "drag " << x << ' ' << low << ' ' << x << ' ' << high << " 10\n";
+    int x1 = width / 2, x2 = width / 2, y1 = height * 7 / 8, y2 = height / 8;
+    if (across) {
+      y1 = y2 = height / 2;
+      x1 = width * 7 / 8;
+      x2 = width / 8;
     }
+    if (!towardsEnd) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    s << "drag " << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << " 10\n";
   }
   s << "wait 2\n";
   return s.str();
@@ -136,6 +196,8 @@ class ScratchDir {
 
 }  // namespace
 
+// --- scenes and screens --------------------------------------------------------------------------
+
 std::vector<GalleryScene> GalleryScenes() {
   using S = GalleryScene::Save;
   const int building = FirstBuilding();
@@ -154,7 +216,12 @@ std::vector<GalleryScene> GalleryScenes() {
       {"popup-market", S::Early, false, fixed("wait 2\ntap market upgrade\nwait 1\n")},
       {"popup-building", S::LateGame, false,
        fixed("wait 2\ntap site " + std::to_string(building) + " upgrade\nwait 1\n")},
+      // A building without automation: one recipe to cook, two cards locked.
+      {"popup-building-locked", S::Automated, false,
+       fixed("wait 3\ntap offline collect\nwait 1\ntap site " + std::to_string(building) + " upgrade\nwait 1\n")},
       {"offline-reward", S::Automated, false, fixed("wait 3\n")},
+      // The reward just collected: its coins on their way from COLLECT to the counter.
+      {"offline-collect", S::Automated, false, fixed("wait 3\ntap offline collect\nwait 0.25\n")},
       // A sale a quarter of a second ago (the seller sells 10.2 s after the tap): the "+amount"
       // rising from the market, coins on their way to the counter.
       {"sale", S::Stocked, false, fixed("wait 2\ntap market\nwait 10.45\n")},
@@ -178,11 +245,22 @@ std::vector<GalleryScene> GalleryScenes() {
       {"late-game", S::LateGame, false, fixed("wait 20\n")},
       {"line-start", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, false, 8); }},
       {"line-end", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, true, 8); }},
+      {"minutes-5", S::Minutes5, false, fixed("wait 3\n")},
+      {"minutes-15", S::Minutes15, false, fixed("wait 3\n")},
+      {"minutes-30", S::Minutes30, false, fixed("wait 3\n")},
   };
 }
 
+std::vector<GalleryScreen> GalleryScreens() {
+  return {{540, 960, 1.0f},  {1080, 1920, 3.0f}, {1170, 2532, 3.0f},
+          {2532, 1170, 3.0f}, {844, 390, 1.0f},   {1920, 1080, 1.0f}};
+}
+
+// --- drawing -------------------------------------------------------------------------------------
+
 bool ShootScene(const GalleryScene& scene, int width, int height, engine::render::Renderer& renderer,
-                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err) {
+                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err,
+                float pixelsPerPoint) {
   ScratchDir dir;
   WriteSave(scene.save, dir.Path(), scene.farmBeforeImport);
   std::optional<engine::files::ScopedFaults> full;
@@ -193,6 +271,7 @@ bool ShootScene(const GalleryScene& scene, int width, int height, engine::render
   o.clock = kClock;
   o.screenWidth = width;
   o.screenHeight = height;
+  o.pixelsPerPoint = pixelsPerPoint;
   o.skipOnboarding = !scene.tutorial;
   sim::Sim game(o, content::ShippedSetup());
   if (scene.save == GalleryScene::Save::LateGame) {
@@ -226,20 +305,10 @@ bool ShootScene(const GalleryScene& scene, int width, int height, engine::render
 }
 
 int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  std::vector<std::pair<int, int>> sizes = {{540, 960}, {1080, 1920}};
-  if (argc == 3) {
-    int w = 0, h = 0;
-    char x = 0;
-    std::istringstream size(argv[2]);
-    if (!(size >> w >> x >> h) || x != 'x' || w < 64 || h < 64 || w > 4096 || h > 4096) {
-      err << "fieldline-gallery: the size is WIDTHxHEIGHT, 64 to 4096 each\n";
-      return 2;
-    }
-    sizes = {{w, h}};
-  }
-  if (argc != 2 && argc != 3) {
-    err << "usage: fieldline-gallery OUTDIR [WxH]\n"
-           "Draws every gallery scene at 540x960 and 1080x1920 (or at WxH) into OUTDIR as NAME-WxH.png.\n";
+  if (argc != 2) {
+    err << "usage: fieldline-gallery OUTDIR\n"
+           "Draws every gallery scene on every gallery screen (phones upright and turned, a desktop\n"
+           "window) into OUTDIR as NAME-WxH.png.\n";
     return 2;
   }
   if (!engine::render::Window::DisplayAvailable()) {
@@ -261,12 +330,13 @@ int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     int written = 0;
     int failed = 0;
     for (const GalleryScene& scene : GalleryScenes()) {
-      for (const auto& [w, h] : sizes) {
+      for (const GalleryScreen& screen : GalleryScreens()) {
+        const int w = screen.width, h = screen.height;
         const std::string path = outDir + "/" + scene.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         bool saved = false;
         const bool ok = ShootScene(scene, w, h, renderer, [&](sim::Sim&, const GalleryShot& shot) {
           saved = engine::render::WritePng(path, shot.width, shot.height, shot.rgba);
-        }, err);
+        }, err, screen.pixelsPerPoint);
         if (!ok || !saved) {
           // The other scenes are still drawn: one that fails is named, and fails the run.
           err << "fieldline-gallery: cannot write " << path << "\n";
