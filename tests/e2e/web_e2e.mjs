@@ -699,6 +699,8 @@ async function main() {
       const green = await greenShare(p, `${screen.name}.png`);
       check(`${screen.name}: the farm fills the picture`, green > 0.15, `${(green * 100).toFixed(1)}% green pixels`);
       await c.close();
+    }
+
     // ---- one tab per farm: a second tab is refused until it takes the farm over ----
     {
       const tabs = await phone();
