@@ -406,7 +406,7 @@ async function main() {
     // page's audio until a gesture; headless Chromium does not, so the game's
     // audio context is put on hold here as a phone would have it.
     const audioBefore = await page.evaluate(async () => {
-      await AL.currentCtx.audioCtx.suspend();
+      await Module.fieldlineAudioContext.suspend();
       return Module.fieldlineAudioState();
     }).catch((e) => String(e));
     await tap(page, 'site 0 unlock');
