@@ -8,6 +8,14 @@
 
 float UIHudBar::HeightPixels() const { return kHeightPoints * engine::Screen::PixelsPerPoint(); }
 
+float UIHudBar::ReservedPixels() const { return (kHeightPoints + stripPoints_) * engine::Screen::PixelsPerPoint(); }
+
+void UIHudBar::SetStripPoints(float points) {
+  if (points == stripPoints_) return;
+  stripPoints_ = points;
+  Layout();
+}
+
 void UIHudBar::LateUpdate() {
   // Only a change of screen, density, canvas scale or camera needs a new layout.
   const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
@@ -25,8 +33,7 @@ void UIHudBar::Layout() {
   scale_ = canvas ? canvas->ScaleFactor() : 1.0f;
   engine::Camera* camera = engine::Camera::Main();
   camera_ = camera;
-  const float pixels = HeightPixels();
-  if (camera) camera->SetTopInset(pixels);
+  if (camera) camera->SetTopInset(ReservedPixels());
   if (!bar || scale_ <= 0.0f) return;
   // The bar's own units are points: scaled from the canvas's layout units,
   // a full screen wide and kHeightPoints high, hanging from the top edge.

@@ -17,6 +17,11 @@ class UIHudBar : public engine::Component {
 
   // Its height in screen pixels now.
   float HeightPixels() const;
+  // The strip that hangs under it (the goal strip), in points, 0 when none: the bar keeps
+  // that much more of the screen out of the camera's view, so no label stands under it.
+  void SetStripPoints(float points);
+  // The bar and its strip, in screen pixels: the camera's top inset.
+  float ReservedPixels() const;
   // Sizes the bar for the screen and leaves its strip out of the main
   // camera's view. Runs by itself when the screen changes.
   void Layout();
@@ -34,5 +39,6 @@ class UIHudBar : public engine::Component {
   int height_ = -1;
   float pixelsPerPoint_ = -1.0f;
   float scale_ = -1.0f;
+  float stripPoints_ = 0.0f;
   const void* camera_ = nullptr;  // the camera last told, compared only
 };
