@@ -5,6 +5,7 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "game/input/camera_controller.h"
 
 float UIHudBar::HeightPixels() const { return kHeightPoints * engine::Screen::PixelsPerPoint(); }
 
@@ -33,6 +34,7 @@ void UIHudBar::Layout() {
   scale_ = canvas ? canvas->ScaleFactor() : 1.0f;
   engine::Camera* camera = engine::Camera::Main();
   camera_ = camera;
+  if (CameraController* controller = CameraController::Instance()) controller->SetStripPixels(stripPoints_ * pixelsPerPoint_);
   if (camera) camera->SetTopInset(ReservedPixels());
   if (!bar || scale_ <= 0.0f) return;
   // The bar's own units are points: scaled from the canvas's layout units,
