@@ -99,8 +99,9 @@ class CameraController : public engine::Component {
   // the screen changes).
   void FitToScreen();
   // Of the camera's top inset, the pixels a strip hanging under the bar takes (the goal
-  // strip): the view gives them up at the farm's scale, so it shows a little less of the
-  // line rather than a smaller farm.
+  // strip): an upright view gives them up at the farm's scale, so it shows a little less of
+  // the line rather than a smaller farm; a turned one draws the same depth of the farm a little
+  // smaller under them.
   void SetStripPixels(float pixels) { stripPixels_ = pixels > 0.0f ? pixels : 0.0f; }
 
   // Glides the view along the line until world x `x` stands in the middle

@@ -69,8 +69,17 @@ const char* UIGoalStrip::KindName(Kind kind) {
 bool UIGoalStrip::IsShown() const { return box && box->ActiveSelf(); }
 
 void UIGoalStrip::Awake() {
-  // The farm left takes its sign with it.
+  // The farm left takes its sites and its sign with it: nothing of it is kept, nor looked up
+  // again, until the next farm has begun.
   farmEnd_ = FarmScreen::FarmEnd.Subscribe([this](Farm*) {
+    farmLeaving_ = true;
+    signFarm_ = nullptr;
+    sign_ = nullptr;
+    goal_ = Goal{};
+    text_.clear();
+  });
+  farmBegin_ = FarmScreen::FarmBegin.Subscribe([this](Farm*) {
+    farmLeaving_ = false;
     signFarm_ = nullptr;
     sign_ = nullptr;
   });
@@ -82,7 +91,7 @@ void UIGoalStrip::BringIntoView() const {
 }
 
 void UIGoalStrip::LateUpdate() {
-  const Farm* farm = Farm::Current();
+  const Farm* farm = farmLeaving_ ? nullptr : Farm::Current();
   if (farm != signFarm_) {
     // Looked up once per farm: the sign stands among the farm's objects, shown or not.
     signFarm_ = farm;

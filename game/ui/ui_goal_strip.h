@@ -65,7 +65,9 @@ class UIGoalStrip : public engine::Component {
   Goal goal_;
   float progress_ = -1.0f;
   std::string text_;
-  const Farm* signFarm_ = nullptr;  // the farm `sign_` was found on; both cleared on FarmEnd
+  const Farm* signFarm_ = nullptr;  // the farm `sign_` was found on; both cleared on FarmEnd/FarmBegin
   const FarmSign* sign_ = nullptr;
+  bool farmLeaving_ = false;  // between FarmEnd and the next FarmBegin
   engine::Subscription farmEnd_;
+  engine::Subscription farmBegin_;
 };
