@@ -4,8 +4,11 @@
 // truck and the market; the game comes back whole after reloads at random
 // moments after a purchase, after the page is closed and opened again, after
 // navigating away and back, and after the tab's process is killed outright;
-// a lost GL context pauses the game and a restored one draws it again; and
-// with the network cut the page still starts from the service worker's copy.
+// a lost GL context pauses the game and a restored one draws it again; with
+// the network cut the page still starts from the service worker's copy; a
+// returning player's taps and drags answer by mouse and by touch on a wide
+// window and a phone held sideways, the canvas centred or off the corner; and
+// a browser without WebGL2 or without page storage is told so on the page.
 //
 // Usage: node web_e2e.mjs [SITE_DIR]   (default ../../build/web/site)
 // Writes screenshots to SHOTS_DIR (default ../../build/web/e2e).
@@ -25,7 +28,9 @@
 //     a hidden page stops the game and its save is in the page storage
 //     a lost GL context pauses the game; restored, it draws again, nothing lost
 //     offline: the service worker's copy starts the game
+//     a desktop's mouse and a touch screen, the canvas centred or off the corner: the interface answers
 //     a farm moves to the desktop and back: the settings panel's export and import
+//     a browser that cannot run the game says so on the page
 import { chromium } from 'playwright-core';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -259,6 +264,62 @@ async function tap(page, name) {
   if (target.error || !target.visible) throw new Error(`${name} cannot be touched: ${JSON.stringify(target)}`);
   const box = await page.locator('#canvas').boundingBox();
   await page.touchscreen.tap(box.x + target.x, box.y + target.y);
+}
+
+// One finger, by touch or by the mouse: a tap and a drag at page points.
+const POINTERS = {
+  touch: {
+    tap: (page, x, y) => page.touchscreen.tap(x, y),
+    async drag(page, x0, y0, x1, y1) {
+      const cdp = await page.context().newCDPSession(page);
+      await drag(page, cdp, x0, y0, x1, y1);
+      await cdp.detach();
+    },
+  },
+  mouse: {
+    tap: (page, x, y) => page.mouse.click(x, y),
+    // Held still before the release, as the touch drag is (no glide).
+    async drag(page, x0, y0, x1, y1) {
+      await page.mouse.move(x0, y0);
+      await page.mouse.down();
+      for (let i = 1; i <= 12; i++) await page.mouse.move(x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12);
+      for (let i = 0; i < 6; i++) await page.mouse.move(x1, y1);
+      await page.waitForTimeout(100);
+      await page.mouse.up();
+    },
+  },
+};
+
+// The view slid by the pointer's drags until the target stands inside the
+// canvas, then a tap on it.
+async function tapWith(page, pointer, name) {
+  const where = () => page.evaluate((n) => Module.fieldlineTargetPoint(n), name);
+  let box = await page.locator('#canvas').boundingBox();
+  let t = await where();
+  for (let attempt = 0; attempt < 8 && !t.error && !t.interface &&
+       !(t.y >= 0.15 * box.height && t.y <= 0.85 * box.height); attempt++) {
+    const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    const offset = Math.max(-0.35 * box.height, Math.min(0.35 * box.height, t.y - box.height / 2));
+    await pointer.drag(page, cx, cy + offset / 2, cx, cy - offset / 2);
+    await untilStill(page, `the view stops over ${name}`, (n) => {
+      const p = Module.fieldlineTargetPoint(n);
+      return [p.x, p.y];
+    }, name);
+    t = await where();
+    box = await page.locator('#canvas').boundingBox();
+  }
+  if (t.error || !t.visible) throw new Error(`${name} cannot be reached: ${JSON.stringify(t)}`);
+  await pointer.tap(page, box.x + t.x, box.y + t.y);
+}
+
+// CRC-32 (IEEE), as the save file's checksums are.
+function crc32(text) {
+  let c = ~0;
+  for (const byte of Buffer.from(text, 'utf8')) {
+    c ^= byte;
+    for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+  }
+  return (~c >>> 0).toString(16).padStart(8, '0');
 }
 
 
@@ -556,6 +617,111 @@ async function main() {
       `bought ${s.sites[0].bought}, served past the cut: ${JSON.stringify(served.slice(servedBefore))}`);
     await context.setOffline(false);
 
+    // ---- a desktop's mouse and a touch screen, the canvas centred or off the corner: the interface answers ----
+    // A returning player (a farm with money and an offline reward on offer)
+    // collects the reward, opens and closes the settings, buys an upgrade in
+    // the field's popup and slides the view: by mouse and by touch, on a wide
+    // desktop window and a phone held sideways, where the portrait canvas
+    // stands centred with meadow on both sides, and with the canvas moved off
+    // the page's corner by CSS.
+    if (!fs.existsSync(simPath)) {
+      check('the interface answers the mouse and touches wherever the canvas is', false,
+        `${simPath} is missing: build the tests or set FIELDLINE_SIM`);
+    } else {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fieldline-e2e-'));
+      let saved;
+      try {
+        execFileSync(simPath, ['--data-dir', dir, '--skip-onboarding', '--clock', '2026-03-01T12:00:00'],
+          { input: 'wait 2\ntap site 0 unlock\nwait 1\nquit\n', stdio: ['pipe', 'ignore', 'ignore'] });
+        saved = JSON.parse(fs.readFileSync(path.join(dir, 'save.json'), 'utf8')).studioSave;
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+      saved.progression.money = 1000;
+      saved.progression.pendingOfflineReward = { amount: 250, secondsAway: 3600 };
+      const tree = JSON.stringify(saved);
+      const returning = `{"studioSave":${tree},"checksums":{"studioSave":"${crc32(tree)}"}}`;
+      const offCorner = '#canvas { position: fixed !important; left: 0 !important; top: 0 !important; ' +
+        'right: auto !important; bottom: auto !important; margin: 37px 0 0 53px !important; ' +
+        'height: calc(100vh - 74px) !important; }';
+      const runs = [];
+      for (const input of ['mouse', 'touch']) {
+        for (const [width, height] of [[1920, 1080], [844, 390]]) runs.push({ input, width, height, layout: 'centred' });
+      }
+      runs.push({ input: 'mouse', width: 1920, height: 1080, layout: 'off the corner' });
+      runs.push({ input: 'touch', width: 844, height: 390, layout: 'off the corner' });
+      const play = async ({ input, width, height, layout }) => {
+        const c = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1,
+          hasTouch: input === 'touch', isMobile: false });
+        c.setDefaultTimeout(HANG_MS);
+        c.on('page', watch);
+        await c.addInitScript((text) => {
+          if (location.search === '?returning') {
+            localStorage.clear();
+            localStorage.setItem('fieldline:save.json', text);
+            history.replaceState(null, '', location.pathname);
+          }
+        }, returning);
+        const p = await c.newPage();
+        const pointer = POINTERS[input];
+        const done = [];
+        try {
+          await p.goto(url + '?returning');
+          if (layout !== 'centred') await p.addStyleTag({ content: offCorner });
+          await waitForStart(p);
+          const box = await p.locator('#canvas').boundingBox();
+          const around = layout === 'centred' ? box.x > 0 && box.x + box.width < width : box.x === 53 && box.y === 37;
+          if (!around) throw new Error(`the canvas is not ${layout}: ${JSON.stringify(box)}`);
+          await until(p, 'the offline reward is offered', () => JSON.parse(Module.fieldlineState()).offlineReward.shown &&
+            !Module.fieldlineTargetPoint('offline collect').error);
+          await untilStill(p, 'the popup settles', (n) => Module.fieldlineTargetPoint(n), 'offline collect');
+          await tapWith(p, pointer, 'offline collect');
+          await until(p, 'the reward is collected', (s) => s.money >= 1250 && !s.offlineReward.shown);
+          done.push('collected');
+          await untilStill(p, 'the popup closes', (n) => Module.fieldlineTargetPoint(n), 'settings');
+          await tapWith(p, pointer, 'settings');
+          await until(p, 'the settings panel opens', () => !Module.fieldlineTargetPoint('settings close').error);
+          await untilStill(p, 'the panel settles', (n) => Module.fieldlineTargetPoint(n), 'settings close');
+          await tapWith(p, pointer, 'settings close');
+          await until(p, 'the settings panel closes', () => !!Module.fieldlineTargetPoint('settings close').error);
+          done.push('settings');
+          await tapWith(p, pointer, 'site 0 upgrade');
+          await until(p, 'the upgrade popup opens', (s) => s.popup !== null &&
+            !Module.fieldlineTargetPoint('popup upgrade').error);
+          await untilStill(p, 'the popup settles', (n) => Module.fieldlineTargetPoint(n), 'popup upgrade');
+          await tapWith(p, pointer, 'popup upgrade');
+          await until(p, 'the upgrade is bought', (s) => s.sites[0].level === 2);
+          await tapWith(p, pointer, 'popup close');
+          await until(p, 'the popup closes', (s) => s.popup === null);
+          done.push('upgrade');
+          await untilStill(p, 'the view rests', () => JSON.parse(Module.fieldlineState()).cameraTargetX);
+          const from = (await state(p)).cameraTargetX;
+          const b = await p.locator('#canvas').boundingBox();
+          await pointer.drag(p, b.x + b.width / 2, b.y + b.height * 0.35, b.x + b.width / 2, b.y + b.height * 0.65);
+          await untilStill(p, 'the view stops', () => JSON.parse(Module.fieldlineState()).cameraTargetX);
+          if (Math.abs((await state(p)).cameraTargetX - from) > 0.5) done.push('drag');
+        } catch (e) {
+          done.push(`stopped: ${e.message.slice(0, 300)}`);
+        } finally {
+          await p.screenshot({ path: path.join(shotsDir, `pointer-${input}-${width}x${height}-${layout.replace(/ /g, '-')}.png`) })
+            .catch(() => {});
+          await c.close();
+        }
+        return done;
+      };
+      const outcomes = new Array(runs.length);
+      let next = 0;
+      await Promise.all([0, 1, 2].map(async () => {
+        while (next < runs.length) {
+          const i = next++;
+          outcomes[i] = await play(runs[i]);
+        }
+      }));
+      runs.forEach((r, i) => check(`by ${r.input} at ${r.width}x${r.height}, the canvas ${r.layout}: ` +
+        'collect the offline reward, open and close the settings, buy an upgrade, slide the view',
+        outcomes[i].join(',') === 'collected,settings,upgrade,drag', outcomes[i].join(', ')));
+    }
+
     // ---- a farm moves to the desktop and back: the settings panel's export and import ----
     if (!fs.existsSync(simPath)) {
       check('a farm exported by the page imports on the desktop and back', false,
@@ -610,6 +776,49 @@ async function main() {
       check('the desktop\'s export imports in the page through the settings panel',
         fromDesktop.length > 0 && kept(before) !== kept(pageFarm) && kept(back) === kept(pageFarm),
         `new game ${kept(before)} -> ${kept(back)}`);
+    }
+
+    // ---- a browser that cannot run the game says so on the page ----
+    // WebGL2 taken away before the page's scripts run (getContext('webgl2')
+    // gives nothing, as with WebGL switched off); then a page storage that
+    // refuses every write, where the player may still choose to play.
+    const shown = async (init, what) => {
+      const c = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      await c.addInitScript(init);
+      const p = await c.newPage();
+      await p.goto(url);
+      const seen = await p.waitForFunction(() => {
+        const box = document.getElementById('problem');
+        return box && !box.hidden && box.getBoundingClientRect().height > 0 ? box.innerText : false;
+      }, null, { timeout: HANG_MS }).then((h) => h.jsonValue(), () => '');
+      await p.screenshot({ path: path.join(shotsDir, `cannot-start-${what}.png`) });
+      return { c, p, seen };
+    };
+    {
+      const { c, seen } = await shown(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+      }, 'webgl2');
+      check('without WebGL2 the page says what is missing and what to try',
+        /WebGL2/.test(seen) && /Try:/.test(seen) && /hardware acceleration/.test(seen), JSON.stringify(seen));
+      await c.close();
+    }
+    {
+      const { c, p, seen } = await shown(() => {
+        const refuse = () => { throw new DOMException('The page may not store data', 'SecurityError'); };
+        Object.defineProperty(window, 'localStorage', { get: refuse, configurable: true });
+      }, 'storage');
+      let plays = false;
+      if (seen) {
+        await p.getByText('Play without saving').click();
+        plays = await p.waitForFunction(() => window.Module && Module.fieldlineStarted === true &&
+          JSON.parse(Module.fieldlineState()).sites.length > 0, null, { timeout: HANG_MS }).then(() => true, () => false);
+      }
+      check('with the page storage refused the page says so, and the game plays when asked',
+        /keep data/.test(seen) && /Try:/.test(seen) && plays, `${JSON.stringify(seen)}; plays ${plays}`);
+      await c.close();
     }
 
     check('no page errors', errors.length === 0, errors.slice(0, 5).join(' | '));
