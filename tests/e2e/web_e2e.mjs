@@ -641,15 +641,26 @@ async function main() {
       saved.progression.pendingOfflineReward = { amount: 250, secondsAway: 3600 };
       const tree = JSON.stringify(saved);
       const returning = `{"studioSave":${tree},"checksums":{"studioSave":"${crc32(tree)}"}}`;
-      const offCorner = '#canvas { position: fixed !important; left: 0 !important; top: 0 !important; ' +
-        'right: auto !important; bottom: auto !important; margin: 37px 0 0 53px !important; ' +
-        'height: calc(100vh - 74px) !important; }';
+      // The page's own layout may fill the window; these place the canvas
+      // themselves. Centred: a portrait column in the middle of a wide window
+      // (meadow on both sides), or on a phone held sideways a turned canvas
+      // narrower than the screen. Off the corner: moved right and down by a
+      // margin.
+      const place = (css) => `#canvas { position: fixed !important; right: auto !important; bottom: auto !important; ${css} }`;
+      const LAYOUTS = {
+        'centred': (width) => place(width >= 1000
+          ? 'left: 0 !important; right: 0 !important; top: 0 !important; margin: 0 auto !important; ' +
+            'width: 62.5vh !important; height: 100vh !important;'
+          : 'left: 0 !important; right: 0 !important; top: 0 !important; margin: 0 auto !important; ' +
+            'width: 80vw !important; height: 100vh !important;'),
+        'off the corner': () => place('left: 0 !important; top: 0 !important; margin: 37px 0 0 53px !important; ' +
+          'width: 62.5vh !important; height: calc(100vh - 74px) !important;'),
+      };
       const runs = [];
       for (const input of ['mouse', 'touch']) {
         for (const [width, height] of [[1920, 1080], [844, 390]]) runs.push({ input, width, height, layout: 'centred' });
+        runs.push({ input, width: 1920, height: 1080, layout: 'off the corner' });
       }
-      runs.push({ input: 'mouse', width: 1920, height: 1080, layout: 'off the corner' });
-      runs.push({ input: 'touch', width: 844, height: 390, layout: 'off the corner' });
       const play = async ({ input, width, height, layout }) => {
         const c = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1,
           hasTouch: input === 'touch', isMobile: false });
@@ -667,10 +678,11 @@ async function main() {
         const done = [];
         try {
           await p.goto(url + '?returning');
-          if (layout !== 'centred') await p.addStyleTag({ content: offCorner });
+          await p.addStyleTag({ content: LAYOUTS[layout](width) });
           await waitForStart(p);
           const box = await p.locator('#canvas').boundingBox();
-          const around = layout === 'centred' ? box.x > 0 && box.x + box.width < width : box.x === 53 && box.y === 37;
+          const around = layout === 'centred' ? box.x > 20 && Math.abs(box.x + box.width / 2 - width / 2) < 2
+            : box.x === 53 && box.y === 37;
           if (!around) throw new Error(`the canvas is not ${layout}: ${JSON.stringify(box)}`);
           await until(p, 'the offline reward is offered', () => JSON.parse(Module.fieldlineState()).offlineReward.shown &&
             !Module.fieldlineTargetPoint('offline collect').error);
