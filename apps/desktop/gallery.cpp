@@ -1,3 +1,7 @@
+// Sections:
+//   crafted saves and scripts
+//   scenes and screens
+//   drawing
 #include "apps/desktop/gallery.h"
 
 #include <atomic>
@@ -18,6 +22,8 @@
 
 namespace desktop {
 
+// --- crafted saves and scripts -------------------------------------------------------------------
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,8 +40,33 @@ int FirstBuilding() {
   return 0;
 }
 
+// A farm some minutes into the game: how many sites are bought, their
+// levels from the first one down, the stock waiting on the first field, the
+// barn's and the market's levels and the money.
+struct MinutesFarm {
+  int sites;
+  std::vector<int> levels;
+  double firstStock;
+  int barnLevel;
+  bool automated;
+  double money;
+};
+
+MinutesFarm MinutesOf(GalleryScene::Save kind) {
+  switch (kind) {
+    case GalleryScene::Save::Minutes5:
+      return {2, {12, 3}, 111.8e3, 6, false, 2.4e3};
+    case GalleryScene::Save::Minutes15:
+      return {4, {30, 16, 8, 2}, 972e3, 16, false, 48e3};
+    default:
+      return {6, {52, 34, 22, 12, 6, 2}, 14.6e6, 31, true, 1.9e6};
+  }
+}
+
 void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
   if (kind == GalleryScene::Save::None) return;
+  const bool minutes = kind == GalleryScene::Save::Minutes5 || kind == GalleryScene::Save::Minutes15 ||
+                       kind == GalleryScene::Save::Minutes30;
   const content::GameDesign design = content::LoadShippedGame();
   engine::Engine scratch;  // the container stamps its dates from a running engine
   SaveContainer save;
@@ -45,6 +76,29 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
   for (const content::FarmDesign& farm : design.farms) {
     SavedFarm f;
     bool first = true;
+    if (minutes) {
+      const MinutesFarm m = MinutesOf(kind);
+      int i = 0;
+      for (const content::SiteDesign& site : farm.sites) {
+        const bool bought = i < m.sites;
+        const int level = bought ? m.levels[static_cast<std::size_t>(i)] : 1;
+        if (site.kind == content::SiteKind::Crop) {
+          f.farmFieldsData.push_back(
+              SavedFarmField{bought, bought && m.automated && i == 0, level, i == 0 ? m.firstStock : 0.0, bought ? 3 : 1});
+        } else {
+          SavedTimedResourceField t;
+          t.isUnlocked = bought;
+          t.upgradeLevel = level;
+          f.timedResourceFieldsData.push_back(t);
+        }
+        ++i;
+      }
+      f.barnData = SavedBarn{m.barnLevel, m.automated, 0.0};
+      f.sellersData = SavedSellerManager{m.barnLevel, m.automated};
+      save.progression.money = m.money;
+      save.progression.farmsData.push_back(std::move(f));
+      continue;
+    }
     for (const content::SiteDesign& site : farm.sites) {
       const bool late = kind == GalleryScene::Save::LateGame;
       const bool bought = late || kind == GalleryScene::Save::Automated || first;
@@ -84,7 +138,7 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
       case GalleryScene::Save::Poor:
         save.progression.money = 1.0;  // below the first field's first upgrade
         break;
-      case GalleryScene::Save::None:
+      default:
         break;
     }
     save.progression.farmsData.push_back(std::move(f));
@@ -94,16 +148,22 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
 }
 
 std::string Drags(int width, int height, bool towardsEnd, int times) {
-  // A finger down the screen slides the view along the line towards its far end.
+  // A finger down a portrait screen (leftwards across a landscape one) slides
+  // the view along the line towards its far end.
   std::ostringstream s;
-  const int x = width / 2;
-  const int high = height * 7 / 8, low = height / 8;
+  const bool across = width > height;
   for (int i = 0; i < times; ++i) {
-    if (towardsEnd) {
-      s << "drag " << x << ' ' << high << ' ' << x << ' ' << low << " 10\n";
-    } else {
-      s << "drag " << x << ' ' << low << ' ' << x << ' ' << high << " 10\n";
+    int x1 = width / 2, x2 = width / 2, y1 = height * 7 / 8, y2 = height / 8;
+    if (across) {
+      y1 = y2 = height / 2;
+      x1 = width * 7 / 8;
+      x2 = width / 8;
     }
+    if (!towardsEnd) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    s << "drag " << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << " 10\n";
   }
   s << "wait 2\n";
   return s.str();
@@ -131,6 +191,8 @@ class ScratchDir {
 
 }  // namespace
 
+// --- scenes and screens --------------------------------------------------------------------------
+
 std::vector<GalleryScene> GalleryScenes() {
   using S = GalleryScene::Save;
   const int building = FirstBuilding();
@@ -149,7 +211,12 @@ std::vector<GalleryScene> GalleryScenes() {
       {"popup-market", S::Early, false, fixed("wait 2\ntap market upgrade\nwait 1\n")},
       {"popup-building", S::LateGame, false,
        fixed("wait 2\ntap site " + std::to_string(building) + " upgrade\nwait 1\n")},
+      // A building without automation: one recipe to cook, two cards locked.
+      {"popup-building-locked", S::Automated, false,
+       fixed("wait 3\ntap offline collect\nwait 1\ntap site " + std::to_string(building) + " upgrade\nwait 1\n")},
       {"offline-reward", S::Automated, false, fixed("wait 3\n")},
+      // The reward just collected: its coins on their way from COLLECT to the counter.
+      {"offline-collect", S::Automated, false, fixed("wait 3\ntap offline collect\nwait 0.25\n")},
       // A sale a quarter of a second ago (the seller sells 10.2 s after the tap): the "+amount"
       // rising from the market, coins on their way to the counter.
       {"sale", S::Stocked, false, fixed("wait 2\ntap market\nwait 10.45\n")},
@@ -163,11 +230,22 @@ std::vector<GalleryScene> GalleryScenes() {
       {"late-game", S::LateGame, false, fixed("wait 20\n")},
       {"line-start", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, false, 8); }},
       {"line-end", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, true, 8); }},
+      {"minutes-5", S::Minutes5, false, fixed("wait 3\n")},
+      {"minutes-15", S::Minutes15, false, fixed("wait 3\n")},
+      {"minutes-30", S::Minutes30, false, fixed("wait 3\n")},
   };
 }
 
+std::vector<GalleryScreen> GalleryScreens() {
+  return {{540, 960, 1.0f},  {1080, 1920, 3.0f}, {1170, 2532, 3.0f},
+          {2532, 1170, 3.0f}, {844, 390, 1.0f},   {1920, 1080, 1.0f}};
+}
+
+// --- drawing -------------------------------------------------------------------------------------
+
 bool ShootScene(const GalleryScene& scene, int width, int height, engine::render::Renderer& renderer,
-                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err) {
+                const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err,
+                float pixelsPerPoint) {
   ScratchDir dir;
   WriteSave(scene.save, dir.Path());
   sim::SimOptions o;
@@ -176,6 +254,7 @@ bool ShootScene(const GalleryScene& scene, int width, int height, engine::render
   o.clock = kClock;
   o.screenWidth = width;
   o.screenHeight = height;
+  o.pixelsPerPoint = pixelsPerPoint;
   o.skipOnboarding = !scene.tutorial;
   sim::Sim game(o, content::ShippedSetup());
   if (scene.save == GalleryScene::Save::LateGame) {
@@ -211,7 +290,8 @@ bool ShootScene(const GalleryScene& scene, int width, int height, engine::render
 int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (argc != 2) {
     err << "usage: fieldline-gallery OUTDIR\n"
-           "Draws every gallery scene at 540x960 and 1080x1920 into OUTDIR as NAME-WxH.png.\n";
+           "Draws every gallery scene on every gallery screen (phones upright and turned, a desktop\n"
+           "window) into OUTDIR as NAME-WxH.png.\n";
     return 2;
   }
   if (!engine::render::Window::DisplayAvailable()) {
@@ -232,12 +312,13 @@ int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     engine::render::Renderer renderer(looks);
     int written = 0;
     for (const GalleryScene& scene : GalleryScenes()) {
-      for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+      for (const GalleryScreen& screen : GalleryScreens()) {
+        const int w = screen.width, h = screen.height;
         const std::string path = outDir + "/" + scene.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         bool saved = false;
         const bool ok = ShootScene(scene, w, h, renderer, [&](sim::Sim&, const GalleryShot& shot) {
           saved = engine::render::WritePng(path, shot.width, shot.height, shot.rgba);
-        }, err);
+        }, err, screen.pixelsPerPoint);
         if (!ok || !saved) {
           err << "fieldline-gallery: cannot write " << path << "\n";
           return 1;

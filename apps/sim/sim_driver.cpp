@@ -92,6 +92,7 @@ Sim::Sim(SimOptions options, const content::GameSetup& setup) : options_(std::mo
   eo.wallClock = std::move(clock);
   engine_ = std::make_unique<engine::Engine>(std::move(eo));
   engine::Screen::SetSize(options_.screenWidth, options_.screenHeight);
+  engine::Screen::SetPixelsPerPoint(options_.pixelsPerPoint);
   content::GameSetup s = setup;
   s.skipOnboarding = s.skipOnboarding || options_.skipOnboarding;
   content::CreateGame(engine_->GetScene(), s);
@@ -142,21 +143,31 @@ void Sim::Drag(engine::Vec2 from, engine::Vec2 to, int frames) {
 namespace {
 
 // Where a scripted finger aims. The view slides only along the farm, which
-// runs up the screen, so a drag can bring a point clear of the top and bottom
-// edges but never moves it sideways: across the screen it is enough that the
-// point lies on it, a little in from the edge. On a tall phone (19.5:9) the
-// view is narrower and the truck stands near the right edge.
-constexpr float kAlongMargin = 0.15f;   // of the height, at the top and the bottom
-constexpr float kAcrossMargin = 0.01f;  // of the width, at the sides
+// runs up a portrait screen and across a landscape one, so a drag can bring a
+// point clear of the edges at the line's two ends but never moves it across
+// the line: there it is enough that the point lies on the screen, a little in
+// from the edge. On a tall phone (19.5:9) the view is narrower and the truck
+// stands near the right edge.
+constexpr float kAlongMargin = 0.15f;   // of the screen along the line, at both ends
+constexpr float kAcrossMargin = 0.01f;  // of the screen across it, at both sides
+
+bool LineAcross() {
+  const CameraController* camera = CameraController::Instance();
+  return camera && camera->LineAcross();
+}
 
 bool AlongInside(const engine::Vec3& screen) {
-  const float h = static_cast<float>(engine::Screen::Height());
-  return screen.y >= kAlongMargin * h && screen.y <= (1.0f - kAlongMargin) * h;
+  const bool across = LineAcross();
+  const float span = static_cast<float>(across ? engine::Screen::Width() : engine::Screen::Height());
+  const float at = across ? screen.x : screen.y;
+  return at >= kAlongMargin * span && at <= (1.0f - kAlongMargin) * span;
 }
 
 bool AcrossInside(const engine::Vec3& screen) {
-  const float w = static_cast<float>(engine::Screen::Width());
-  return screen.x >= kAcrossMargin * w && screen.x <= (1.0f - kAcrossMargin) * w;
+  const bool across = LineAcross();
+  const float span = static_cast<float>(across ? engine::Screen::Height() : engine::Screen::Width());
+  const float at = across ? screen.y : screen.x;
+  return at >= kAcrossMargin * span && at <= (1.0f - kAcrossMargin) * span;
 }
 
 bool WellInside(const engine::Vec3& screen) { return screen.z > 0.0f && AlongInside(screen) && AcrossInside(screen); }
@@ -176,32 +187,39 @@ void Sim::SettleCamera() {
 bool Sim::ScrollTo(const engine::Vec3& world, std::string& error) {
   const engine::Camera* camera = engine::Camera::Main();
   if (!camera) return error = "no camera", false;
-  const float h = static_cast<float>(engine::Screen::Height());
-  const engine::Vec2 centre(static_cast<float>(engine::Screen::Width()) * 0.5f, h * 0.5f);
-  // A point beside the screen stays there whatever the view does.
+  // A point beside the line stays there whatever the view does.
   if (const engine::Vec3 at = camera->WorldToScreenPoint(world); !AcrossInside(at)) {
-    error = "the target lies beside the screen (x " + std::to_string(static_cast<int>(at.x)) + " of " +
-            std::to_string(engine::Screen::Width()) + " pixels), where sliding the view cannot bring it";
+    error = "the target lies beside the screen (at " + std::to_string(static_cast<int>(at.x)) + ", " +
+            std::to_string(static_cast<int>(at.y)) + " of " + std::to_string(engine::Screen::Width()) + "x" +
+            std::to_string(engine::Screen::Height()) + " pixels), where sliding the view cannot bring it";
     return false;
   }
-  // The farm runs up the screen: a drag along y slides the view along it. The
-  // finger moves the way that brings the point to the middle; if the view
+  const CameraController* controller = CameraController::Instance();
+  // The line runs up a portrait screen and across a landscape one: a drag
+  // along it slides the view along the line.
+  const engine::Vec2 axis = controller ? controller->LineAxis() : engine::Vec2(0.0f, 1.0f);
+  const float span = glm::dot(axis, engine::Vec2(static_cast<float>(engine::Screen::Width()),
+                                                   static_cast<float>(engine::Screen::Height())));
+  const engine::Vec2 centre(static_cast<float>(engine::Screen::Width()) * 0.5f,
+                            static_cast<float>(engine::Screen::Height()) * 0.5f);
+  const auto along = [&](const engine::Vec3& p) { return glm::dot(engine::Vec2(p) - centre, axis); };
+  // The finger moves the way that brings the point to the middle; if the view
   // went the other way, the next drag goes the other way.
   float sign = -1.0f;
   for (int attempt = 0; attempt < 24; ++attempt) {
     const engine::Vec3 before = camera->WorldToScreenPoint(world);
     if (WellInside(before)) return true;
-    const float offset = std::clamp(sign * (before.y - centre.y), -0.35f * h, 0.35f * h);
-    const engine::Vec2 from = centre - engine::Vec2(0.0f, offset * 0.5f);
-    const engine::Vec2 to = centre + engine::Vec2(0.0f, offset * 0.5f);
+    const float offset = std::clamp(sign * along(before), -0.35f * span, 0.35f * span);
+    const engine::Vec2 from = centre - axis * (offset * 0.5f);
+    const engine::Vec2 to = centre + axis * (offset * 0.5f);
     Touch(engine::TouchEventKind::Down, from);
     for (int i = 1; i <= 12; ++i) Touch(engine::TouchEventKind::Move, from + (to - from) * (static_cast<float>(i) / 12));
     Touch(engine::TouchEventKind::Move, to);  // held still: the lift starts no glide
     Touch(engine::TouchEventKind::Up, to);
     SettleCamera();
     const engine::Vec3 after = camera->WorldToScreenPoint(world);
-    if (std::abs(after.y - centre.y) > std::abs(before.y - centre.y)) sign = -sign;
-    if (after.y == before.y && attempt > 2) break;  // held at the end of the farm
+    if (std::abs(along(after)) > std::abs(along(before))) sign = -sign;
+    if (along(after) == along(before) && attempt > 2) break;  // held at the end of the farm
   }
   if (WellInside(camera->WorldToScreenPoint(world))) return true;
   error = "cannot bring the target on screen: the view stops at the end of the farm before it";

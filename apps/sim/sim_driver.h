@@ -22,6 +22,7 @@ struct SimOptions {
   float dt = 1.0f / 60.0f;
   int screenWidth = 1080;
   int screenHeight = 1920;
+  float pixelsPerPoint = 1.0f;  // the screen's density (a phone's device pixel ratio)
   bool skipOnboarding = false;
   // Ask for the throttled save after every frame (at most one save a minute),
   // as a player's front end does, so a killed process loses at most a minute.

@@ -47,6 +47,14 @@ struct UiVertex {
   Vec4 params{0.0f, 0.0f, -1.0f, 0.0f};
 };
 
+// A text as drawn: its box on screen and the size its glyphs were drawn at
+// (the em, in pixels), world labels and interface texts alike.
+struct DrawnText {
+  Rect box;
+  float size = 0.0f;
+  bool world = false;
+};
+
 // A run of quads drawn together: the world labels, or one screen canvas.
 struct UiBatch {
   int sortOrder = 0;
@@ -73,6 +81,8 @@ struct DrawList {
   std::vector<UiBatch> batches;    // in drawing order
   // Where the world labels stand on screen (pixels), as drawn: no two overlap.
   std::vector<Rect> labelBoxes;
+  // Every text drawn this frame, in drawing order.
+  std::vector<DrawnText> texts;
 
   void Clear() {
     hasCamera = false;
@@ -82,6 +92,7 @@ struct DrawList {
     vertices.clear();
     batches.clear();
     labelBoxes.clear();
+    texts.clear();
   }
   std::size_t QuadCount() const { return vertices.size() / 4; }
   std::size_t InstanceCount() const {

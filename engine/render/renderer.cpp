@@ -236,6 +236,7 @@ Renderer::~Renderer() = default;
 // --- the frame -----------------------------------------------------------------------------------
 
 const std::vector<Rect>& Renderer::LastLabelBoxes() const { return gpu_->list.labelBoxes; }
+const std::vector<DrawnText>& Renderer::LastTexts() const { return gpu_->list.texts; }
 
 const std::vector<std::string>& Renderer::UnknownMeshIds() const { return gpu_->collector.UnknownIds(); }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 #include "engine/render/lighting.h"
 #include "engine/scene/look_catalog.h"
@@ -56,6 +57,8 @@ class Renderer {
   const RenderStats& LastStats() const { return stats_; }
   // Where the last frame's world labels stood on screen (pixels, origin bottom-left).
   const std::vector<Rect>& LastLabelBoxes() const;
+  // Every text the last frame drew: its box on screen and its size.
+  const std::vector<DrawnText>& LastTexts() const;
   // Mesh ids drawn without a look so far, each once.
   const std::vector<std::string>& UnknownMeshIds() const;
 

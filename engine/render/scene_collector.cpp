@@ -204,15 +204,16 @@ void SceneCollector::AddLabel(const Text& text, const Mat4& world, float alpha, 
   p.box = Rect{at, at};
   p.wrap = false;
   const Rect bounds = layout_.Layout(font_, text.Runs(), p, quads_);
-  // Off screen: nothing to add. A label reaching above the view would slip
-  // under the bar that keeps the top of the screen: it waits until it is in.
-  if (bounds.max.x < 0.0f || bounds.min.x > static_cast<float>(out.screenWidth) || bounds.max.y + size < 0.0f ||
-      bounds.min.y - size > out.viewHeight || (out.viewHeight < static_cast<float>(out.screenHeight) && bounds.max.y > out.viewHeight)) {
+  // A label only partly on screen would read cut at the edge, and one
+  // reaching above the view would slip under the bar that keeps the top of
+  // the screen: either waits until it is wholly in.
+  if (bounds.min.x < 0.0f || bounds.max.x > static_cast<float>(out.screenWidth) || bounds.min.y < 0.0f ||
+      bounds.max.y > out.viewHeight) {
     return;
   }
   const std::size_t first = out.vertices.size();
   AddTextQuads(color, kLabelOutline, size / text.FontSize(), out);
-  if (out.vertices.size() > first) labels_.push_back(PlacedLabel{first, out.vertices.size() - first, bounds});
+  if (out.vertices.size() > first) labels_.push_back(PlacedLabel{first, out.vertices.size() - first, bounds, size});
 }
 
 void SceneCollector::SeparateLabels(DrawList& out) {
@@ -246,7 +247,10 @@ void SceneCollector::SeparateLabels(DrawList& out) {
     }
   }
   out.labelBoxes.clear();
-  for (const PlacedLabel& l : labels_) out.labelBoxes.push_back(l.box);
+  for (const PlacedLabel& l : labels_) {
+    out.labelBoxes.push_back(l.box);
+    out.texts.push_back(DrawnText{l.box, l.size, true});
+  }
 }
 
 // --- the interface -------------------------------------------------------------------------------
@@ -411,8 +415,10 @@ void SceneCollector::AddUiText(const Text& text, float alpha, float scale, DrawL
   p.alignment = text.Alignment();
   p.box = rt->ScreenRect();
   p.wrap = true;
-  layout_.Layout(font_, text.Runs(), p, quads_);
+  const Rect bounds = layout_.Layout(font_, text.Runs(), p, quads_);
+  const std::size_t first = out.vertices.size();
   AddTextQuads(color, 0.0f, scale, out);
+  if (out.vertices.size() > first) out.texts.push_back(DrawnText{bounds, p.size, false});
 }
 
 void SceneCollector::AddTextQuads(const Color& color, float outline, float scale, DrawList& out) {

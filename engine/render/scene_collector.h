@@ -71,6 +71,7 @@ class SceneCollector {
     std::size_t firstVertex = 0;
     std::size_t vertexCount = 0;
     Rect box;  // its text's box on screen, pixels
+    float size = 0.0f;  // its em, pixels
   };
   std::vector<PlacedLabel> labels_;
   struct Hash {

@@ -49,7 +49,7 @@ W* BuildWorker(engine::GameObject& root, const std::string& bodyMesh, const std:
   worker->package = package->AddComponent<ItemObject>();
   package->SetActive(false);
   worker->loadBar = LoadBarChild(root, engine::Vec3(0.0f, 2.1f, 0.0f));
-  worker->loadText = TextChild(root, "LoadText", engine::Vec3(0.0f, 2.4f, 0.0f), 0.45f);
+  worker->loadText = TextChild(root, "LoadText", engine::Vec3(0.0f, 2.4f, 0.0f), 0.7f);
   worker->loadText->gameObject().SetActive(false);
   return worker;
 }

@@ -39,6 +39,7 @@
 #include "game/sites/plot.h"
 #include "game/sites/stock.h"
 #include "game/sites/timed_resource_field.h"
+#include "game/ui/label_card.h"
 #include "game/ui/ui_farm_field.h"
 #include "game/ui/ui_load_bar.h"
 #include "game/workers/barn.h"
@@ -79,7 +80,11 @@ WorldButton* ButtonChild(GameObject& parent, const std::string& name, const std:
 }
 
 UpgradeArrowAnimation* ArrowChild(GameObject& parent, const Vec3& localPosition) {
-  GameObject* obj = MeshChild(parent, "UpgradeArrow", "arrow", localPosition);
+  // The arrow bobs along its holder's z: turned a quarter, that is up the
+  // screen on a label card (whose z runs across it).
+  GameObject* holder = Child(parent, "UpgradeArrowHolder", localPosition);
+  holder->transform().SetLocalRotation(engine::EulerToQuat(Vec3(0.0f, 90.0f, 0.0f)));
+  GameObject* obj = MeshChild(*holder, "UpgradeArrow", "arrow");
   UpgradeArrowAnimation* arrow = obj->AddComponent<UpgradeArrowAnimation>();
   obj->SetActive(false);
   return arrow;
@@ -222,29 +227,84 @@ void BuildProps(Field& field, GameObject& site, const std::string& forSale, cons
   field.toShow = &show->transform();
 }
 
-// The world labels' size (world units): their digits and capitals stand 18
-// pixels high or more on a 540 x 960 window, and as large on a phone.
-constexpr float kLabelSize = 0.9f;
+// The label cards' texts (world units): the stock and the level stand 14
+// points high or more wherever the view is fitted, a phone's or a window's.
+constexpr float kCardText = 0.7f;
+constexpr float kCardSmallText = 0.68f;
+const engine::Color kCardInk = engine::Color::FromBytes(58, 43, 30);
 
-// The label beside a site: number, unlock button with its price, and once
-// bought the upgrade button, level, arrow and stock line.
+// A flat card on the ground beside a site (or the barn, the market) that
+// turns with the view; `attach` is the point of the site's edge it stands
+// out from. Everything of the label goes on it, placed with LabelCard::At.
+GameObject* CardChild(GameObject& parent, const std::string& name, const Vec3& attach, float width, float height) {
+  GameObject* obj = Child(parent, name);
+  LabelCard* card = obj->AddComponent<LabelCard>();
+  card->width = width;
+  card->height = height;
+  card->attach = attach;
+  card->Turn(false);
+  return obj;
+}
+
+// The card's face, under whichever look the site shows.
+void CardBack(GameObject& parent, float width, float height) {
+  MeshChild(parent, "Back", "label_card", Vec3(0.0f), Vec3(height * LabelCard::Depth, 1.0f, width));
+}
+
+// The site's number as a small dark badge in the card's top-left corner.
+engine::Text* Badge(GameObject& card, float width, float height) {
+  const float u = -width * 0.5f + 0.65f, v = height * 0.5f - 0.6f;
+  MeshChild(card, "Badge", "label_badge", LabelCard::At(u, v, 0.05f));
+  engine::Text* index = TextChild(card, "Index", LabelCard::At(u, v, 0.15f), kCardSmallText);
+  return index;
+}
+
+// A card text that starts at `u` and reads rightwards, dark on the card.
+engine::Text* CardText(GameObject& card, const std::string& name, float u, float v, float size) {
+  engine::Text* text = TextChild(card, name, LabelCard::At(u, v, 0.12f), size);
+  text->SetAlignment(engine::TextAlignment::Left);
+  text->SetColor(kCardInk);
+  return text;
+}
+
+// A button lying on the card, `w` x `h` on screen, centred at (u, v).
+WorldButton* CardButton(GameObject& card, const std::string& name, const std::string& mesh, float u, float v, float w,
+                        float h) {
+  return ButtonChild(card, name, mesh, LabelCard::At(u, v, 0.1f), Vec3(h * LabelCard::Depth, 0.5f, w));
+}
+
+constexpr float kCardWidth = 5.0f;
+constexpr float kCardHeight = 4.4f;
+
+// The label beside a site: a card with its number as a badge, the unlock
+// button with its price while it is for sale, and once bought the stock with
+// the resource's picture and the upgrade button with the level on it.
 UIFarmField* BuildLabel(GameObject& site) {
-  GameObject* label = Child(site, "Label", Vec3(-GroundHalf + 0.5f, 0.0f, -GroundHalf - 0.9f));
+  const float w = kCardWidth, h = kCardHeight;
+  GameObject* label = CardChild(site, "Label", Vec3(0.0f, 0.0f, GroundHalf + 0.1f), w, h);
   UIFarmField* ui = label->AddComponent<UIFarmField>();
-  ui->index = TextChild(*label, "Index", Vec3(0.0f, 0.1f, 0.0f), 1.0f);
+  ui->index = Badge(*label, w, h);
   GameObject* locked = Child(*label, "Locked");
   ui->lockedCanvas = locked;
-  ui->unlockButton = ButtonChild(*locked, "UnlockButton", "button_unlock", Vec3(3.5f, 0.3f, 0.3f), Vec3(3.0f, 0.6f, 1.4f));
-  ui->costText = TextChild(ui->unlockButton->gameObject(), "Cost", Vec3(0.0f, 0.4f, 0.0f), kLabelSize);
+  CardBack(*locked, w, h);
+  ui->unlockButton = CardButton(*locked, "UnlockButton", "button_unlock", 0.0f, -0.55f, 4.4f, 2.6f);
+  ui->costText = TextChild(ui->unlockButton->gameObject(), "Cost", Vec3(0.0f, 0.4f, 0.0f), kCardText);
   ui->unlockButton->gameObject().SetActive(false);
   GameObject* unlocked = Child(*label, "Unlocked");
   ui->unlockedCanvas = unlocked;
-  ui->upgradeButton = ButtonChild(*unlocked, "UpgradeButton", "button_upgrade", Vec3(1.4f, 0.3f, 0.2f), Vec3(1.4f, 0.6f, 1.2f));
-  ui->arrow = ArrowChild(ui->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  ui->levelText = TextChild(*unlocked, "Level", Vec3(3.3f, 0.1f, 0.0f), kLabelSize);
-  ui->stockValueGo = Child(*unlocked, "Stock", Vec3(5.2f, 0.1f, 0.0f));
-  ui->stockText = ui->stockValueGo->AddComponent<engine::Text>();
-  ui->stockText->SetFontSize(kLabelSize);
+  CardBack(*unlocked, w, h);
+  ui->upgradeButton = CardButton(*unlocked, "UpgradeButton", "button_upgrade", -0.3f, -1.15f, 3.4f, 1.7f);
+  ui->arrow = ArrowChild(*unlocked, LabelCard::At(1.85f, -1.15f, 0.3f));
+  ui->levelText = TextChild(ui->upgradeButton->gameObject(), "Level", Vec3(0.0f, 0.4f, 0.0f), kCardSmallText);
+  // The badge of a stock piling up past the truck, in the top-right corner.
+  GameObject* pile = Child(*unlocked, "PileBadge", LabelCard::At(w * 0.5f - 0.65f, h * 0.5f - 0.6f, 0.0f));
+  MeshChild(*pile, "Disc", "label_alert", Vec3(0.0f, 0.05f, 0.0f));
+  TextChild(*pile, "Mark", Vec3(0.0f, 0.15f, 0.0f), kCardSmallText)->SetText("!");
+  ui->pileBadge = pile;
+  // The stock line: the resource's picture, then the value.
+  ui->stockValueGo = Child(*unlocked, "Stock", LabelCard::At(-w * 0.5f + 0.25f, 0.5f, 0.12f));
+  ui->stockIcon = TextChild(*ui->stockValueGo, "Resource", LabelCard::At(0.35f, 0.0f), kCardText);
+  ui->stockText = CardText(*ui->stockValueGo, "Value", 0.85f, 0.0f, kCardText);
   return ui;
 }
 
@@ -329,13 +389,17 @@ void BuildBarn(Farm& farm, GameObject& root, const FarmDesign& design) {
   barn->startTruckPath = &Child(*obj, "TruckStop", Vec3(0.0f, 0.0f, RoadZ))->transform();
   barn->sellerCollectTransform = &Child(*obj, "SellerCollect", Vec3(-3.0f, 0.0f, -2.2f))->transform();
   barn->automationManager = MeshChild(*obj, "Automation", "barn_automation", Vec3(2.5f, 0.0f, 2.5f));
-  barn->unlockedPart = Child(*obj, "Unlocked", Vec3(-4.5f, 0.0f, -4.4f));
-  barn->upgradeButton = ButtonChild(*barn->unlockedPart, "UpgradeButton", "button_upgrade", Vec3(0.0f, 0.3f, 0.0f),
-                                    Vec3(1.4f, 0.6f, 1.2f));
+  // Its card: the name over the barn's load, and the upgrade button (hidden
+  // while the tutorial has not shown it yet).
+  GameObject* card = CardChild(*obj, "Card", Vec3(0.0f, 0.0f, GroundHalf + 0.1f), kCardWidth, kCardHeight);
+  CardBack(*card, kCardWidth, kCardHeight);
+  CardText(*card, "Name", -kCardWidth * 0.5f + 0.3f, kCardHeight * 0.5f - 0.6f, kCardText)->SetText(barn->Name());
+  barn->stockText = CardText(*card, "StockText", -kCardWidth * 0.5f + 0.3f, 0.5f, kCardText);
+  barn->unlockedPart = Child(*card, "Unlocked");
+  barn->upgradeButton = CardButton(*barn->unlockedPart, "UpgradeButton", "button_upgrade", -0.3f, -1.15f, 3.4f, 1.7f);
   barn->upgradeButton->onClick.AddListener([barn] { barn->OnClick_ShowUpgradeButton(); });
-  barn->arrow = ArrowChild(barn->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  barn->levelText = TextChild(*barn->unlockedPart, "Level", Vec3(2.0f, 0.1f, 0.0f), kLabelSize);
-  barn->stockText = TextChild(*obj, "StockText", Vec3(0.0f, 3.6f, 0.0f), kLabelSize);
+  barn->arrow = ArrowChild(*barn->unlockedPart, LabelCard::At(1.85f, -1.15f, 0.3f));
+  barn->levelText = TextChild(barn->upgradeButton->gameObject(), "Level", Vec3(0.0f, 0.4f, 0.0f), kCardSmallText);
   GameObject* pipe = MeshChild(*obj, "Pipe", "pipe", Vec3(1.5f, 1.8f, -2.5f));
   barn->pipeAnimator = pipe->AddComponent<engine::Animator>(TriggerController({"StartPipe", "StopPipe"}, "PipeStart", 0.5f));
   barn->pipeStart = {"PipeStart", 0.5f};
@@ -354,7 +418,7 @@ void BuildTruck(Farm& farm, GameObject& root) {
   truck->jump = {"Jump", 0.4f};
   truck->stock = StockChild(*body, "Load", "truck_pile", Vec3(-0.6f, 1.0f, 0.0f));
   truck->loadBar = LoadBarChild(*obj, Vec3(0.0f, 2.6f, 0.0f));
-  truck->loadText = TextChild(*obj, "LoadText", Vec3(0.0f, 3.0f, 0.0f), kLabelSize);
+  truck->loadText = TextChild(*obj, "LoadText", Vec3(0.0f, 3.0f, 0.0f), kCardText);
 }
 
 engine::Template CustomerTemplate(int i) {
@@ -387,12 +451,18 @@ void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
   market->moneyFX = MeshChild(*obj, "MoneyFX", "coins_burst", Vec3(0.0f, 2.5f, -1.0f));
   market->moneyFX->SetActive(false);
   market->automationManager = MeshChild(*obj, "Automation", "market_automation", Vec3(-3.0f, 0.0f, 2.5f));
-  market->unlockedPart = Child(*obj, "Unlocked", Vec3(2.0f, 0.0f, -4.6f));
-  market->upgradeButton = ButtonChild(*market->unlockedPart, "UpgradeButton", "button_upgrade", Vec3(0.0f, 0.3f, 0.0f),
-                                      Vec3(1.4f, 0.6f, 1.2f));
+  // Its card: the name and the upgrade button (hidden while the tutorial has
+  // not shown it yet).
+  const float marketCardHeight = 3.4f;
+  GameObject* card = CardChild(*obj, "Card", Vec3(0.0f, 0.0f, GroundHalf + 0.1f), kCardWidth, marketCardHeight);
+  CardBack(*card, kCardWidth, marketCardHeight);
+  CardText(*card, "Name", -kCardWidth * 0.5f + 0.3f, marketCardHeight * 0.5f - 0.6f, kCardText)->SetText(market->Name());
+  market->unlockedPart = Child(*card, "Unlocked");
+  market->upgradeButton =
+      CardButton(*market->unlockedPart, "UpgradeButton", "button_upgrade", -0.3f, -0.65f, 3.4f, 1.7f);
   market->upgradeButton->onClick.AddListener([market] { market->OnClick_ShowUpgradeButton(); });
-  market->arrow = ArrowChild(market->upgradeButton->gameObject(), Vec3(0.0f, 1.0f, 0.0f));
-  market->levelText = TextChild(*market->unlockedPart, "Level", Vec3(2.0f, 0.1f, 0.0f), kLabelSize);
+  market->arrow = ArrowChild(*market->unlockedPart, LabelCard::At(1.85f, -0.65f, 0.3f));
+  market->levelText = TextChild(market->upgradeButton->gameObject(), "Level", Vec3(0.0f, 0.4f, 0.0f), kCardSmallText);
 
   // Customers come from the back and the side of the yard and stop along the
   // counter. The last entry of each list is never drawn: it stays a spare.

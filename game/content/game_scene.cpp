@@ -28,6 +28,7 @@
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_panel_layout.h"
 #include "game/ui/ui_offline_reward_popup.h"
 #include "game/ui/ui_settings_panel.h"
 #include "game/ui/ui_transition.h"
@@ -50,6 +51,9 @@ void BuildInterface(engine::GameObject& root) {
   ui->AddComponent<engine::RectTransform>();
   ui->AddComponent<engine::Canvas>();
   UIManager* uiManager = ui->AddComponent<UIManager>();
+  // Upright or turned: the canvas's reference and the popups' wide layouts.
+  uiManager->panelLayout = ui->AddComponent<UIPanelLayout>();
+  uiManager->panelLayout->canvas = ui->GetComponent<engine::Canvas>();
 
   // The popups first: the bar is drawn over their dimmed backdrops, so the
   // money stays bright and readable while the player buys.
@@ -160,15 +164,19 @@ void BuildCameras(engine::GameObject& root, const GameSetup& setup) {
   controller->swipeResistance = setup.cameraSwipeResistance;
   controller->cameraMinBounds = {setup.cameraMinX, 0.0f};
   controller->cameraMaxBounds = {setup.cameraMaxX, 0.0f};
+  controller->aerialCamera = aerial;
+  controller->fitScreen = true;
 }
 
 // The tutorial's pointing hand, hidden until a step shows it.
 OnboardingHand* BuildOnboardingHand(engine::GameObject& root) {
   engine::GameObject* obj = root.CreateChild("OnboardingHand");
   OnboardingHand* hand = obj->AddComponent<OnboardingHand>();
-  // Just below what it points at on screen, the finger up at it: never over
-  // the price, which stands above its button.
-  hand->staticOffset = engine::Vec3(-1.5f, 0.0f, 1.0f);
+  // Just below what it points at on screen, the finger up at it, clear of
+  // the button and the price on it; on a turned screen to its left (below
+  // the truck there is no room above the screen's bottom edge).
+  hand->staticOffset = engine::Vec3(-2.7f, 0.0f, 0.0f);
+  hand->acrossOffset = engine::Vec3(-2.2f, 0.0f, 0.6f);
   hand->hand = obj->CreateChild("Hand");
   engine::Text* glyph = hand->hand->AddComponent<engine::Text>("<sprite name=\"Hand\">");
   glyph->SetFontSize(2.0f);

@@ -24,6 +24,7 @@
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
+#include "game/ui/ui_panel_layout.h"
 #include "game/ui/ui_settings_panel.h"
 #include "game/ui/ui_timed_resource_slot.h"
 #include "game/ui/ui_upgrade.h"
@@ -82,6 +83,14 @@ RectTransform* Box(GameObject& parent, const std::string& name, Vec2 anchor, Vec
   rect->SetAnchoredPosition(offset);
   rect->SetSizeDelta(size);
   return rect;
+}
+
+// The box of `parent`'s child named `name`, or none.
+RectTransform* Named(GameObject& parent, const std::string& name) {
+  for (const auto& child : parent.Children()) {
+    if (child->Name() == name) return child->GetComponent<RectTransform>();
+  }
+  return nullptr;
 }
 
 // A rectangle covering its whole parent.
@@ -251,7 +260,7 @@ UITimedResourceSlot* RecipeCard(GameObject& cards, int index) {
   card->fill->gameObject().SetActive(false);
   card->topText = Label(*Box(cook->gameObject(), "Top", kCentre, {0.0f, 28.0f}, {250.0f, 70.0f}), 50.0f,
                         TextAlignment::Center, Color::White(), "COOK");
-  card->botText = Label(*Box(cook->gameObject(), "Bottom", kCentre, {0.0f, -38.0f}, {250.0f, 50.0f}), 34.0f,
+  card->botText = Label(*Box(cook->gameObject(), "Bottom", kCentre, {0.0f, -38.0f}, {250.0f, 50.0f}), 36.0f,
                         TextAlignment::Center, Color::White());
 
   RectTransform* locked = Stretched(root, "Locked");
@@ -277,8 +286,25 @@ void BuildUpgradePopup(GameObject& uiRoot, UIManager& ui) {
   UIUpgrade* popup = root->gameObject().AddComponent<UIUpgrade>();
   root->gameObject().AddComponent<engine::CanvasGroup>();  // lets taps through while it closes
   // The hand points at the upgrade button.
-  UpgradeParts(*popup, *Panel(root->gameObject(), {0.0f, 0.0f}, {960.0f, 1440.0f}),
-               {kInk, 230.0f, kUpgradeRows, {0.0f, 0.0f}, {180.0f, -150.0f}});
+  RectTransform* panel = Panel(root->gameObject(), {0.0f, 0.0f}, {960.0f, 1440.0f});
+  UpgradeParts(*popup, *panel, {kInk, 230.0f, kUpgradeRows, {0.0f, 0.0f}, {180.0f, -150.0f}});
+  // Turned: a wide panel below the bar, the rows two by two, the buttons
+  // beside the last one, the site's picture in the top-left corner.
+  if (UIPanelLayout* turn = ui.panelLayout) {
+    GameObject& body = panel->gameObject();
+    turn->Add(panel, {kCentre, {0.0f, -88.0f}, {1860.0f, 860.0f}});
+    turn->Add(Named(body, "Icon"), {{0.0f, 1.0f}, {30.0f, -15.0f}, {170.0f, 170.0f}});
+    RectTransform* rows = Named(body, "Rows");
+    turn->Add(rows, {{0.5f, 1.0f}, {0.0f, -200.0f}, {1800.0f, 186.0f * 3}});
+    for (int i = 0; rows && i < kUpgradeRows; ++i) {
+      const float x = i % 2 == 0 ? -455.0f : 455.0f;
+      turn->Add(Named(rows->gameObject(), "Row" + std::to_string(i)),
+                {{0.5f, 1.0f}, {x, -186.0f * static_cast<float>(i / 2)}, {880.0f, 170.0f}});
+    }
+    turn->Add(Named(body, "UpgradeButton"), {{1.0f, 0.0f}, {-490.0f, 88.0f}, {440.0f, 200.0f}});
+    turn->Add(Named(body, "AutomationButton"), {{1.0f, 0.0f}, {-30.0f, 88.0f}, {440.0f, 200.0f}});
+    turn->Add(Named(body, "OnBoardingHand"), {{1.0f, 0.0f}, {-780.0f, -72.0f}, {160.0f, 160.0f}});
+  }
   root->gameObject().SetActive(false);
   ui.uiUpgrade = popup;
 }
@@ -301,7 +327,25 @@ void BuildTimedResourcesPopup(GameObject& uiRoot, UIManager& ui) {
   // points at the first card's "COOK".
   constexpr float kCookCentreY = kCardsTop + kCardSize.y / 2.0f + 135.0f;
   UpgradeParts(*popup, *panel, {Color::White(), 720.0f, 4, {0.5f, 1.0f}, {-kCardSpacing, -(kCookCentreY + 70.0f)}});
-
+  // Turned: a wide panel below the bar, the recipe cards over the buttons
+  // on the left, the rows on the right, the picture in the top-left corner.
+  if (UIPanelLayout* turn = ui.panelLayout) {
+    constexpr float kLeft = -465.0f, kTop = 206.0f, kRowStep = 172.0f;
+    turn->Add(panel, {kCentre, {0.0f, -90.0f}, {1860.0f, 890.0f}});
+    turn->Add(Named(body, "Header"), {{0.5f, 1.0f}, {0.0f, 0.0f}, {1860.0f, 196.0f}});
+    turn->Add(Named(body, "Icon"), {{0.0f, 1.0f}, {30.0f, -13.0f}, {170.0f, 170.0f}});
+    turn->Add(Named(body, "Recipes"), {{0.5f, 1.0f}, {kLeft, -kTop}, {960.0f, kCardSize.y}});
+    RectTransform* rows = Named(body, "Rows");
+    turn->Add(rows, {{0.5f, 1.0f}, {465.0f, -kTop}, {880.0f, kRowStep * 4}});
+    for (int i = 0; rows && i < 4; ++i) {
+      turn->Add(Named(rows->gameObject(), "Row" + std::to_string(i)),
+                {{0.5f, 1.0f}, {0.0f, -kRowStep * static_cast<float>(i)}, {880.0f, 164.0f}});
+    }
+    turn->Add(Named(body, "UpgradeButton"), {{0.0f, 0.0f}, {30.0f, 20.0f}, {440.0f, 200.0f}});
+    turn->Add(Named(body, "AutomationButton"), {{0.0f, 0.0f}, {490.0f, 20.0f}, {440.0f, 200.0f}});
+    turn->Add(Named(body, "OnBoardingHand"),
+              {{0.5f, 1.0f}, {kLeft - kCardSpacing, -(kTop + kCardSize.y / 2.0f + 135.0f + 70.0f)}, {160.0f, 160.0f}});
+  }
   popup->SetEnabled(false);
   root->gameObject().SetActive(false);
   ui.uiUpgradeTimedResource = popup;
@@ -334,6 +378,8 @@ void BuildOfflineRewardPopup(GameObject& uiRoot, UIManager& ui) {
   caption->Stretch();
   Label(*caption, 64.0f, TextAlignment::Center, Color::White(), "COLLECT");
   popup->collectButton->onClick.AddListener([popup] { popup->OnClick_GetOfflineReward(); });
+  // Turned: a little shorter, below the bar.
+  if (UIPanelLayout* turn = ui.panelLayout) turn->Add(panel, {kCentre, {0.0f, -88.0f}, {900.0f, 800.0f}});
 
   root->gameObject().SetActive(false);
   ui.uiOfflineRewardPopup = popup;
@@ -398,6 +444,16 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
   panel->messageText =
       Label(*Box(b, "Message", {0.5f, 0.0f}, {0.0f, 50.0f}, {760.0f, 130.0f}), 42.0f, TextAlignment::Center, kInk);
   panel->messageText->SetRaycastTarget(false);
+  // Turned: wide and below the bar, the three buttons side by side.
+  if (UIPanelLayout* turn = ui.panelLayout) {
+    turn->Add(body, {kCentre, {0.0f, -88.0f}, {1760.0f, 720.0f}});
+    const char* rows[] = {"Mute", "Export", "Import"};
+    for (int i = 0; i < 3; ++i) {
+      turn->Add(Named(b, rows[i]), {{0.5f, 1.0f}, {-560.0f + 560.0f * static_cast<float>(i), -200.0f}, {520.0f, 150.0f}});
+    }
+    turn->Add(Named(b, "Hint"), {{0.5f, 0.0f}, {0.0f, 170.0f}, {1500.0f, 90.0f}});
+    turn->Add(Named(b, "Message"), {{0.5f, 0.0f}, {0.0f, 40.0f}, {1500.0f, 130.0f}});
+  }
 
   panel->SetEnabled(false);
   root->gameObject().SetActive(false);

@@ -111,13 +111,19 @@ void InputManager::OnEnded(const engine::Touch& touch) {
   }
 }
 
+float InputManager::AlongLine(const engine::Vec2& delta) {
+  // Up a portrait screen, across a landscape one: where the line's far end lies.
+  const CameraController* camera = CameraController::Instance();
+  return camera ? glm::dot(delta, camera->LineAxis()) : delta.y;
+}
+
 void InputManager::MoveCamera(const engine::Touch& touch) {
   isMovingCamera_ = true;
-  if (CameraController* camera = CameraController::Instance()) camera->Move(-touch.delta.y);
+  if (CameraController* camera = CameraController::Instance()) camera->Move(-AlongLine(touch.delta));
 }
 
 void InputManager::SwipeCamera(const engine::Touch& touch) {
-  const float y = touch.delta.y;
+  const float y = AlongLine(touch.delta);
   if (y * y < MinSwipeForce) return;
   if (CameraController* camera = CameraController::Instance()) camera->Swipe(-y);
 }

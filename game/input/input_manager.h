@@ -65,6 +65,8 @@ class InputManager : public engine::Component {
  private:
   bool IsPointerOverUIElement();
   void OnEnded(const engine::Touch& touch);
+  // A finger's movement along the line of sites on screen, in pixels.
+  static float AlongLine(const engine::Vec2& delta);
   void MoveCamera(const engine::Touch& touch);
   void SwipeCamera(const engine::Touch& touch);
   float CameraAspect() const;

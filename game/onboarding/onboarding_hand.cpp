@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "game/input/camera_controller.h"
 
 int OnboardingHand::Tap() {
   static const int id = engine::Animator::StringToHash("Tap");
@@ -12,7 +13,9 @@ int OnboardingHand::Tap() {
 void OnboardingHand::SetTarget(const engine::Transform* target) {
   if (!target) return;
   const engine::Vec3 at = target->Position();
-  transform().SetPosition({at.x + staticOffset.x, Height, at.z + staticOffset.z});
+  const CameraController* camera = CameraController::Instance();
+  const engine::Vec3& offset = camera && camera->LineAcross() ? acrossOffset : staticOffset;
+  transform().SetPosition({at.x + offset.x, Height, at.z + offset.z});
 }
 
 void OnboardingHand::ShowTap() {

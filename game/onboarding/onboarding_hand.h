@@ -29,6 +29,10 @@ class OnboardingHand : public engine::Component {
 
   // Design data.
   engine::Vec3 staticOffset{0.0f};      // only x and z are used
+  // The offset instead while the line runs across the screen (the view
+  // turned a quarter), where staticOffset would put the hand beside its
+  // target the wrong way; only x and z are used.
+  engine::Vec3 acrossOffset{0.0f};
   engine::GameObject* hand = nullptr;   // the visible hand
   engine::Animator* animator = nullptr;  // has the trigger "Tap"
 };

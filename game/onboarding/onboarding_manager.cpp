@@ -5,6 +5,7 @@
 
 #include "game/onboarding/onboarding_manager.h"
 
+#include "engine/camera/camera.h"
 #include "engine/scene/game_object.h"
 #include "game/analytics/studio_analytics.h"
 #include "game/core/farm.h"
@@ -397,9 +398,29 @@ double OnboardingManager::Money() const {
 void OnboardingManager::PointHandAt(const engine::Transform* target, HandPointing pointing) {
   handPointing_ = pointing;
   handShown_ = true;
+  if (target) {
+    handTargetPoint_ = target->Position();
+    BringIntoView(handTargetPoint_);
+  }
   if (!hand) return;
   hand->SetTarget(target);
   hand->ShowTap();
+}
+
+void OnboardingManager::BringIntoView(const engine::Vec3& point) {
+  // What the hand points at must be seen whole, not at the screen's edge:
+  // the view glides along the line to it unless it already stands well in.
+  CameraController* controller = CameraController::Instance();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (!controller || !camera) return;
+  // Only the place along the line can change: across it the view stays.
+  const engine::Vec3 p = camera->WorldToScreenPoint(point);
+  const bool across = controller->LineAcross();
+  const float at = across ? p.x : p.y;
+  const float span = across ? camera->PixelWidth() : camera->PixelHeight();
+  constexpr float kMargin = 0.2f;
+  if (p.z > 0.0f && at >= kMargin * span && at <= (1.0f - kMargin) * span) return;
+  controller->Focus(point.x);
 }
 
 void OnboardingManager::HideHand() {

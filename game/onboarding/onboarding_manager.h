@@ -3,6 +3,7 @@
 
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
+#include "engine/scene/math.h"
 
 namespace engine {
 class Transform;
@@ -64,6 +65,9 @@ class OnboardingManager : public engine::Component {
   // hand object is wired), else the popup whose hand is on while the popup
   // is open, else None.
   HandPointing Pointing() const;
+  // The world point the world hand was last set on (its target, before the
+  // hand's own offset).
+  engine::Vec3 HandTargetPoint() const { return handTargetPoint_; }
 
   // Design data.
   bool skipOnboarding = false;
@@ -109,6 +113,8 @@ class OnboardingManager : public engine::Component {
   double Money() const;
 
   void PointHandAt(const engine::Transform* target, HandPointing pointing);
+  // Glides the view to `point` unless it already stands well inside the screen.
+  void BringIntoView(const engine::Vec3& point);
   void HideHand();
   static void Report(const std::string& name, int order, bool calledOnStart);
 
@@ -117,5 +123,6 @@ class OnboardingManager : public engine::Component {
   UIManager* uiManager_ = nullptr;
   Farm* farm_ = nullptr;
   HandPointing handPointing_;  // what the world hand was last set on
+  engine::Vec3 handTargetPoint_{0.0f};
   bool handShown_ = false;
 };

@@ -7,9 +7,11 @@
 #include "engine/ui/text.h"
 #include "game/animation/pop_in.h"
 #include "game/animation/upgrade_arrow_animation.h"
+#include "game/core/farm.h"
 #include "game/core/game_manager.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/world_button.h"
+#include "game/workers/truck.h"
 
 namespace {
 
@@ -25,11 +27,24 @@ void PopInButton(WorldButton& button) {
 void UIFarmField::Awake() {
   if (lockedCanvas) lockedCanvas->SetActive(false);
   if (unlockedCanvas) unlockedCanvas->SetActive(false);
+  if (pileBadge) pileBadge->SetActive(false);
+}
+
+void UIFarmField::LateUpdate() {
+  if (!pileBadge) return;
+  const Farm* farm = Farm::Current();
+  const Truck* truck = farm ? farm->GetTruck() : nullptr;
+  const double load = truck ? truck->MaxCapacity() : 0.0;
+  const bool piled = stockShown_ && load > 0.0 && stockValue_ > 2.0 * load;
+  if (piled == piled_) return;
+  piled_ = piled;
+  pileBadge->SetActive(piled);
 }
 
 void UIFarmField::Init(int i, const std::string& resourceSprite) {
   if (index) index->SetText(std::to_string(i));
   stockResource_ = resourceSprite;
+  if (stockIcon) stockIcon->SetText(resourceSprite.empty() ? std::string() : "<sprite name=\"" + resourceSprite + "\">");
 }
 
 

@@ -44,16 +44,24 @@ class UIFarmField : public engine::Component {
   engine::Text* levelText = nullptr;
   engine::GameObject* stockValueGo = nullptr;
   engine::Text* stockText = nullptr;
+  // The picture of the site's resource before the stock's value.
+  engine::Text* stockIcon = nullptr;
+  // Shown while the stock waiting is more than two truck loads: the truck
+  // cannot keep up with the site.
+  engine::GameObject* pileBadge = nullptr;
   // What is heard when the stock grows: a harvest, or a recipe done.
   engine::audio::Effect stockSound = engine::audio::Effect::Harvest;
 
  protected:
   void Awake() override;
   void OnDestroy() override { moneyChanged_.Reset(); }
+  // The truck's load grows with the barn's level: the badge follows both.
+  void LateUpdate() override;
 
  private:
   double stockValue_ = 0.0;
   bool stockShown_ = false;
+  bool piled_ = false;
   std::string stockResource_;
   void RefreshUnlockLook();
   double cost_ = 0.0;

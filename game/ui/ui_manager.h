@@ -7,6 +7,7 @@ class EventSystem;
 class UIHudBar;
 class UIItem;
 class UINotice;
+class UIPanelLayout;
 class UISettingsPanel;
 class UITransition;
 class UIOfflineRewardPopup;
@@ -35,6 +36,7 @@ class UIManager : public engine::Component {
   UIHudBar* hudBar = nullptr;              // the bar along the top that holds the money counter
   UISettingsPanel* settingsPanel = nullptr;
   UINotice* notice = nullptr;  // the notice line under the bar
+  UIPanelLayout* panelLayout = nullptr;  // the canvas and the popups, upright or turned
 
  protected:
   void Awake() override { instance_ = this; }

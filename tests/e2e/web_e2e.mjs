@@ -5,10 +5,12 @@
 // moments after a purchase, after the page is closed and opened again, after
 // navigating away and back, and after the tab's process is killed outright;
 // a lost GL context pauses the game and a restored one draws it again; with
-// the network cut the page still starts from the service worker's copy; a
-// returning player's taps and drags answer by mouse and by touch on a wide
-// window and a phone held sideways, the canvas centred or off the corner; and
-// a browser without WebGL2 or without page storage is told so on the page.
+// the network cut the page still starts from the service worker's copy; on
+// a turned phone (by touch) and a desktop window (by the mouse) the canvas
+// fills the window and the tutorial plays to the upgrades; a returning
+// player's taps and drags answer by mouse and by touch on a wide window and
+// a phone held sideways, the canvas centred or off the corner; and a browser
+// without WebGL2 or without page storage is told so on the page.
 //
 // Usage: node web_e2e.mjs [SITE_DIR]   (default ../../build/web/site)
 // Writes screenshots to SHOTS_DIR (default ../../build/web/e2e).
@@ -30,6 +32,7 @@
 //     offline: the service worker's copy starts the game
 //     a desktop's mouse and a touch screen, the canvas centred or off the corner: the interface answers
 //     a farm moves to the desktop and back: the settings panel's export and import
+//     a turned phone and a desktop window: the view fills them; the tutorial by touch and by mouse
 //     a browser that cannot run the game says so on the page
 import { chromium } from 'playwright-core';
 import http from 'node:http';
@@ -232,29 +235,45 @@ async function drag(page, cdp, x0, y0, x1, y1) {
   await touch('touchEnd', x1, y1);
 }
 
-// Slides the view until the target stands well inside the screen.
-async function bringOnScreen(page, name) {
+// Slides the view until the target stands well inside the screen. The line
+// of sites runs up a portrait canvas and across a landscape one: the drag
+// goes along it (by touch, or by the mouse on a desktop).
+async function bringOnScreen(page, name, mouse = false) {
   const box = await page.locator('#canvas').boundingBox();
-  const inside = (t) => !t.error && t.x >= 0.08 * box.width && t.x <= 0.92 * box.width &&
-    t.y >= 0.15 * box.height && t.y <= 0.85 * box.height;
+  const across = box.width > box.height;
+  const along = (t) => (across ? t.x : t.y);
+  const span = across ? box.width : box.height;
+  const inside = (t) => !t.error && (across
+    ? t.x >= 0.15 * box.width && t.x <= 0.85 * box.width && t.y >= 0.05 * box.height && t.y <= 0.95 * box.height
+    : t.x >= 0.08 * box.width && t.x <= 0.92 * box.width && t.y >= 0.15 * box.height && t.y <= 0.85 * box.height);
   let t = await page.evaluate((n) => Module.fieldlineTargetPoint(n), name);
   if (t.error || t.interface || inside(t)) return t;
-  const cdp = await page.context().newCDPSession(page);
+  const cdp = mouse ? null : await page.context().newCDPSession(page);
   let sign = 1;
   for (let attempt = 0; attempt < 8 && !inside(t); attempt++) {
     const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
-    const offset = Math.max(-0.35 * box.height, Math.min(0.35 * box.height, sign * (t.y - box.height / 2)));
-    await drag(page, cdp, cx, cy + offset / 2, cx, cy - offset / 2);
+    const offset = Math.max(-0.35 * span, Math.min(0.35 * span, sign * (along(t) - span / 2)));
+    const [dx, dy] = across ? [offset / 2, 0] : [0, offset / 2];
+    if (mouse) {
+      await page.mouse.move(cx + dx, cy + dy);
+      await page.mouse.down();
+      for (let i = 1; i <= 12; i++) await page.mouse.move(cx + dx - 2 * dx * i / 12, cy + dy - 2 * dy * i / 12);
+      for (let i = 0; i < 6; i++) await page.mouse.move(cx - dx, cy - dy);
+      await page.waitForTimeout(100);
+      await page.mouse.up();
+    } else {
+      await drag(page, cdp, cx + dx, cy + dy, cx - dx, cy - dy);
+    }
     // The view has stopped: the target stands at the same point for a while of game time.
     await untilStill(page, `the view stops over ${name}`, (n) => {
       const p = Module.fieldlineTargetPoint(n);
       return [p.x, p.y];
     }, name);
     const next = await page.evaluate((n) => Module.fieldlineTargetPoint(n), name);
-    if (Math.abs(next.y - box.height / 2) > Math.abs(t.y - box.height / 2)) sign = -sign;
+    if (Math.abs(along(next) - span / 2) > Math.abs(along(t) - span / 2)) sign = -sign;
     t = next;
   }
-  await cdp.detach();
+  if (cdp) await cdp.detach();
   return t;
 }
 
@@ -264,6 +283,14 @@ async function tap(page, name) {
   if (target.error || !target.visible) throw new Error(`${name} cannot be touched: ${JSON.stringify(target)}`);
   const box = await page.locator('#canvas').boundingBox();
   await page.touchscreen.tap(box.x + target.x, box.y + target.y);
+}
+
+// A click of the mouse on a named target, as on a desktop browser.
+async function click(page, name) {
+  const target = await bringOnScreen(page, name, true);
+  if (target.error || !target.visible) throw new Error(`${name} cannot be clicked: ${JSON.stringify(target)}`);
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.click(box.x + target.x, box.y + target.y);
 }
 
 // One finger, by touch or by the mouse: a tap and a drag at page points.
@@ -291,24 +318,12 @@ const POINTERS = {
 };
 
 // The view slid by the pointer's drags until the target stands inside the
-// canvas, then a tap on it.
+// canvas (along the line, up a portrait canvas or across a turned one), then
+// a tap on it.
 async function tapWith(page, pointer, name) {
-  const where = () => page.evaluate((n) => Module.fieldlineTargetPoint(n), name);
-  let box = await page.locator('#canvas').boundingBox();
-  let t = await where();
-  for (let attempt = 0; attempt < 8 && !t.error && !t.interface &&
-       !(t.y >= 0.15 * box.height && t.y <= 0.85 * box.height); attempt++) {
-    const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
-    const offset = Math.max(-0.35 * box.height, Math.min(0.35 * box.height, t.y - box.height / 2));
-    await pointer.drag(page, cx, cy + offset / 2, cx, cy - offset / 2);
-    await untilStill(page, `the view stops over ${name}`, (n) => {
-      const p = Module.fieldlineTargetPoint(n);
-      return [p.x, p.y];
-    }, name);
-    t = await where();
-    box = await page.locator('#canvas').boundingBox();
-  }
+  const t = await bringOnScreen(page, name, pointer === POINTERS.mouse);
   if (t.error || !t.visible) throw new Error(`${name} cannot be reached: ${JSON.stringify(t)}`);
+  const box = await page.locator('#canvas').boundingBox();
   await pointer.tap(page, box.x + t.x, box.y + t.y);
 }
 
@@ -430,7 +445,7 @@ async function main() {
       return { name: m.name, orientation: m.orientation, theme: m.theme_color, icons };
     });
     check('the page is installable: manifest and icons', manifest.name === 'Fieldline' &&
-      manifest.orientation === 'portrait' && !!manifest.theme && manifest.icons.length >= 2 &&
+      manifest.orientation === 'any' && !!manifest.theme && manifest.icons.length >= 2 &&
       manifest.icons.every((t) => t === 'image/png'), JSON.stringify(manifest));
 
     // ---- the first loop by touch: the field, its farmers, the truck, the market ----
@@ -709,7 +724,12 @@ async function main() {
           await untilStill(p, 'the view rests', () => JSON.parse(Module.fieldlineState()).cameraTargetX);
           const from = (await state(p)).cameraTargetX;
           const b = await p.locator('#canvas').boundingBox();
-          await pointer.drag(p, b.x + b.width / 2, b.y + b.height * 0.35, b.x + b.width / 2, b.y + b.height * 0.65);
+          // Along the line: up a portrait canvas, across a turned one.
+          if (b.width > b.height) {
+            await pointer.drag(p, b.x + b.width * 0.35, b.y + b.height / 2, b.x + b.width * 0.65, b.y + b.height / 2);
+          } else {
+            await pointer.drag(p, b.x + b.width / 2, b.y + b.height * 0.35, b.x + b.width / 2, b.y + b.height * 0.65);
+          }
           await untilStill(p, 'the view stops', () => JSON.parse(Module.fieldlineState()).cameraTargetX);
           if (Math.abs((await state(p)).cameraTargetX - from) > 0.5) done.push('drag');
         } catch (e) {
@@ -790,6 +810,63 @@ async function main() {
         `new game ${kept(before)} -> ${kept(back)}`);
     }
 
+    // ---- a turned phone and a desktop window: the view fills them; the tutorial by touch and by mouse ----
+    // The line of sites runs across a landscape screen: a finger (or the
+    // mouse) slides the view sideways there, and taps and clicks land on the
+    // labels' cards wherever the turned view puts them.
+    for (const screen of [{ w: 844, h: 390, touch: true, name: 'turned-phone' },
+      { w: 1920, h: 1080, touch: false, name: 'desktop' }]) {
+      const c = await browser.newContext({ viewport: { width: screen.w, height: screen.h }, deviceScaleFactor: 1,
+        isMobile: screen.touch, hasTouch: screen.touch });
+      c.on('page', watch);
+      c.setDefaultTimeout(HANG_MS);
+      const p = await c.newPage();
+      await p.goto(url);
+      await waitForPlay(p);
+      const canvas = await p.locator('#canvas').boundingBox();
+      const covered = (canvas.width * canvas.height) / (screen.w * screen.h);
+      check(`${screen.name} ${screen.w}x${screen.h}: the canvas covers the window`, covered >= 0.8,
+        `${canvas.width}x${canvas.height}: ${(covered * 100).toFixed(0)}%`);
+      const press = (name) => (screen.touch ? tap(p, name) : click(p, name));
+      const handOn = async (target) => {
+        await until(p, `the hand points at ${target}`, (s, t) => s.handTarget === t, target);
+        const at = (await state(p)).t;
+        await until(p, 'a second of game time', (s, t) => s.t >= t + 1.0, at);
+      };
+      await handOn('site 0 unlock');
+      await press('site 0 unlock');
+      await handOn('site 0 farmers');
+      await press('site 0 farmers');
+      await handOn('truck');
+      await press('truck');
+      await handOn('market');
+      await press('market');
+      await handOn('site 0 upgrade');
+      await press('site 0 upgrade');
+      await handOn('popup upgrade');
+      await until(p, 'the upgrade can be paid', (s) => s.popup && s.popup.upgrade.interactable);
+      await press('popup upgrade');
+      await until(p, 'the first field reaches level 2', (s) => s.sites[0].level >= 2);
+      // Up to level 5 in the popup, which the tutorial asks for next.
+      for (let i = 0; i < 40 && (await state(p)).sites[0].level < 5; i++) {
+        const s = await state(p);
+        if (s.popup && s.popup.upgrade.interactable) {
+          await press('popup upgrade');
+          await until(p, 'the level rises', (now, level) => now.sites[0].level > level, s.sites[0].level);
+        } else {
+          await until(p, 'a second of game time', (now, t) => now.t >= t + 1.0, s.t);
+        }
+      }
+      await press('popup close');
+      await until(p, 'the popup closes', (s) => !s.popup);
+      await until(p, 'the tutorial moves past the upgrades', (s) => s.onboardingStep >= 8);
+      const closed = (await state(p)).t;
+      await until(p, 'the popup has shrunk away', (s, t) => s.t >= t + 1.0, closed);
+      const s = await state(p);
+      check(`${screen.name}: the tutorial plays by ${screen.touch ? 'touch' : 'mouse'} to its building step`,
+        s.onboardingStep >= 8 && s.sites[0].level >= 5, `step ${s.onboardingStep}, level ${s.sites[0].level}`);
+      const green = await greenShare(p, `${screen.name}.png`);
+      check(`${screen.name}: the farm fills the picture`, green > 0.15, `${(green * 100).toFixed(1)}% green pixels`);
     // ---- a browser that cannot run the game says so on the page ----
     // WebGL2 taken away before the page's scripts run (getContext('webgl2')
     // gives nothing, as with WebGL switched off); then a page storage that

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -22,7 +23,10 @@
 #include "fixtures/test_world.h"
 #include "game/core/farm.h"
 #include "game/core/game_manager.h"
+#include "game/onboarding/onboarding_manager.h"
 #include "game/save/save_manager.h"
+#include "engine/camera/camera.h"
+#include "engine/app/engine.h"
 
 using fixtures::TempDir;
 using fixtures::TestWorld;
@@ -57,51 +61,68 @@ class TutorialPlay : public ::testing::Test {
     if (s["barn"]["load"].get<double>() > 0 && s["market"]["sellers"][0]["state"] == "Waiting") Tap("market");
   }
 
+  // Follows the hand to the end of the tutorial; `seen` hears of each new
+  // place the world hand points at, a second after it appears, before the
+  // tap (which would bring it on screen by itself).
+  std::vector<int> FollowTheHand(const std::function<void(const json&)>& seen = nullptr) {
+    std::vector<int> steps;
+    std::string lastSeen;
+    for (int round = 0; round < 60 * 60 && State()["onboardingStep"] != 10; ++round) {
+      json s = State();
+      const int step = s["onboardingStep"];
+      if (steps.empty() || steps.back() != step) steps.push_back(step);
+      json hand = s["handTarget"];
+      if (seen && hand.is_string() && hand.get<std::string>().rfind("popup", 0) != 0 &&
+          hand.get<std::string>().rfind("recipe", 0) != 0 && hand.get<std::string>() + std::to_string(step) != lastSeen) {
+        lastSeen = hand.get<std::string>() + std::to_string(step);
+        world.Wait(1.0);
+        seen(State());
+        s = State();
+        hand = s["handTarget"];
+      }
+      const double money = s["money"];
+      if (hand.is_string()) {
+        const std::string target = hand;
+        const bool popupButton = target == "popup upgrade";
+        if (popupButton && !s["popup"]["upgrade"]["interactable"].get<bool>()) {
+          Tap("popup close");  // not affordable yet: earn first, the hand comes back
+        } else if (step == 5 && money < 15.0) {
+          PlayLoop(s);  // earn the upgrade (4.6) before opening the popup
+        } else {
+          EXPECT_TRUE(Tap(target)) << target;
+        }
+      } else if (s["popup"].is_object()) {
+        // Level 5 without the hand: keep buying while affordable.
+        if (s["popup"]["upgrade"]["interactable"].get<bool>() && s["sites"][0]["level"].get<int>() < 5) {
+          Tap("popup upgrade");
+        } else {
+          Tap("popup close");
+        }
+      } else if (step == 7 && money >= 40.0) {
+        Tap("site 0 upgrade");
+      } else if (step == 8) {
+        // The building is bought without guidance, after the sites before it.
+        for (const auto& site : s["sites"]) {
+          if (!site["bought"].get<bool>() && site["unlockShown"].get<bool>()) {
+            Tap("site " + std::to_string(site["index"].get<int>()) + " unlock");
+            break;
+          }
+        }
+        PlayLoop(s);
+      } else if (step >= 5) {
+        PlayLoop(s);
+      }
+      world.Wait(0.5);
+    }
+    return steps;
+  }
+
   TempDir dir;
   TestWorld world;
 };
 
 TEST_F(TutorialPlay, FollowingTheHandFinishesTheTutorialAndReportsEveryStepOnce) {
-  std::vector<int> steps;
-  for (int round = 0; round < 60 * 60 && State()["onboardingStep"] != 10; ++round) {
-    const json s = State();
-    const int step = s["onboardingStep"];
-    if (steps.empty() || steps.back() != step) steps.push_back(step);
-    const json& hand = s["handTarget"];
-    const double money = s["money"];
-    if (hand.is_string()) {
-      const std::string target = hand;
-      const bool popupButton = target == "popup upgrade";
-      if (popupButton && !s["popup"]["upgrade"]["interactable"].get<bool>()) {
-        Tap("popup close");  // not affordable yet: earn first, the hand comes back
-      } else if (step == 5 && money < 15.0) {
-        PlayLoop(s);  // earn the upgrade (4.6) before opening the popup
-      } else {
-        ASSERT_TRUE(Tap(target)) << target;
-      }
-    } else if (s["popup"].is_object()) {
-      // Level 5 without the hand: keep buying while affordable.
-      if (s["popup"]["upgrade"]["interactable"].get<bool>() && s["sites"][0]["level"].get<int>() < 5) {
-        Tap("popup upgrade");
-      } else {
-        Tap("popup close");
-      }
-    } else if (step == 7 && money >= 40.0) {
-      Tap("site 0 upgrade");
-    } else if (step == 8) {
-      // The building is bought without guidance, after the sites before it.
-      for (const auto& site : s["sites"]) {
-        if (!site["bought"].get<bool>() && site["unlockShown"].get<bool>()) {
-          Tap("site " + std::to_string(site["index"].get<int>()) + " unlock");
-          break;
-        }
-      }
-      PlayLoop(s);
-    } else if (step >= 5) {
-      PlayLoop(s);
-    }
-    world.Wait(0.5);
-  }
+  const std::vector<int> steps = FollowTheHand();
   const json end = State();
   ASSERT_EQ(end["onboardingStep"], 10) << "stopped at step " << end["onboardingStep"];
   EXPECT_TRUE(end["handTarget"].is_null());
@@ -133,6 +154,39 @@ TEST_F(TutorialPlay, FollowingTheHandFinishesTheTutorialAndReportsEveryStepOnce)
   EXPECT_EQ(reports, expected);
   EXPECT_EQ(progressions, 1) << "the progression event of the tutorial's start";
 }
+
+// On a phone held upright and turned, whatever the hand points at in the
+// world stands at least a tenth of the view inside its edges at every step:
+// the view glides to it when it would not.
+class TutorialOnScreens : public TutorialPlay, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(TutorialOnScreens, TheHandsTargetStandsWellInsideTheView) {
+  const auto [w, h] = GetParam();
+  world.Sim().GetEngine().ScreenData().width = w;
+  world.Sim().GetEngine().ScreenData().height = h;
+  world.Frames(2);
+  int seen = 0;
+  const std::vector<int> steps = FollowTheHand([&](const json& s) {
+    ++seen;
+    const engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    const engine::Vec3 p = camera->WorldToScreenPoint(OnboardingManager::Instance()->HandTargetPoint());
+    const float vw = camera->PixelWidth(), vh = camera->PixelHeight();
+    const std::string at = s["handTarget"].get<std::string>() + " at step " + std::to_string(s["onboardingStep"].get<int>());
+    EXPECT_GE(p.x, 0.1f * vw) << at;
+    EXPECT_LE(p.x, 0.9f * vw) << at;
+    EXPECT_GE(p.y, 0.1f * vh) << at;
+    EXPECT_LE(p.y, 0.9f * vh) << at;
+  });
+  EXPECT_EQ(State()["onboardingStep"], 10);
+  EXPECT_GE(seen, 6) << "the hand was seen in the world at too few steps";
+  EXPECT_EQ(steps.back(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, TutorialOnScreens, ::testing::Values(std::pair{390, 844}, std::pair{844, 390}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 // --- relaunched at every step --------------------------------------------
 

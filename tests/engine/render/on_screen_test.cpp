@@ -29,7 +29,10 @@
 #include "game/core/game_manager.h"
 #include "game/sites/field.h"
 #include "game/input/world_button.h"
+#include "game/ui/label_card.h"
 #include "game/ui/ui_farm_field.h"
+#include "game/workers/truck.h"
+#include "engine/input/box_collider.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
@@ -291,6 +294,95 @@ TEST_F(OnScreen, GalleryWorldLabelsNeverMeetNorSlipUnderTheBar) {
           for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(Meet(boxes[i], boxes[j])) << i << " meets " << j;
         }
       }, err);
+      EXPECT_TRUE(ok) << err.str();
+    }
+  }
+}
+
+// The screen box of a local box (centre, size) on an object, through the main camera.
+engine::Rect ScreenBox(const engine::Transform& t, const Vec3& centre, const Vec3& size) {
+  const engine::Camera* camera = engine::Camera::Main();
+  engine::Rect r{Vec2(1e9f), Vec2(-1e9f)};
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner = centre + size * 0.5f * Vec3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
+    const Vec2 p(camera->WorldToScreenPoint(t.TransformPoint(corner)));
+    r.min = glm::min(r.min, p);
+    r.max = glm::max(r.max, p);
+  }
+  return r;
+}
+
+// Every scene of the gallery, and farms 5, 15 and 30 minutes in, on phones
+// upright and turned: the label cards on screen never meet one another nor
+// the truck and stay inside the screen across the line (along it they slide
+// off as the view moves); every text the renderer drew lies wholly on screen
+// below the bar, no two world labels meet, and each stands at least 12
+// points high (36 pixels on a phone at 3 pixels a point).
+TEST_F(OnScreen, GalleryCardsAndTextsFitPhonesUprightAndTurned) {
+  engine::render::Renderer renderer(render_fixtures::ShippedLooks());
+  struct Screen {
+    int w, h;
+    float ppp;
+  };
+  for (const Screen& screen : {Screen{1170, 2532, 3.0f}, Screen{1080, 1920, 3.0f}, Screen{2532, 1170, 3.0f},
+                               Screen{844, 390, 1.0f}}) {
+    for (const desktop::GalleryScene& scene : desktop::GalleryScenes()) {
+      const std::string at = scene.name + " at " + std::to_string(screen.w) + "x" + std::to_string(screen.h);
+      SCOPED_TRACE(at);
+      std::ostringstream err;
+      const bool ok = desktop::ShootScene(scene, screen.w, screen.h, renderer, [&](sim::Sim& game, const desktop::GalleryShot&) {
+        const float w = static_cast<float>(screen.w);
+        const float viewTop = UIManager::Instance()->hudBar->bar->ScreenRect().min.y;
+        const float minSize = 12.0f * screen.ppp;
+        int world = 0;
+        for (const engine::render::DrawnText& t : renderer.LastTexts()) {
+          EXPECT_GE(t.size, minSize - 0.01f) << (t.world ? "a world label" : "an interface text") << " drawn "
+                                             << t.size << " px high";
+          if (!t.world) continue;
+          ++world;
+          EXPECT_TRUE(t.box.min.x >= 0.0f && t.box.max.x <= w && t.box.min.y >= 0.0f && t.box.max.y <= viewTop + 0.5f)
+              << "a label crosses the screen's edge or the bar";
+        }
+        EXPECT_GE(world, 2);
+        const std::vector<engine::Rect>& labels = renderer.LastLabelBoxes();
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+          for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(Meet(labels[i], labels[j])) << i << " meets " << j;
+        }
+
+        // The cards: the boxes of their faces as drawn.
+        const bool across = screen.w > screen.h;
+        std::vector<engine::Rect> cards;
+        for (const LabelCard* card : game.GetEngine().GetScene().FindObjectsOfType<LabelCard>()) {
+          // A site's face is under its locked or unlocked part, the barn's and the market's on the card.
+          std::vector<const engine::GameObject*> backs;
+          for (const auto& part : card->gameObject().Children()) {
+            backs.push_back(part.get());
+            for (const auto& back : part->Children()) backs.push_back(back.get());
+          }
+          {
+            for (const engine::GameObject* back : backs) {
+              if (back->Name() != "Back" || !back->ActiveInHierarchy()) continue;
+              const engine::Rect box = ScreenBox(back->transform(), Vec3(0.0f), Vec3(1.0f, 0.1f, 1.0f));
+              if (box.max.x < 0.0f || box.min.x > w || box.max.y < 0.0f || box.min.y > viewTop) continue;
+              cards.push_back(box);
+              if (across) {
+                EXPECT_TRUE(box.min.y >= 0.0f && box.max.y <= viewTop) << "a card crosses the bottom edge or the bar";
+              } else {
+                EXPECT_TRUE(box.min.x >= 0.0f && box.max.x <= w) << "a card crosses a side of the screen";
+              }
+            }
+          }
+        }
+        EXPECT_GE(cards.size(), 1u);
+        const Truck* truck = Farm::Current()->GetTruck();
+        const engine::BoxCollider* body = truck ? truck->gameObject().GetComponentInChildren<engine::BoxCollider>() : nullptr;
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+          if (body && body->gameObject().ActiveInHierarchy()) {
+            EXPECT_FALSE(Meet(cards[i], ScreenBox(body->transform(), body->Center(), body->Size()))) << "a card covers the truck";
+          }
+          for (std::size_t j = i + 1; j < cards.size(); ++j) EXPECT_FALSE(Meet(cards[i], cards[j])) << "two cards meet";
+        }
+      }, err, screen.ppp);
       EXPECT_TRUE(ok) << err.str();
     }
   }

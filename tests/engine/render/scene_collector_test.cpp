@@ -17,6 +17,7 @@
 #include "engine/app/screen.h"
 #include "engine/camera/camera.h"
 #include "engine/render/scene_collector.h"
+#include "engine/ui/button.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/mesh_holder.h"
 #include "engine/ui/canvas.h"
@@ -318,6 +319,35 @@ TEST_F(CollectorTest, SpritesDrawTheirShapes) {
   EXPECT_EQ(l.vertices[4].mode, static_cast<float>(QuadMode::Box));
   EXPECT_GT(l.vertices[4].params.x, l.vertices[8].params.x);
   EXPECT_GT(l.vertices[8].params.x, 0.0f);
+}
+
+// A button held down draws its face a shade darker, a little smaller and
+// lower; let go, it is as before. A greyed (unaffordable) button does not.
+TEST_F(CollectorTest, HeldButtonsLookPushedIn) {
+  GameObject* canvas = Canvas();
+  engine::RectTransform* rt = Element(*canvas, Vec2(200.0f, 100.0f));
+  rt->gameObject().AddComponent<engine::Image>()->SetColor(Color::FromBytes(100, 200, 50));
+  auto* button = rt->gameObject().AddComponent<engine::Button>();
+  struct Face {
+    engine::render::Rgba8 color;
+    Vec2 min, max;
+  };
+  const auto face = [&] {
+    const DrawList& l = Collect();
+    EXPECT_EQ(l.QuadCount(), 1u);
+    return Face{l.vertices[0].color, Corner(l, 0, 0), Corner(l, 0, 2)};
+  };
+  const Face up = face();
+  button->OnPointerDown(engine::PointerEventData{});
+  const Face held = face();
+  EXPECT_LT(held.color[1], up.color[1]);
+  EXPECT_LT(held.max.x - held.min.x, up.max.x - up.min.x);
+  EXPECT_LT(held.min.y + held.max.y, up.min.y + up.max.y);  // lower
+  button->OnPointerUp(engine::PointerEventData{});
+  const Face released = face();
+  EXPECT_EQ(released.color, up.color);
+  EXPECT_EQ(released.min, up.min);
+  EXPECT_EQ(released.max, up.max);
 }
 
 // An icon sprite: its shape in the look's colour, then the icon's glyph from

@@ -168,4 +168,31 @@ TEST_F(CameraControllerTest, ModesFireRigTriggersAndTheCullingMaskRestores) {
   EXPECT_EQ(main->CullingMask(), 0b1011);
 }
 
+// The view's scale for the way a screen is held: a 16:9 portrait screen keeps
+// the designed 16 (so the driver's default screen plays as before), a narrow
+// phone zooms out until the farm's width shows, a turned phone keeps the
+// pixels a world unit it shows upright (the labels as large), and a wide
+// desktop window stops at the cap and shows more of the farm instead.
+TEST(CameraFit, TurnedScreensKeepTheUprightScaleUpToTheCap) {
+  const CameraController::ScreenFit fit;  // 16 high, 9.3 either side, 30 points a unit at most
+  const auto pixelsPerUnit = [&](float w, float h, float inset, float ppp) {
+    return (h - inset) / (2.0f * CameraController::FitSize(fit, w, h, inset, ppp));
+  };
+  EXPECT_FLOAT_EQ(CameraController::FitSize(fit, 1080, 1920, 64, 1), 16.0f);
+  EXPECT_FLOAT_EQ(CameraController::FitSize(fit, 540, 960, 64, 1), 16.0f);
+  // 390 x 844 at 3 pixels a point: the 780-point view must show 2 x 9.3 units across 390.
+  EXPECT_NEAR(CameraController::FitSize(fit, 1170, 2532, 192, 3), 9.3f * 2340.0f / 1170.0f, 1e-3f);
+  struct Turn {
+    float w, h, ppp;
+  };
+  for (const Turn& t : {Turn{844, 390, 1}, Turn{2532, 1170, 3}, Turn{2400, 1080, 3}}) {
+    const float inset = 64 * t.ppp;
+    EXPECT_NEAR(pixelsPerUnit(t.w, t.h, inset, t.ppp), pixelsPerUnit(t.h, t.w, inset, t.ppp), 1e-3f)
+        << t.w << "x" << t.h << ": turned, not the scale it has upright";
+  }
+  // A desktop window upright would show 58 pixels a unit; turned it stops at 30.
+  EXPECT_NEAR(pixelsPerUnit(1920, 1080, 64, 1), 30.0f, 1e-3f);
+  EXPECT_GT(pixelsPerUnit(1080, 1920, 64, 1), 50.0f);
+}
+
 }  // namespace

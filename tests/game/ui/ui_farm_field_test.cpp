@@ -6,6 +6,9 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/mesh_holder.h"
 #include "fixtures/economy.h"
+#include "fixtures/test_world.h"
+#include "game/core/farm.h"
+#include "game/workers/truck.h"
 #include "engine/ui/text.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/world_button.h"
@@ -96,6 +99,33 @@ TEST(UIFarmFieldMoneyTest, UnlockButtonFollowsTheMoney) {
   // Money alone, with no new price: the look changes in the same call.
   scene.SetMoney(2e6);
   EXPECT_EQ(mesh->Mesh(), "button_unlock");
+}
+
+// A field's card carries its badge while the stock waiting is more than two
+// truck loads, and drops it as soon as the truck carries enough (a barn
+// upgrade) or the stock falls back.
+TEST(UIFarmFieldPileTest, BadgeWhileTheStockIsMoreThanTwoTruckLoads) {
+  fixtures::TempDir dir;
+  fixtures::TestWorld world(dir.Path());
+  world.Wait(2);
+  FarmField* field = Farm::Current()->FarmFields().front();
+  Truck* truck = Farm::Current()->GetTruck();
+  ASSERT_NE(field->ui->pileBadge, nullptr);
+  const double load = truck->MaxCapacity();
+  ASSERT_GT(load, 0.0);
+  struct Step {
+    double stock;
+    bool badge;
+  };
+  for (const Step& st : {Step{0.0, false}, Step{2.0 * load, false}, Step{2.01 * load, true}, Step{50.0 * load, true},
+                         Step{load, false}, Step{3.0 * load, true}}) {
+    field->ui->UpdateStockCount(st.stock);
+    world.Frames(1);
+    EXPECT_EQ(field->ui->pileBadge->ActiveSelf(), st.badge) << st.stock / load << " truck loads";
+  }
+  truck->SetMaxCapacity(2.0 * load);  // 3 old loads are 1.5 new ones
+  world.Frames(1);
+  EXPECT_FALSE(field->ui->pileBadge->ActiveSelf());
 }
 
 }  // namespace
