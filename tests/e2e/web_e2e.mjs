@@ -867,6 +867,9 @@ async function main() {
         s.onboardingStep >= 8 && s.sites[0].level >= 5, `step ${s.onboardingStep}, level ${s.sites[0].level}`);
       const green = await greenShare(p, `${screen.name}.png`);
       check(`${screen.name}: the farm fills the picture`, green > 0.15, `${(green * 100).toFixed(1)}% green pixels`);
+      await c.close();
+    }
+
     // ---- a browser that cannot run the game says so on the page ----
     // WebGL2 taken away before the page's scripts run (getContext('webgl2')
     // gives nothing, as with WebGL switched off); then a page storage that
