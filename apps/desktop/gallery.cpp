@@ -73,6 +73,7 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
   save.isFirstLaunch = false;
   save.progression.onBoardingStep = 100;
   save.progression.savedDateTime = kClock;
+  save.progression.savedDateTimeUtc.reset();  // time away measured by the local dates set here
   for (const content::FarmDesign& farm : design.farms) {
     SavedFarm f;
     bool first = true;

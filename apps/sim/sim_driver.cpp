@@ -67,11 +67,16 @@ std::optional<engine::DateTime> Offset(engine::DateTime start, double seconds) {
 }
 }  // namespace
 
-engine::DateTime SimClock::Now() {
+namespace {
+engine::DateTime Moved(engine::DateTime start, double offset) {
   const double real = engine::Engine::HasCurrent() ? engine::Time::RealtimeSinceStartup() : 0.0;
-  if (const auto date = Offset(start_, real + offset_)) return *date;
-  return real + offset_ < 0.0 ? engine::DateTime::FromTicks(0) : LatestDate();
+  if (const auto date = Offset(start, real + offset)) return *date;
+  return real + offset < 0.0 ? engine::DateTime::FromTicks(0) : LatestDate();
 }
+}  // namespace
+
+engine::DateTime SimClock::Now() { return Moved(start_, offset_); }
+engine::DateTime SimClock::UtcNow() { return Moved(startUtc_, offset_); }
 
 bool SimClock::Advance(double seconds) {
   const double real = engine::Engine::HasCurrent() ? engine::Time::RealtimeSinceStartup() : 0.0;
@@ -87,7 +92,9 @@ Sim::Sim(SimOptions options, const content::GameSetup& setup) : options_(std::mo
   engine::EngineOptions eo;
   eo.seed = options_.seed;
   eo.dataDir = options_.dataDir;
-  auto clock = std::make_unique<SimClock>(options_.clock ? *options_.clock : engine::SystemWallClock().Now());
+  engine::SystemWallClock device;
+  auto clock = options_.clock ? std::make_unique<SimClock>(*options_.clock, options_.clock->AddSeconds(-options_.utcOffset))
+                              : std::make_unique<SimClock>(device.Now(), device.UtcNow());
   clock_ = clock.get();
   eo.wallClock = std::move(clock);
   engine_ = std::make_unique<engine::Engine>(std::move(eo));

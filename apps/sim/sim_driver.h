@@ -19,6 +19,9 @@ struct SimOptions {
   std::string dataDir;                    // the player's data folder when empty
   std::uint64_t seed = 1;
   std::optional<engine::DateTime> clock;  // wall clock at start; the device's clock when unset
+  // With `clock`: how far its local date stands ahead of UTC, in seconds (a
+  // time zone; 0 reads the date as UTC).
+  double utcOffset = 0.0;
   float dt = 1.0f / 60.0f;
   int screenWidth = 1080;
   int screenHeight = 1920;
@@ -33,15 +36,18 @@ struct SimOptions {
 // jumps when a script says so, so that runs repeat.
 class SimClock : public engine::WallClock {
  public:
-  explicit SimClock(engine::DateTime start) : start_(start) {}
+  explicit SimClock(engine::DateTime start) : SimClock(start, start) {}
+  SimClock(engine::DateTime start, engine::DateTime startUtc) : start_(start), startUtc_(startUtc) {}
   // Held within years 1 to 9999.
   engine::DateTime Now() override;
+  engine::DateTime UtcNow() override;
   // Moves the clock, unless that would leave years 1 to 9999 (then false and
   // nothing changes).
   bool Advance(double seconds);
 
  private:
   engine::DateTime start_;
+  engine::DateTime startUtc_;
   double offset_ = 0.0;
 };
 

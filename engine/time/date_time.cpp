@@ -82,6 +82,17 @@ DateTime SystemWallClock::Now() {
   return DateTime::FromUnixLocal(seconds);
 }
 
+DateTime SystemWallClock::UtcNow() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(now);
+  return DateTime{DateTime::UnixEpochTicks + ticks.count()};
+}
+
+DateTime Clock::UtcNow() {
+  if (Engine::HasCurrent()) return Engine::Current().WallClockSource().UtcNow();
+  return SystemWallClock().UtcNow();
+}
+
 DateTime Clock::Now() {
   if (Engine::HasCurrent()) return Engine::Current().WallClockSource().Now();
   return SystemWallClock().Now();  // outside a running engine: the device clock

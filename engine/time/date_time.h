@@ -33,34 +33,47 @@ struct DateTime {
   friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
-// Source of "now" on the local wall clock. The game reads it through Clock.
+// Source of "now" on the wall clock, as the local date and as the UTC
+// instant (the same ticks counted in UTC). The game reads it through Clock.
 class WallClock {
  public:
   virtual ~WallClock() = default;
   virtual DateTime Now() = 0;
+  // A clock that knows no time zone reads as UTC.
+  virtual DateTime UtcNow() { return Now(); }
 };
 
-// The device's clock, in local time.
+// The device's clock: local time, and UTC whatever the time zone.
 class SystemWallClock : public WallClock {
  public:
   DateTime Now() override;
+  DateTime UtcNow() override;
 };
 
-// A clock that moves only when told: tests and the headless driver.
+// A clock that moves only when told: tests and the headless driver. Its
+// local date stands `utcOffset` seconds ahead of UTC (0 by default).
 class ManualWallClock : public WallClock {
  public:
   explicit ManualWallClock(DateTime start) : now_(start) {}
   DateTime Now() override { return now_; }
+  DateTime UtcNow() override { return now_.AddSeconds(-utcOffset_); }
   void Set(DateTime t) { now_ = t; }
   void Advance(double seconds) { now_ = now_.AddSeconds(seconds); }
+  // A move to another time zone: the local date changes, the instant does not.
+  void SetUtcOffset(double seconds) {
+    now_ = UtcNow().AddSeconds(seconds);
+    utcOffset_ = seconds;
+  }
 
  private:
   DateTime now_;
+  double utcOffset_ = 0.0;
 };
 
 class Clock {
  public:
   static DateTime Now();
+  static DateTime UtcNow();
 };
 
 }  // namespace engine

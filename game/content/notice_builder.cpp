@@ -13,7 +13,8 @@ namespace content {
 void BuildNotice(engine::RectTransform& bar, UIManager& ui) {
   engine::GameObject* holder = bar.gameObject().CreateChild("Notice");
   holder->SetLayer(Layer::UI);
-  holder->AddComponent<engine::RectTransform>();
+  // Across the bar, so the line hanging from it takes the bar's width.
+  holder->AddComponent<engine::RectTransform>()->Stretch();
   UINotice* notice = holder->AddComponent<UINotice>();
 
   engine::GameObject* box = holder->CreateChild("Line");

@@ -432,6 +432,10 @@ void BuildSettingsPanel(GameObject& uiRoot, UIManager& ui) {
     if (!container) return std::nullopt;
     return ExportSaveText(*container);
   };
+  panel->importNeedsConfirmation = [](std::string_view text) {
+    const auto imported = DecodeSaveText(text);
+    return imported && !HasPurchases(*imported);
+  };
   panel->importText = [](std::string_view text, std::string* message) {
     return SaveManager::ImportSaveText(text, message);
   };

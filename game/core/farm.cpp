@@ -1,8 +1,5 @@
 #include "game/core/farm.h"
 
-#include <cmath>
-#include <limits>
-
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/time/date_time.h"
@@ -84,16 +81,7 @@ void Farm::OnFarmLineUnlocked() {
   if (nextFarmFieldToBeUnlocked_ < count) fields_[static_cast<std::size_t>(nextFarmFieldToBeUnlocked_)]->ShowUnlockButton();
 }
 
-int Farm::SecondStrikesLastSavedDateTime() const {
-  const SaveContainer* container = SaveManager::SaveContainer();
-  if (!container) return 0;
-  const std::int64_t ticks = engine::Clock::Now().ticks - container->progression.savedDateTime.ticks;
-  const std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;  // truncates toward zero
-  // A clock decades off would not fit: hold it at the ends of the range.
-  if (seconds > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (seconds < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(seconds);
-}
+int Farm::SecondStrikesLastSavedDateTime() const { return SaveManager::SecondsSinceLastSave(); }
 
 double Farm::GetOfflineReward() const {
   if (!data_ || !data_->barnData.isAutomatized || !data_->sellersData.isAutomatized) return 0.0;
@@ -101,4 +89,11 @@ double Farm::GetOfflineReward() const {
   for (const Field* site : fields_) rate += site->GetOfflineProductionBySecond();
   const double seconds = static_cast<double>(SecondStrikesLastSavedDateTime());
   return RoundHalfEven(rate * seconds / 15.0, 2);
+}
+
+void Farm::KeepOfflineReward() const {
+  // A clock behind the last save has no time away to pay.
+  const int seconds = SecondStrikesLastSavedDateTime();
+  if (seconds <= 0) return;
+  SaveManager::AddOfflineReward(GetOfflineReward(), seconds);
 }

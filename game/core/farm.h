@@ -25,6 +25,10 @@ class Farm : public engine::Component {
   void LoadData(Data& data);
 
   double GetOfflineReward() const;
+  // Takes the reward for the time since the last save into the save's offer,
+  // once, as the farm loads: a save before the popup opens (a pause, a quit,
+  // a purchase) keeps it instead of moving the saved date past it.
+  void KeepOfflineReward() const;
   int SecondStrikesLastSavedDateTime() const;
   void FastForwardData(int /*elapsedSeconds*/) {}
   void SaveData() {}

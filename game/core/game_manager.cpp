@@ -80,6 +80,15 @@ void GameManager::LoadData() {
   while (data_->farmsData.size() < farmCount) data_->farmsData.emplace_back();
 
   if (Farm* placed = Farm::Current(); !placed) {
+    if (data_->currentFarmIndex < 0 || static_cast<std::size_t>(data_->currentFarmIndex) >= farmCount) {
+      // A farm this version does not have (saved by a newer one): no farm
+      // loads and nothing is saved over it; the player is told, and can
+      // still export it from the settings.
+      SaveManager::HoldSaves();
+      engine::Log::Warning("The saved farm " + std::to_string(data_->currentFarmIndex) +
+                           " is not a farm of this version: no farm loaded, saving is off");
+      engine::Engine::Current().Notices().Post(NewerFarmNoticeCause, NewerFarmNotice, engine::NoticeSeverity::Warning);
+    }
     SetFarmIndex(data_->currentFarmIndex);
   } else if (placed->Index() >= 0 && static_cast<std::size_t>(placed->Index()) < data_->farmsData.size()) {
     placed->LoadData(data_->farmsData[static_cast<std::size_t>(placed->Index())]);
@@ -109,6 +118,7 @@ engine::Routine GameManager::FirstLoad(int index) {
   UITransition* transition = uiManager_ ? uiManager_->GetUITransition() : nullptr;
   if (transition) transition->InstantShow();
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
+  if (Farm* farm = Farm::Current()) farm->KeepOfflineReward();
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
   FarmBegin.Invoke(Farm::Current());
@@ -130,6 +140,7 @@ engine::Routine GameManager::SwitchLoad(int index) {
   if (transition) transition->Show();
   co_await engine::WaitForSeconds(0.5f);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
+  if (Farm* farm = Farm::Current()) farm->KeepOfflineReward();
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
   FarmBegin.Invoke(Farm::Current());
@@ -162,9 +173,5 @@ void GameManager::SaveData() {
 void GameManager::FastForwardData() {
   Farm* farm = Farm::Current();
   if (!farm || !data_) return;
-  const std::int64_t ticks = engine::Clock::Now().ticks - data_->savedDateTime.ticks;
-  std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;
-  if (seconds > std::numeric_limits<int>::max()) seconds = std::numeric_limits<int>::max();
-  if (seconds < std::numeric_limits<int>::min()) seconds = std::numeric_limits<int>::min();
-  farm->FastForwardData(static_cast<int>(seconds));
+  farm->FastForwardData(SaveManager::SecondsSinceLastSave());
 }

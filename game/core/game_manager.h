@@ -16,6 +16,10 @@ class GameManager : public engine::Component {
  public:
   static GameManager* Instance() { return instance_; }
 
+  // Shown when the saved farm is not one of this version's farms.
+  static constexpr const char* NewerFarmNotice = "This farm was saved by a newer Fieldline";
+  static constexpr const char* NewerFarmNoticeCause = "farm";  // on the engine's notice board
+
   GameState CurrentState() const { return currentState_; }
   void SetCurrentState(GameState state);
 

@@ -17,12 +17,22 @@
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-SaveContainer::Progression::Progression() : savedDateTime(engine::Clock::Now()) {}
+SaveContainer::Progression::Progression()
+    : savedDateTime(engine::Clock::Now()), savedDateTimeUtc(engine::Clock::UtcNow()) {}
 
 // --- strict readers ------------------------------------------------------------------------------
 namespace {
 
-// Strict readers: a field that is present must have the right type.
+// Strict readers: a field that is present must have the right type. A value
+// of the right type outside what this version has is read as the nearest
+// value it has and noted (for the one log line of the load), never refused:
+// the farm stays readable.
+thread_local std::vector<std::string>* adjusted = nullptr;
+
+void Adjusted(const char* name, const std::string& from, const std::string& to) {
+  if (adjusted && adjusted->size() < 8) adjusted->push_back(std::string(name) + " " + from + " read as " + to);
+}
+
 const json* Field(const json& obj, const char* name) {
   const auto it = obj.find(name);
   if (it == obj.end() || it->is_null()) return nullptr;
@@ -44,14 +54,13 @@ void ReadInt(const json& obj, const char* name, std::int64_t& out, save_schema::
   if (const json* v = Field(obj, name)) {
     if (!v->is_number_integer()) Bad(name, "an integer");
     if (v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
-      Bad(name, "in range");
+      Adjusted(name, v->dump(), std::to_string(range.max));
+      out = range.max;
+      return;
     }
     const auto n = v->get<std::int64_t>();
-    if (n < range.min || n > range.max) {
-      throw SaveFormatError(std::string("field '") + name + "' is " + std::to_string(n) + ", outside " +
-                            std::to_string(range.min) + " to " + std::to_string(range.max));
-    }
-    out = n;
+    out = std::clamp(n, range.min, range.max);
+    if (out != n) Adjusted(name, std::to_string(n), std::to_string(out));
   }
 }
 
@@ -66,15 +75,24 @@ void ReadAmount(const json& obj, const char* name, double& out) {
   if (const json* v = Field(obj, name)) {
     if (!v->is_number()) Bad(name, "a number");
     const double d = v->get<double>();
-    if (!std::isfinite(d) || d < save_schema::MinAmount) Bad(name, "a finite amount of at least 0");
+    if (!std::isfinite(d)) Bad(name, "a finite amount");
     out = d;
+    if (d < save_schema::MinAmount) {
+      out = save_schema::MinAmount;
+      Adjusted(name, v->dump(), "0");
+    }
   }
 }
 
 void Read(const json& obj, const char* name, std::string& out) {
   if (const json* v = Field(obj, name)) {
     if (!v->is_string()) Bad(name, "a string");
-    if (v->get_ref<const std::string&>().size() > save_schema::MaxVersionLength) Bad(name, "a short string");
+    // Longer than any version this game writes: left as it was (the load
+    // stamps the running version over it anyway).
+    if (v->get_ref<const std::string&>().size() > save_schema::MaxVersionLength) {
+      return Adjusted(name, "of " + std::to_string(v->get_ref<const std::string&>().size()) + " characters",
+                      "\"" + out + "\"");
+    }
     out = v->get<std::string>();
   }
 }
@@ -126,8 +144,9 @@ SavedTimedResourceField ReadTimedField(const json& j) {
   Read(j, "isUnlocked", d.isUnlocked);
   Read(j, "numberOfRecipeAutomatized", d.numberOfRecipeAutomatized, save_schema::RecipesAutomatized);
   if (const json* slots = Array(j, "recipesInPreparationData")) {
-    if (slots->size() > d.recipesInPreparationData.size()) Bad("recipesInPreparationData", "three slots");
-    for (std::size_t i = 0; i < slots->size(); ++i) {
+    const std::size_t count = std::min(slots->size(), d.recipesInPreparationData.size());
+    if (count < slots->size()) Adjusted("recipesInPreparationData", std::to_string(slots->size()) + " slots", "3");
+    for (std::size_t i = 0; i < count; ++i) {
       if (!(*slots)[i].is_null()) d.recipesInPreparationData[i] = ReadSlot((*slots)[i]);
     }
   }
@@ -148,13 +167,19 @@ SavedFarm ReadFarm(const json& j) {
     Read(*s, "upgradeLevel", f.sellersData.upgradeLevel, save_schema::MarketLevel);
     Read(*s, "isAutomatized", f.sellersData.isAutomatized);
   }
+  // A farm has far fewer sites than a list may hold; entries past that are
+  // of no site this version has.
   if (const json* list = Array(j, "farmFieldsData")) {
-    if (list->size() > save_schema::MaxSitesPerFarm) Bad("farmFieldsData", "a list of the farm's sites");
-    for (const auto& e : *list) f.farmFieldsData.push_back(ReadFarmField(e));
+    const std::size_t count = std::min(list->size(), save_schema::MaxSitesPerFarm);
+    if (count < list->size()) Adjusted("farmFieldsData", std::to_string(list->size()) + " sites", std::to_string(count));
+    for (std::size_t i = 0; i < count; ++i) f.farmFieldsData.push_back(ReadFarmField((*list)[i]));
   }
   if (const json* list = Array(j, "timedResourceFieldsData")) {
-    if (list->size() > save_schema::MaxSitesPerFarm) Bad("timedResourceFieldsData", "a list of the farm's sites");
-    for (const auto& e : *list) f.timedResourceFieldsData.push_back(ReadTimedField(e));
+    const std::size_t count = std::min(list->size(), save_schema::MaxSitesPerFarm);
+    if (count < list->size()) {
+      Adjusted("timedResourceFieldsData", std::to_string(list->size()) + " sites", std::to_string(count));
+    }
+    for (std::size_t i = 0; i < count; ++i) f.timedResourceFieldsData.push_back(ReadTimedField((*list)[i]));
   }
   return f;
 }
@@ -219,8 +244,9 @@ ordered_json ToJson(const SaveContainer& c) {
             {"currentFarmIndex", p.currentFarmIndex},
             {"onBoardingStep", p.onBoardingStep},
             {"surveyShown", p.surveyShown},
-            {"savedDateTime", p.savedDateTime.ticks},
-            {"farmsData", farms}}}};
+            {"savedDateTime", p.savedDateTime.ticks}}}};
+  if (p.savedDateTimeUtc) j["progression"]["savedDateTimeUtc"] = p.savedDateTimeUtc->ticks;
+  j["progression"]["farmsData"] = farms;
   if (p.pendingOfflineReward) {
     j["progression"]["pendingOfflineReward"] = {{"amount", WritableAmount(p.pendingOfflineReward->amount)},
                                                 {"secondsAway", p.pendingOfflineReward->secondsAway}};
@@ -382,6 +408,7 @@ void AppendJsonText(const SaveContainer& c, std::string& out) {
   w.Field("onBoardingStep", p.onBoardingStep);
   w.Field("surveyShown", p.surveyShown);
   w.Field("savedDateTime", p.savedDateTime.ticks);
+  if (p.savedDateTimeUtc) w.Field("savedDateTimeUtc", p.savedDateTimeUtc->ticks);
   w.Key("farmsData");
   w.OpenList();
   for (const auto& f : p.farmsData) {
@@ -401,7 +428,13 @@ void AppendJsonText(const SaveContainer& c, std::string& out) {
 }
 
 // --- reading a saved game ------------------------------------------------------------------------
-SaveContainer SaveContainerFromJson(const json& j) {
+SaveContainer SaveContainerFromJson(const json& j, std::vector<std::string>* adjustedValues) {
+  std::vector<std::string>* const outer = adjusted;
+  adjusted = adjustedValues;
+  struct Restore {
+    std::vector<std::string>* previous;
+    ~Restore() { adjusted = previous; }
+  } restore{outer};
   Require(j, "studioSave");
   SaveContainer c;
   Read(j, "appVersion", c.appVersion);
@@ -419,9 +452,16 @@ SaveContainer SaveContainerFromJson(const json& j) {
     Read(*p, "onBoardingStep", pr.onBoardingStep, save_schema::OnBoardingStep);
     Read(*p, "surveyShown", pr.surveyShown);
     Read(*p, "savedDateTime", pr.savedDateTime);
+    pr.savedDateTimeUtc.reset();  // only what the file holds
+    if (Field(*p, "savedDateTimeUtc")) {
+      engine::DateTime utc;
+      Read(*p, "savedDateTimeUtc", utc);
+      pr.savedDateTimeUtc = utc;
+    }
     if (const json* list = Array(*p, "farmsData")) {
-      if (list->size() > save_schema::MaxFarms) Bad("farmsData", "a list of farms");
-      for (const auto& e : *list) pr.farmsData.push_back(ReadFarm(e));
+      const std::size_t count = std::min(list->size(), save_schema::MaxFarms);
+      if (count < list->size()) Adjusted("farmsData", std::to_string(list->size()) + " farms", std::to_string(count));
+      for (std::size_t i = 0; i < count; ++i) pr.farmsData.push_back(ReadFarm((*list)[i]));
     }
     if (const json* r = Object(*p, "pendingOfflineReward")) {
       SaveContainer::Progression::PendingOfflineReward pending;

@@ -24,7 +24,11 @@ class SaveContainer {
     int currentFarmIndex = 0;
     int onBoardingStep = 0;
     bool surveyShown = false;
-    engine::DateTime savedDateTime;
+    engine::DateTime savedDateTime;  // local wall clock
+    // The same moment as a UTC instant, which the time away is measured by
+    // (a time zone change moves the local date, not this). An optional key:
+    // a save without it (an older version's) measures by the local date.
+    std::optional<engine::DateTime> savedDateTimeUtc;
     std::vector<SavedFarm> farmsData;
     // The offline reward shown and not yet collected: a save while its popup
     // is open moves savedDateTime on, so the reward itself is kept until
@@ -60,9 +64,13 @@ class SaveFormatError : public std::runtime_error {
 
 // JSON form of the record tree: fields under their own names, in record
 // order; dates as integer ticks; empty recipe slots as null. Reading rejects
-// wrong types (SaveFormatError) and gives absent fields their defaults.
+// what cannot be read as the records (SaveFormatError: wrong types, numbers
+// that are not finite) and gives absent fields their defaults; a value of
+// the right type outside what this version has (money below 0, a level past
+// the top one) reads as the nearest value it has, each such change noted in
+// `adjustedValues` (the first few) for the load's log.
 nlohmann::ordered_json ToJson(const SaveContainer& container);
-SaveContainer SaveContainerFromJson(const nlohmann::json& json);
+SaveContainer SaveContainerFromJson(const nlohmann::json& json, std::vector<std::string>* adjustedValues = nullptr);
 // The text of ToJson(container).dump(), byte for byte, appended to `out`
 // without building the JSON tree: what every save writes (and checksums).
 void AppendJsonText(const SaveContainer& container, std::string& out);

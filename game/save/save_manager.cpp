@@ -1,7 +1,16 @@
+// Sections:
+//   loading
+//   saving
+//   import and bring back
+//   save requests and the offline reward
+
 #include "game/save/save_manager.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
@@ -9,6 +18,7 @@
 #include "engine/storage/save_store.h"
 #include "engine/time/time.h"
 #include "game/analytics/studio_analytics.h"
+#include "game/core/game_resources.h"
 #include "game/save/save_transfer.h"
 
 using engine::SaveStore;
@@ -27,11 +37,14 @@ bool Failed(const SaveStore::CopyReport& copy) {
 }
 }  // namespace
 
+// --- loading ---------------------------------------------------------------------------------
 std::unique_ptr<SaveContainer> SaveManager::LoadFromStore(SaveStore& store) {
   std::unique_ptr<::SaveContainer> loaded;
-  const auto validate = [&loaded](const nlohmann::ordered_json& value, std::string* why) {
+  std::vector<std::string> adjusted;  // of the copy that loaded
+  const auto validate = [&loaded, &adjusted](const nlohmann::ordered_json& value, std::string* why) {
     try {
-      loaded = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value)));
+      adjusted.clear();
+      loaded = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value), &adjusted));
       return true;
     } catch (const std::exception& e) {
       loaded.reset();
@@ -40,6 +53,12 @@ std::unique_ptr<SaveContainer> SaveManager::LoadFromStore(SaveStore& store) {
     }
   };
   const SaveStore::LoadResult result = store.Load(Key, validate);
+  if (loaded && !adjusted.empty()) {
+    // Once per load: what this version read differently from the file.
+    std::string line = "The saved game holds values this version does not have; they read as the nearest it has:";
+    for (std::size_t i = 0; i < adjusted.size(); ++i) line += (i ? ", " : " ") + adjusted[i];
+    engine::Log::Warning(line);
+  }
   const auto& first = result.defaultCopy;
   const auto& backup = result.backupCopy;
   using S = SaveStore::FileState;
@@ -86,6 +105,7 @@ bool SaveManager::WriteToStore(SaveStore& store, const ::SaveContainer& containe
 void SaveManager::Awake() {
   // A new run: nothing pending from an earlier one.
   saveCallRegistered_ = false;
+  savesHeld_ = false;
   timeCallRegistered_ = 0.0f;
   purchaseSavePending_ = false;
   lastPurchaseSave_.reset();
@@ -160,13 +180,15 @@ void SaveManager::NewContainer() {
   saveContainer_ = std::move(container);
 }
 
+// --- saving ----------------------------------------------------------------------------------
 void SaveManager::ForceSave() {
-  if (!saveContainer_) return;
-  // The stamp never moves backwards: a clock set back and then corrected
-  // must not pay the time in between twice as offline time.
-  const std::int64_t now = engine::Clock::Now().ticks;
-  std::int64_t& stamp = saveContainer_->progression.savedDateTime.ticks;
-  stamp = std::max(stamp, now);
+  if (!saveContainer_ || savesHeld_) return;
+  // Stamped with the clock as it is, also when it stands behind the last
+  // stamp: a date in the future kept on would hold back every later
+  // offline reward. The time away was taken when the farm loaded.
+  auto& progression = saveContainer_->progression;
+  progression.savedDateTime = engine::Clock::Now();
+  progression.savedDateTimeUtc = engine::Clock::UtcNow();
   // The preferences (the play-time record among them) go with every save,
   // unflushed: the save's own folder flush makes them durable, so a save
   // costs two fsyncs in all.
@@ -175,9 +197,23 @@ void SaveManager::ForceSave() {
   ShowSaveState();
 }
 
+int SaveManager::SecondsSinceLastSave() {
+  if (!saveContainer_) return 0;
+  const auto& progression = saveContainer_->progression;
+  const std::int64_t ticks = progression.savedDateTimeUtc
+                                 ? engine::Clock::UtcNow().ticks - progression.savedDateTimeUtc->ticks
+                                 : engine::Clock::Now().ticks - progression.savedDateTime.ticks;
+  const std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;  // truncates toward zero
+  // A clock decades off would not fit: hold it at the ends of the range.
+  return static_cast<int>(std::clamp<std::int64_t>(seconds, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+// --- import and bring back -------------------------------------------------------------------
 bool SaveManager::ImportSaveText(std::string_view text, std::string* message) {
   std::string why;
-  auto imported = DecodeSaveText(text, &why);
+  const GameResources* resources = GameResources::Instance();
+  auto imported = DecodeSaveText(text, &why, resources ? static_cast<int>(resources->Farms().size()) : -1);
   if (!imported) {
     if (message) *message = why;
     return false;
@@ -249,6 +285,7 @@ bool SaveManager::ReplaceWith(std::unique_ptr<::SaveContainer> replacement, std:
   return true;
 }
 
+// --- save requests and the offline reward ----------------------------------------------------
 void SaveManager::RequestSave() {
   if (saveCallRegistered_) return;
   timeCallRegistered_ = static_cast<float>(engine::Time::RealtimeSinceStartup());
@@ -260,6 +297,18 @@ void SaveManager::RequestPurchaseSave() { purchaseSavePending_ = true; }
 void SaveManager::KeepOfflineReward(double amount, int secondsAway) {
   if (!saveContainer_ || !(amount > 0.0)) return;
   saveContainer_->progression.pendingOfflineReward = PendingOfflineReward{amount, std::max(secondsAway, 0)};
+}
+
+void SaveManager::AddOfflineReward(double amount, int secondsAway) {
+  if (!saveContainer_ || !(amount > 0.0) || !(secondsAway > 0)) return;
+  auto& pending = saveContainer_->progression.pendingOfflineReward;
+  if (!pending) {
+    pending = PendingOfflineReward{amount, secondsAway};
+    return;
+  }
+  pending->amount += amount;
+  pending->secondsAway = static_cast<int>(std::min<std::int64_t>(
+      std::int64_t{std::max(pending->secondsAway, 0)} + secondsAway, std::numeric_limits<int>::max()));
 }
 
 void SaveManager::OfflineRewardCollected() {

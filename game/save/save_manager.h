@@ -56,8 +56,20 @@ class SaveManager : public engine::Component {
   // away since), and a collect clears it, so nothing is paid twice.
   using PendingOfflineReward = ::SaveContainer::Progression::PendingOfflineReward;
   static void KeepOfflineReward(double amount, int secondsAway);
+  // Adds the reward for time away to the one on offer (or offers it): taken
+  // once, when the farm loads, before anything can save.
+  static void AddOfflineReward(double amount, int secondsAway);
+  // Whole seconds from the last save to now (negative when the clock stands
+  // behind it), by the UTC instant when the save holds one, else by the
+  // local dates.
+  static int SecondsSinceLastSave();
   static void OfflineRewardCollected();
   static std::optional<PendingOfflineReward> OfflineRewardOnOffer();
+
+  // No save of this run writes the stored game: it holds a farm this version
+  // cannot play (one saved by a newer version), which must stay as it is.
+  static void HoldSaves() { savesHeld_ = true; }
+  static bool SavesHeld() { return savesHeld_; }
 
   // The notice the player sees while saving does not work (its cause on the
   // engine's notice board), and what it says for each problem of the store.
@@ -89,6 +101,7 @@ class SaveManager : public engine::Component {
   // it until the front end reloads the game.
   static inline std::unique_ptr<::SaveContainer> replaced_;
   static inline bool saveCallRegistered_ = false;
+  static inline bool savesHeld_ = false;
   static inline float timeCallRegistered_ = 0.0f;
   static inline bool purchaseSavePending_ = false;
   static inline std::optional<double> lastPurchaseSave_;  // real time of the last purchase save

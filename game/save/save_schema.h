@@ -4,10 +4,10 @@
 
 #include "game/save/save_records.h"
 
-// The ranges a stored game must keep to, checked field by field when it is
-// read (SaveContainerFromJson). A value outside its range makes the stored
-// copy invalid, exactly as a value of the wrong type does, so loading falls
-// back to the other copy instead of playing a game the code cannot handle.
+// The ranges of what this version has, applied field by field when a stored
+// game is read (SaveContainerFromJson): a value outside its range reads as
+// the nearest end of it (noted in the log), so the game never plays a value
+// its code cannot handle, and a readable farm is never refused for one.
 namespace save_schema {
 
 struct IntRange {
@@ -27,7 +27,9 @@ inline constexpr IntRange OnBoardingStep{0, 2'147'483'647};
 inline constexpr IntRange SecondsAway{0, 2'147'483'647};  // of an offline reward not yet collected
 inline constexpr std::size_t MaxFarms = 64;
 inline constexpr std::size_t MaxSitesPerFarm = 256;
-inline constexpr IntRange FarmIndex{0, MaxFarms - 1};
+// Any farm index is kept as it is: one past the farms this version has is a
+// farm of a newer version, which loads no farm (and is never saved over).
+inline constexpr IntRange FarmIndex{-2'147'483'647 - 1, 2'147'483'647};
 inline constexpr std::size_t MaxVersionLength = 64;
 // Money and loads: finite and never negative.
 inline constexpr double MinAmount = 0.0;

@@ -159,11 +159,35 @@ std::string ExportSaveText(const SaveContainer& container) {
   return std::string(SaveTextPrefix) + save_text::Base64UrlEncode(payload);
 }
 
-std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* why) {
+namespace {
+
+// What every saved game holds: a progression with the player's money, farm,
+// saved date and farms. A JSON value without them is no saved farm.
+bool LooksLikeASavedFarm(const nlohmann::ordered_json& doc) {
+  if (!doc.is_object()) return false;
+  const auto p = doc.find("progression");
+  if (p == doc.end() || !p->is_object()) return false;
+  for (const char* key : {"money", "currentFarmIndex", "savedDateTime", "farmsData"}) {
+    if (!p->contains(key)) return false;
+  }
+  return true;
+}
+
+std::string Megabytes(std::size_t bytes) {
+  return std::to_string((bytes + 1024 * 1024 - 1) / (1024 * 1024)) + " MB";
+}
+
+}  // namespace
+
+std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* why, int farmCount) {
   auto fail = [why](const std::string& reason) -> std::optional<SaveContainer> {
     if (why) *why = reason;
     return std::nullopt;
   };
+  const std::string notAFarm = std::string(NotAFarmMessage) + ": ";
+  if (text.size() > MaxSaveTextBytes) {
+    return fail(notAFarm + "the text is " + Megabytes(text.size()) + ", far longer than an exported farm");
+  }
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return fail("The text is empty: paste an exported saved game");
   text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
@@ -172,10 +196,17 @@ std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* 
         text.find(':') < 8) {
       return fail("This saved game comes from another version of Fieldline and cannot be read here");
     }
-    return fail("This is not an exported Fieldline saved game");
+    if (text.front() == '{' || text.front() == '[') {
+      return fail(notAFarm + "this is JSON text; an exported farm is one line that starts with FL1:");
+    }
+    return fail(notAFarm + "an exported farm is one line that starts with FL1:");
+  }
+  const std::string_view body = text.substr(SaveTextPrefix.size());
+  if (body.find_first_of("+/=") != std::string_view::npos) {
+    return fail(notAFarm + "it holds '+', '/' or '=', which an exported line never does (another kind of base64)");
   }
   const std::string damaged = "This saved game text is damaged (a character is wrong or missing); nothing was changed";
-  const auto payload = save_text::Base64UrlDecode(text.substr(SaveTextPrefix.size()));
+  const auto payload = save_text::Base64UrlDecode(body);
   if (!payload || payload->size() < 4) return fail(damaged);
   std::uint32_t crc = 0;
   for (int k = 0; k < 4; ++k) crc = (crc << 8) | static_cast<unsigned char>((*payload)[static_cast<std::size_t>(k)]);
@@ -184,9 +215,33 @@ std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* 
   std::string parseWhy;
   const auto doc = engine::ParseBoundedJson(*json, &parseWhy);
   if (!doc) return fail(damaged);
+  if (!LooksLikeASavedFarm(*doc)) return fail(notAFarm + "the line holds no saved farm");
+  std::optional<SaveContainer> container;
   try {
-    return SaveContainerFromJson(nlohmann::json(*doc));
+    container = SaveContainerFromJson(nlohmann::json(*doc));
   } catch (const std::exception& e) {
-    return fail(std::string("This saved game holds values this version refuses (") + e.what() + ")");
+    return fail(notAFarm + "it holds values of the wrong kind (" + e.what() + ")");
   }
+  const int index = container->progression.currentFarmIndex;
+  if (farmCount >= 0 && (index < 0 || index >= farmCount)) {
+    return fail("This farm was saved by a newer Fieldline: its farm " + std::to_string(index) +
+                " is not a farm of this version; nothing was changed");
+  }
+  return container;
+}
+
+bool HasPurchases(const SaveContainer& container) {
+  for (const SavedFarm& farm : container.progression.farmsData) {
+    if (farm.barnData.upgradeLevel > 1 || farm.barnData.isAutomatized || farm.sellersData.upgradeLevel > 1 ||
+        farm.sellersData.isAutomatized) {
+      return true;
+    }
+    for (const auto& field : farm.farmFieldsData) {
+      if (field.isUnlocked || field.upgradeLevel > 1 || field.isAutomatized) return true;
+    }
+    for (const auto& building : farm.timedResourceFieldsData) {
+      if (building.isUnlocked || building.upgradeLevel > 1 || building.numberOfRecipeAutomatized > 0) return true;
+    }
+  }
+  return false;
 }

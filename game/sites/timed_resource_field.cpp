@@ -186,7 +186,9 @@ float TimedResourceField::GetRemainingTimeForRecipe(int index) const {
   if (!data_ || !InRange(index)) return 0.0f;
   const auto& slot = data_->recipesInPreparationData[At(index)];
   const engine::DateTime start = slot ? slot->startDate : engine::DateTime{};
-  const double elapsed = engine::Clock::Now().SecondsSince(start);
+  // A clock set back behind the start counts as no time cooked: never more
+  // left than the recipe's whole length.
+  const double elapsed = std::max(engine::Clock::Now().SecondsSince(start), 0.0);
   return static_cast<float>(static_cast<double>(RecipeAt(index).productionTime) - elapsed);
 }
 
@@ -200,6 +202,12 @@ void TimedResourceField::Update() {
       if (i == n - 1) AddNewRecipeInPreparation(i);
       continue;
     }
+    // A start later than the clock (set back, or a time zone to the west)
+    // moves to now, so the recipe cooks its length from here rather than
+    // waiting for the clock to catch up with the old start.
+    auto& slot = *data_->recipesInPreparationData[At(i)];
+    const engine::DateTime now = engine::Clock::Now();
+    if (slot.startDate.ticks > now.ticks) slot.startDate = now;
     if (GetRemainingTimeForRecipe(i) > 0.0f) continue;
     data_->recipesInPreparationData[At(i)]->isWorking = false;
     RecipeCompletedAction.Invoke(i);

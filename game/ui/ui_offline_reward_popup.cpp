@@ -19,22 +19,17 @@
 
 void UIOfflineRewardPopup::SetOfflineRewardPopUp(Farm* farm) {
   if (!farm) return;
-  int seconds = farm->SecondStrikesLastSavedDateTime();
-  double reward = farm->GetOfflineReward();
-  if (const auto kept = SaveManager::OfflineRewardOnOffer()) {
-    // Offered before and not collected (the game was closed with the popup
-    // open): offered again, with what the time away since has earned.
-    reward = kept->amount + std::max(reward, 0.0);
-    seconds = static_cast<int>(std::min<std::int64_t>(
-        std::int64_t{kept->secondsAway} + std::max(seconds, 0), std::numeric_limits<int>::max()));
-  }
-  SetOfflineReward(reward, seconds);
+  // What the farm earned away was taken into the save's offer when it
+  // loaded (with any offer not collected before): that is what opens.
+  if (const auto kept = SaveManager::OfflineRewardOnOffer()) SetOfflineReward(kept->amount, kept->secondsAway);
 }
 
 void UIOfflineRewardPopup::SetOfflineReward(double reward, int secondsAway) {
   secondStriked_ = secondsAway;
   moneyRewardValue_ = reward;
-  if (reward != 0.0) Show();
+  // Nothing earned (or a clock set back) opens nothing.
+  if (!(reward > 0.0)) return;
+  Show();
   SaveManager::KeepOfflineReward(reward, secondsAway);  // until collected
 }
 

@@ -22,6 +22,7 @@ void UISettingsPanel::LoadMutePreference() {
 void UISettingsPanel::Show() {
   if (root) root->SetActive(true);
   waitingForPaste_ = false;
+  confirming_.clear();
   Say({}, true);
   RefreshMute();
   if (bringBackRow) bringBackRow->SetActive(hasFarmBeforeImport && hasFarmBeforeImport());
@@ -29,6 +30,7 @@ void UISettingsPanel::Show() {
 
 void UISettingsPanel::Hide() {
   waitingForPaste_ = false;
+  confirming_.clear();
   SetEnabled(false);
   if (root) root->SetActive(false);
 }
@@ -70,6 +72,12 @@ void UISettingsPanel::Update() {
   if (!text) return;
   waitingForPaste_ = false;
   SetEnabled(false);
+  if (*text != confirming_ && importNeedsConfirmation && importNeedsConfirmation(*text)) {
+    confirming_ = std::move(*text);
+    Say(kConfirmNoPurchases, false);
+    return;
+  }
+  confirming_.clear();
   std::string message;
   if (!importText(*text, &message)) {
     Say(message.empty() ? "This text is not a saved farm." : message, false);

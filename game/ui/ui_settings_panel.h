@@ -39,6 +39,11 @@ class UISettingsPanel : public engine::Component {
   // (false with the reason in the message when it is refused).
   std::function<std::optional<std::string>()> exportText;
   std::function<bool(std::string_view, std::string*)> importText;
+  // Whether importing the text replaces the farm with one that has nothing
+  // bought: then the panel asks, and a second Import of the same text does it.
+  std::function<bool(std::string_view)> importNeedsConfirmation;
+  static constexpr const char* kConfirmNoPurchases =
+      "This farm has nothing bought: it replaces yours. Tap Import again to replace it.";
   // The farm from before the last import: is there one, and bringing it back.
   std::function<bool()> hasFarmBeforeImport;
   std::function<bool(std::string*)> bringBack;
@@ -59,4 +64,5 @@ class UISettingsPanel : public engine::Component {
   void RefreshMute();
   void Say(std::string message, bool good);
   bool waitingForPaste_ = false;
+  std::string confirming_;  // the text a second Import replaces the farm with
 };

@@ -85,11 +85,14 @@ bool Seller::StepLoadBar(float& elapsed, float waitTime) const {
 
 engine::Routine Seller::CollectRoutine() {
   if (loadBar) loadBar->Show();
-  // The barn's load is read once, now; it is taken when the collect ends.
-  const double amount = barn_ ? std::min(maxLoad_, barn_->CurrentLoad()) : 0.0;
-  const float waitTime = WorkTime(amount);
+  // The barn's load is read now, for the time the collect takes; the load is
+  // taken when the collect ends, from what is left then: another seller may
+  // have taken some meanwhile, and no seller sells more than the barn held.
+  const double planned = barn_ ? std::min(maxLoad_, barn_->CurrentLoad()) : 0.0;
+  const float waitTime = WorkTime(planned);
   for (float elapsed = 0.0f; StepLoadBar(elapsed, waitTime);) co_await engine::NextFrame();
   if (loadBar) loadBar->Hide();
+  const double amount = barn_ ? std::clamp(barn_->CurrentLoad(), 0.0, planned) : 0.0;
   if (barn_) barn_->RemoveLoad(amount);
   SetCurrentStock(amount);
   GoStock();

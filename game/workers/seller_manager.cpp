@@ -48,8 +48,14 @@ void SellerManager::LoadData(Data& data, Barn* barn) {
   barn_ = barn;
   ShowLevel();
   Recalculate();
-  // One seller whatever the level; the others come with later upgrades.
-  SpawnSeller();
+  // As many sellers as the level has: a market loaded at a high level keeps
+  // the sellers its upgrades brought (an automated one resumes its trips).
+  const auto due = static_cast<std::size_t>(GetNumberOfSeller(data.upgradeLevel));
+  while (sellers_.size() < due) {
+    const std::size_t before = sellers_.size();
+    SpawnSeller();
+    if (sellers_.size() == before) break;  // no seller template
+  }
   currentNumberOfCustomer_ = GetNumberOfCustomer(data.upgradeLevel);
   for (Seller* seller : sellers_) {
     seller->SetAutomatized(data.isAutomatized);

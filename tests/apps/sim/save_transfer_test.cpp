@@ -1,3 +1,9 @@
+// Sections:
+//   helpers
+//   the line's format
+//   refusals
+//   the command line and the game
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +12,13 @@
 
 #include "apps/sim/save_transfer_cli.h"
 #include "engine/storage/file_util.h"
+#include "engine/app/clipboard.h"
+#include "engine/storage/checksum.h"
 #include "fixtures/saves.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_settings_panel.h"
+#include "engine/ui/text.h"
+#include "game/content/farm_design.h"
 #include "fixtures/test_world.h"
 #include "game/save/save_manager.h"
 #include "game/save/save_transfer.h"
@@ -14,6 +26,7 @@
 using fixtures::TempDir;
 using namespace std::string_view_literals;
 
+// --- helpers ------------------------------------------------------------------------------------
 namespace {
 
 struct CliRun {
@@ -38,6 +51,7 @@ void WriteFile(const std::string& path, const std::string& text) { std::ofstream
 
 }  // namespace
 
+// --- the line's format ---------------------------------------------------------------------------
 TEST(SaveTransfer, PackAndBase64RoundTripAnyBytesAndRefuseDamage) {
   std::mt19937 rng(7);
   for (const std::size_t size : {0u, 1u, 2u, 3u, 4u, 130u, 131u, 132u, 70000u}) {
@@ -91,26 +105,36 @@ TEST(SaveTransfer, ExportThenImportRoundTripsALateGameFarmExactly) {
   EXPECT_EQ(FileText(third.File("save.json")), fixtures::SaveFileText(late));
 }
 
-// Every one-character change of an exported line is refused with a message
-// and the saved game is left exactly as it was.
+// --- refusals ------------------------------------------------------------------------------------
+// Every one-character change of an exported line is refused with a message,
+// or (a copy in the packing that points at the same bytes from another
+// distance) unpacks to the very same farm: never to another one. The saved
+// game is left exactly as it was.
 TEST(SaveTransfer, AChangedOrForeignLineIsRefusedAndChangesNothing) {
   const SaveContainer late = fixtures::LateGameSave();
   const std::string line = ExportSaveText(late);
   ASSERT_TRUE(DecodeSaveText(line));
+  const std::string expected = ToJson(late).dump();
   const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_:!";
   int tried = 0;
+  int refused = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     for (const char c : {alphabet[(i * 7) % alphabet.size()], alphabet[(i * 13 + 5) % alphabet.size()]}) {
       if (c == line[i]) continue;
       std::string changed = line;
       changed[i] = c;
       std::string why;
-      EXPECT_FALSE(DecodeSaveText(changed, &why)) << "position " << i << " -> " << c;
-      EXPECT_FALSE(why.empty());
       ++tried;
+      if (const auto read = DecodeSaveText(changed, &why)) {
+        EXPECT_EQ(ToJson(*read).dump(), expected) << "position " << i << " -> " << c << " reads another farm";
+        continue;
+      }
+      EXPECT_FALSE(why.empty());
+      ++refused;
     }
   }
   EXPECT_GT(tried, static_cast<int>(line.size()));
+  EXPECT_GT(refused, tried * 99 / 100);
 
   TempDir dir;
   const std::string stored = fixtures::SaveFileText(fixtures::LateGameSave(5));
@@ -125,7 +149,7 @@ TEST(SaveTransfer, AChangedOrForeignLineIsRefusedAndChangesNothing) {
            {oneOff, "damaged"},
            {line.substr(0, line.size() - 1), "damaged"},
            {"FL2:" + line.substr(4), "another version"},
-           {R"({"studioSave":{}})", "not an exported Fieldline saved game"},
+           {R"({"studioSave":{}})", "This is not a Fieldline farm: this is JSON text"},
            {"", "empty"},
            {"FL1:" + save_text::Base64UrlEncode(std::string(4, '\0') + save_text::Pack("{}")), "damaged"},
        }) {
@@ -133,16 +157,132 @@ TEST(SaveTransfer, AChangedOrForeignLineIsRefusedAndChangesNothing) {
     EXPECT_EQ(r.status, 2) << c.text;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  // A line that decodes but holds a refused value (a level of 2^31).
-  SaveContainer bad = late;
-  bad.progression.farmsData[0].farmFieldsData[0].upgradeLevel = 801;
-  const CliRun refused = Transfer({"--import", ExportSaveText(bad), "--data-dir", dir.Path()});
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("upgradeLevel"), std::string::npos) << refused.err;
+  // A line that decodes but holds a farm this version does not have.
+  for (const int index : {-1, static_cast<int>(content::LoadShippedGame().farms.size()), 70}) {
+    SaveContainer newer = late;
+    newer.progression.currentFarmIndex = index;
+    const CliRun refused = Transfer({"--import", ExportSaveText(newer), "--data-dir", dir.Path()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("saved by a newer Fieldline"), std::string::npos) << refused.err;
+  }
   EXPECT_EQ(FileText(dir.File("save.json")), stored);
   EXPECT_FALSE(std::filesystem::exists(dir.File("save.json.bak")));
 }
 
+// Whatever is not an exported farm is refused before it is read as one, by
+// the command line and in the game alike, with the reason named; the farm
+// and its files stay as they were, byte for byte.
+TEST(SaveTransfer, AnythingButASavedFarmIsRefusedNamingWhyAndNoByteChanges) {
+  const SaveContainer late = fixtures::LateGameSave();
+  const std::string line = ExportSaveText(late);
+  const auto packedLine = [](const std::string& json) {
+    const std::uint32_t crc = engine::Crc32(json);
+    std::string payload;
+    for (int s = 24; s >= 0; s -= 8) payload += static_cast<char>((crc >> s) & 0xFF);
+    return std::string(SaveTextPrefix) + save_text::Base64UrlEncode(payload + save_text::Pack(json));
+  };
+  SaveContainer newer = late;
+  newer.progression.currentFarmIndex = static_cast<int>(content::LoadShippedGame().farms.size());
+  std::string otherAlphabet = line;
+  otherAlphabet[10] = '+';
+  otherAlphabet[11] = '/';
+  const std::string huge(100u << 20, 'A');
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"an empty object with a good checksum", packedLine("{}"), "This is not a Fieldline farm: the line holds no saved farm"},
+      {"a farm's progression alone", packedLine(R"({"progression":{"money":5}})"), "holds no saved farm"},
+      {"plain words", "my farm, please", "This is not a Fieldline farm: an exported farm is one line that starts with FL1:"},
+      {"a pasted save file", fixtures::SaveFileText(late), "This is not a Fieldline farm: this is JSON text"},
+      {"the +/ base64 alphabet", otherAlphabet, "This is not a Fieldline farm: it holds '+', '/' or '='"},
+      {"100 MB", huge, "This is not a Fieldline farm: the text is 100 MB, far longer than an exported farm"},
+      {"a farm past the shipped farms", ExportSaveText(newer), "This farm was saved by a newer Fieldline"},
+  };
+  TempDir dir;
+  WriteFile(dir.File("save.json"), fixtures::SaveFileText(fixtures::LateGameSave(5)));
+  WriteFile(dir.File("save.json.bak"), fixtures::SaveFileText(fixtures::LateGameSave(4)));
+  const std::string stored = FileText(dir.File("save.json"));
+  const std::string backup = FileText(dir.File("save.json.bak"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun r = Transfer({"--import", "-", "--data-dir", dir.Path()}, c.text);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(FileText(dir.File("save.json")), stored);
+    EXPECT_EQ(FileText(dir.File("save.json.bak")), backup);
+  }
+  // A file too long is refused before it is read.
+  WriteFile(dir.File("huge.txt"), huge);
+  const CliRun fromFile = Transfer({"--import", dir.File("huge.txt"), "--data-dir", dir.Path()});
+  EXPECT_EQ(fromFile.status, 2);
+  EXPECT_NE(fromFile.err.find("This is not a Fieldline farm: " + dir.File("huge.txt") + " is over 8 MB"),
+            std::string::npos)
+      << fromFile.err;
+
+  // In the game, the panel's import refuses them the same way.
+  {
+    fixtures::TestWorld world(dir.Path());
+    world.Wait(2.0);
+    const std::string played = ToJson(*SaveManager::SaveContainer()).dump();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string message;
+      EXPECT_FALSE(SaveManager::ImportSaveText(c.text, &message));
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+      EXPECT_EQ(ToJson(*SaveManager::SaveContainer()).dump(), played) << "the farm being played is unchanged";
+      EXPECT_EQ(FileText(dir.File("save.json")), stored);
+      EXPECT_EQ(FileText(dir.File("save.json.bak")), backup);
+    }
+  }
+}
+
+// A farm with nothing bought replaces the saved one only when the player
+// says so: --yes on the command line, a second Import in the panel.
+TEST(SaveTransfer, AFarmWithNothingBoughtImportsOnlyOnceConfirmed) {
+  SaveContainer fresh;
+  fresh.progression.farmsData.resize(1);
+  fresh.progression.farmsData[0].farmFieldsData.resize(3);
+  ASSERT_FALSE(HasPurchases(fresh));
+  ASSERT_TRUE(HasPurchases(fixtures::LateGameSave()));
+  const std::string line = ExportSaveText(fresh);
+
+  TempDir dir;
+  WriteFile(dir.File("save.json"), fixtures::SaveFileText(fixtures::LateGameSave(5)));
+  const std::string stored = FileText(dir.File("save.json"));
+  const CliRun asked = Transfer({"--import", line, "--data-dir", dir.Path()});
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_NE(asked.err.find("nothing bought"), std::string::npos) << asked.err;
+  EXPECT_NE(asked.err.find("--yes"), std::string::npos) << asked.err;
+  EXPECT_EQ(FileText(dir.File("save.json")), stored);
+  EXPECT_EQ(Transfer({"--import", line, "--yes", "--data-dir", dir.Path()}).status, 0);
+  EXPECT_NE(FileText(dir.File("save.json")), stored);
+  EXPECT_EQ(Transfer({"--export", "--yes", "--data-dir", dir.Path()}).status, 2) << "--yes goes with --import";
+
+  TempDir inGame;
+  WriteFile(inGame.File("save.json"), fixtures::SaveFileText(fixtures::LateGameSave(5)));
+  sim::SimOptions o;
+  o.dataDir = inGame.Path();
+  o.clock = fixtures::TestWorld::StartDate();
+  sim::Sim game(std::move(o), fixtures::SmallGame());
+  game.Wait(2.0);
+  UISettingsPanel* panel = UIManager::Instance()->settingsPanel;
+  ASSERT_NE(panel, nullptr);
+  panel->Show();
+  engine::Engine& engine = game.GetEngine();
+  engine.GetClipboard().SetText(line);
+  panel->OnClick_Import();
+  EXPECT_EQ(panel->messageText->GetText(), UISettingsPanel::kConfirmNoPurchases);
+  EXPECT_FALSE(engine.AppState().reloadRequested);
+  EXPECT_EQ(SaveManager::SaveContainer()->progression.money, 5.0) << "nothing replaced yet";
+  panel->OnClick_Import();  // confirmed
+  EXPECT_TRUE(engine.AppState().reloadRequested);
+  EXPECT_FALSE(HasPurchases(*SaveManager::SaveContainer()));
+}
+
+// --- the command line and the game ---------------------------------------------------------------
 TEST(SaveTransfer, NothingToExportOrAGameRunningIsSaidClearly) {
   TempDir dir;
   const CliRun none = Transfer({"--export", "--data-dir", dir.Path()});
@@ -166,7 +306,8 @@ TEST(SaveTransfer, ImportThenASessionThenBringBackReturnsTheFarmFromBefore) {
   TempDir dir;
   const auto progression = [] {
     auto p = ToJson(*SaveManager::SaveContainer())["progression"];
-    p.erase("savedDateTime");  // the stamp moves on with every save
+    p.erase("savedDateTime");  // the stamps move on with every save
+    p.erase("savedDateTimeUtc");
     return p;
   };
   nlohmann::ordered_json before;

@@ -144,6 +144,7 @@ TEST_P(OfflineReward, IsRateTimesSecondsOverFifteenRoundedToCents) {
   ASSERT_EQ(farm->FarmFields()[1]->GetOfflineProductionBySecond(), 0.0) << "not bought, not automated";
   auto& progression = SaveManager::SaveContainer()->progression;
   progression.savedDateTime = engine::Clock::Now().AddSeconds(-c.secondsSinceSave);
+  progression.savedDateTimeUtc = engine::Clock::UtcNow().AddSeconds(-c.secondsSinceSave);
   EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), static_cast<int>(c.secondsSinceSave));
   EXPECT_DOUBLE_EQ(farm->GetOfflineReward(), c.reward);
 }
@@ -159,15 +160,25 @@ INSTANTIATE_TEST_SUITE_P(Table, OfflineReward,
                                            RewardCase{true, true, 3600.9, 28.8},
                                            RewardCase{true, true, -60, -0.48}));
 
+// By the UTC instant when the save has one, else (an older save) by the local date.
 TEST_F(FarmTest, SecondsSinceSaveTruncateTowardZero) {
   Start();
   auto& progression = SaveManager::SaveContainer()->progression;
-  progression.savedDateTime = engine::Clock::Now().AddSeconds(-59.99);
-  EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), 59);
-  progression.savedDateTime = engine::Clock::Now().AddSeconds(2.5);
-  EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), -2);
-  progression.savedDateTime = engine::DateTime::FromTicks(0);
-  EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), std::numeric_limits<int>::max()) << "held, not wrapped";
+  for (const bool utc : {true, false}) {
+    SCOPED_TRACE(utc ? "UTC instant" : "local date");
+    const auto saveAt = [&](engine::DateTime local, engine::DateTime instant) {
+      // The other stamp lies far off, so only the one measured by counts.
+      progression.savedDateTime = utc ? local.AddSeconds(-86400) : local;
+      progression.savedDateTimeUtc.reset();
+      if (utc) progression.savedDateTimeUtc = instant;
+    };
+    saveAt(engine::Clock::Now().AddSeconds(-59.99), engine::Clock::UtcNow().AddSeconds(-59.99));
+    EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), 59);
+    saveAt(engine::Clock::Now().AddSeconds(2.5), engine::Clock::UtcNow().AddSeconds(2.5));
+    EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), -2);
+    saveAt(engine::DateTime::FromTicks(86400LL * engine::DateTime::TicksPerSecond), engine::DateTime::FromTicks(0));
+    EXPECT_EQ(farm->SecondStrikesLastSavedDateTime(), std::numeric_limits<int>::max()) << "held, not wrapped";
+  }
 }
 
 TEST_F(FarmTest, SitesAlternateTheirGroundAndNumberTheirLabelsFromOne) {

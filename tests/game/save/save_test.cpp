@@ -21,7 +21,12 @@
 #include "engine/storage/file_util.h"
 #include "engine/storage/preferences.h"
 #include "engine/storage/save_store.h"
+#include "engine/app/clipboard.h"
+#include "fixtures/late_game_save.h"
 #include "fixtures/saves.h"
+#include "game/content/farm_design.h"
+#include "game/core/farm.h"
+#include "game/core/game_manager.h"
 #include "fixtures/test_world.h"
 #include "game/save/save_schema.h"
 #include "game/sites/farm_field.h"
@@ -179,8 +184,7 @@ TEST(SaveContainer, WrongTypesAreRejectedAndAbsentFieldsTakeDefaults) {
   for (const char* bad : {R"([1,2])", R"({"progression":{"money":"ten"}})", R"({"progression":{"currentFarmIndex":1.5}})",
                           R"({"progression":{"farmsData":[{"farmFieldsData":[{"isUnlocked":1}]}]}})",
                           R"({"progression":{"farmsData":{"a":1}}})", R"({"isFirstLaunch":"no"})",
-                          R"({"progression":{"farmsData":[{"timedResourceFieldsData":[{"recipesInPreparationData":[null,null,null,null]}]}]}})",
-                          R"({"progression":{"currentFarmIndex":99999999999}})"}) {
+                          R"({"progression":{"farmsData":[{"timedResourceFieldsData":[{"recipesInPreparationData":{}}]}]}})"}) {
     EXPECT_THROW(SaveContainerFromJson(json::parse(bad)), SaveFormatError) << bad;
   }
 }
@@ -245,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryCase{"OtherKeysOnlyButABackup", R"({"other":1})", "good",
                      "Error while loading save data: no save found, backup loaded",
                      "Error:Save:SaveMissingBackupLoaded", 77.0},
-        RecoveryCase{"OutOfRangeWithGoodBackup", R"({"studioSave":{"progression":{"money":-5}}})", "good",
+        RecoveryCase{"NotFiniteWithGoodBackup", R"({"studioSave":{"progression":{"money":1e400}}})", "good",
                      "Error while loading save data: backup save loaded", "Error:Save:BackupLoadSuccess", 77.0},
         RecoveryCase{"ChecksumWrongWithGoodBackup",
                      R"({"studioSave":{"progression":{"money":78}},"checksums":{"studioSave":"00000000"}})", "good",
@@ -266,6 +270,132 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error while loading save data: no save & no backup found",
                      "Error:Save:SaveLoadFailAndBackupMissing", 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A readable farm is never refused for a value this version does not have:
+// it loads (the value read as the nearest one this version has, logged
+// once), and the backup and a new game stay out of it. A farm index that is
+// not one of this version's farms loads no farm, says so on screen, keeps
+// export, and leaves the files as they are, whatever the run does.
+struct ReadableCase {
+  std::string name;
+  std::function<void(json& progression)> change;
+  std::function<void(const SaveContainer&)> check;  // of the loaded farm
+  bool farmLoads = true;
+};
+
+void PrintTo(const ReadableCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveRecoveryReadable : public ::testing::TestWithParam<ReadableCase> {};
+
+TEST_P(SaveRecoveryReadable, TheFarmPlaysOrTheNoticeShowsAndTheFileStays) {
+  const ReadableCase& c = GetParam();
+  TempDir dir;
+  const content::GameDesign shipped = content::LoadShippedGame();
+  const engine::DateTime savedAt = TestWorld::StartDate();
+  fixtures::LateGameLevels levels;
+  levels.money = 5000.0;
+  levels.onBoardingStep = 10;
+  levels.barnLevel = levels.marketLevel = 40;
+  levels.buildingLevel = 20;
+  levels.cropLevel = [](int crop) { return 30 - crop; };
+  fixtures::WriteLateGameSave(dir.Path(), shipped.farms, levels, savedAt);
+  json file = ReadFile(dir.File("save.json"));
+  json save = file["studioSave"];
+  c.change(save["progression"]);
+  WriteFile(dir.File("save.json"), engine::SaveStore::Serialize(nlohmann::ordered_json{{"studioSave", save}}));
+  WriteFile(dir.File("save.json.bak"), fixtures::SaveFileText(SaveContainerFromJson(json::parse(StoredGame(77)))));
+  const std::string before = *engine::files::ReadAll(dir.File("save.json"));
+  const std::string backupBefore = *engine::files::ReadAll(dir.File("save.json.bak"));
+
+  engine::Log::Capture log;
+  {
+    sim::SimOptions o;
+    o.dataDir = dir.Path();
+    o.clock = savedAt;
+    o.requestSaves = true;  // the front ends' minute save
+    sim::Sim game(std::move(o), fixtures::ShippedSkipTutorial());
+    game.Wait(2.0);
+    const SaveContainer& loaded = *SaveManager::SaveContainer();
+    EXPECT_FALSE(loaded.isFirstLaunch) << "not a new game";
+    EXPECT_NE(loaded.progression.money, 77.0) << "not the backup";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    EXPECT_TRUE(StudioAnalytics::EventsBacklog().empty());
+    c.check(loaded);
+    const json state = json::parse(game.State().dump());
+    if (c.farmLoads) {
+      ASSERT_NE(Farm::Current(), nullptr);
+      EXPECT_EQ(state["gameState"], "Gameplay");
+      EXPECT_TRUE(state["saveNotice"].is_null());
+      int warned = 0;
+      for (const auto& line : log.Lines()) warned += line.text.find("read as") != std::string::npos;
+      EXPECT_EQ(warned, 1) << "the change is logged once";
+      return;
+    }
+    EXPECT_EQ(Farm::Current(), nullptr);
+    EXPECT_EQ(state["saveNotice"]["text"], GameManager::NewerFarmNotice);
+    EXPECT_TRUE(state["saveNotice"]["shown"].get<bool>()) << "on screen, under the bar";
+    std::string error;
+    ASSERT_TRUE(game.Tap({"settings"}, error)) << error;
+    game.Wait(0.5);
+    ASSERT_TRUE(game.Tap({"settings", "export"}, error)) << "export is still offered: " << error;
+    const auto* clipboard = dynamic_cast<const engine::MemoryClipboard*>(&engine::Engine::Current().GetClipboard());
+    ASSERT_NE(clipboard, nullptr);
+    EXPECT_EQ(clipboard->Text().rfind("FL1:", 0), 0u);
+    ASSERT_TRUE(game.Tap({"settings", "close"}, error)) << error;
+    game.Pause();
+    game.Resume();
+    game.Wait(65.0);  // past the minute's save
+    game.Quit();
+  }
+  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json")), before) << "the farm's file is untouched";
+  EXPECT_EQ(*engine::files::ReadAll(dir.File("save.json.bak")), backupBefore);
+}
+
+std::vector<ReadableCase> ReadableCases() {
+  const auto set = [](std::string key, json value) {
+    return [key, value](json& p) { p[key] = value; };
+  };
+  const auto crop0 = [](json v) {
+    return [v](json& p) { p["farmsData"][0]["farmFieldsData"][0]["upgradeLevel"] = v; };
+  };
+  const auto money = [](double want) {
+    return [want](const SaveContainer& c) { EXPECT_EQ(c.progression.money, want); };
+  };
+  const auto cropLevel = [](int want) {
+    return [want](const SaveContainer& c) {
+      EXPECT_EQ(c.progression.farmsData.at(0).farmFieldsData.at(0).upgradeLevel, want);
+      EXPECT_EQ(Farm::Current()->FarmFields().at(0)->UpgradeLevel(), want);
+    };
+  };
+  const auto farmIndex = [](int want) {
+    return [want](const SaveContainer& c) { EXPECT_EQ(c.progression.currentFarmIndex, want); };
+  };
+  const int pastShipped = static_cast<int>(content::LoadShippedGame().farms.size());
+  return {
+      {"MoneyMinusFive", set("money", -5.0), money(0.0)},
+      {"MoneyMinus1e308", set("money", -1e308), money(0.0)},
+      {"CropLevel0", crop0(0), cropLevel(1)},
+      {"CropLevel801", crop0(801), cropLevel(800)},
+      {"CropLevel2401", crop0(2401), cropLevel(800)},
+      {"MarketLevel2401",
+       [](json& p) { p["farmsData"][0]["sellersData"]["upgradeLevel"] = 2401; },
+       [](const SaveContainer& c) {
+         EXPECT_EQ(c.progression.farmsData.at(0).sellersData.upgradeLevel, 2400);
+         EXPECT_EQ(Farm::Current()->GetSellerManager()->Sellers().size(), 4u);
+       }},
+      {"RecipesAutomatized7",
+       [](json& p) { p["farmsData"][0]["timedResourceFieldsData"][0]["numberOfRecipeAutomatized"] = 7; },
+       [](const SaveContainer& c) {
+         EXPECT_EQ(c.progression.farmsData.at(0).timedResourceFieldsData.at(0).numberOfRecipeAutomatized, 3);
+       }},
+      {"FarmIndexMinusOne", set("currentFarmIndex", -1), farmIndex(-1), false},
+      {"FarmIndex70", set("currentFarmIndex", 70), farmIndex(70), false},
+      {"FarmIndexPastTheShippedFarms", set("currentFarmIndex", pastShipped), farmIndex(pastShipped), false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveRecoveryReadable, ::testing::ValuesIn(ReadableCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // --- saving --------------------------------------------------------------------------------------
 
@@ -294,19 +424,24 @@ TEST(SaveManager, ForceSaveStampsTheTimeAndWritesTheSameSaveAsTheBackup) {
   EXPECT_EQ(ReadFile(dir.File("preferences.json"))["Fieldline.Test"], "changed");
 }
 
-TEST(SaveManager, TheSavedDateNeverMovesBackwards) {
+// Each save stamps the local date and the UTC instant as the clock stands,
+// also when it stands behind the last stamp: a date in the future carried on
+// would hold back every later reward for time away.
+TEST(SaveManager, EachSaveStampsTheClockAsItStandsInLocalTimeAndUtc) {
   TempDir dir;
-  TestWorld world(dir.Path());
-  world.Sim().AdvanceClock(3600);
-  SaveManager::ForceSave();
-  const engine::DateTime later = SaveManager::SaveContainer()->progression.savedDateTime;
-  world.Sim().AdvanceClock(-40.0 * 365 * 86400);  // the clock set back to the seventies
-  SaveManager::ForceSave();
-  EXPECT_EQ(SaveManager::SaveContainer()->progression.savedDateTime, later);
-  EXPECT_EQ(ReadFile(dir.File("save.json"))["studioSave"]["progression"]["savedDateTime"], later.ticks);
-  world.Sim().AdvanceClock(40.0 * 365 * 86400 + 60);  // and corrected
-  SaveManager::ForceSave();
-  EXPECT_NEAR(SaveManager::SaveContainer()->progression.savedDateTime.SecondsSince(later), 60.0, 1.0);
+  sim::SimOptions o;
+  o.dataDir = dir.Path();
+  o.clock = TestWorld::StartDate();
+  o.utcOffset = -8 * 3600.0;
+  sim::Sim game(std::move(o), fixtures::SmallGame());
+  for (const double move : {3600.0, -40.0 * 365 * 86400}) {  // an hour on, then the clock set back to the eighties
+    SCOPED_TRACE(move);
+    ASSERT_TRUE(game.AdvanceClock(move));
+    SaveManager::ForceSave();
+    const json stored = ReadFile(dir.File("save.json"))["studioSave"]["progression"];
+    EXPECT_EQ(stored["savedDateTime"], engine::Clock::Now().ticks);
+    EXPECT_EQ(stored["savedDateTimeUtc"], engine::Clock::Now().AddSeconds(8 * 3600.0).ticks);
+  }
 }
 
 TEST(SaveManager, RequestSaveWritesOnceSixtySecondsAfterTheFirstRequest) {
@@ -356,47 +491,84 @@ static_assert(save_schema::SiteLevel.max == TimedResourceField::MaxUpgradeLevel)
 static_assert(save_schema::BarnLevel.max == Barn::MaxUpgradeLevel);
 static_assert(save_schema::MarketLevel.max == SellerManager::MaxUpgradeLevel);
 
-TEST(SaveContainer, ValuesOutsideTheirRangeMakeTheCopyInvalid) {
+// Out of range, a value reads as the nearest one this version has (noted
+// for the log); only what is not the records' type, or not finite, refuses
+// the copy.
+TEST(SaveContainer, ValuesOutsideTheirRangeReadAsTheNearestAndOnlyWrongTypesAreRefused) {
   const std::string farm = R"({"progression":{"farmsData":[)";
   const std::string field = farm + R"({"farmFieldsData":[)";
   const std::string timed = farm + R"({"timedResourceFieldsData":[)";
   const std::string close2 = "]}]}}";
+  struct Case {
+    std::string stored;
+    std::string pointer;  // into the container as written back
+    json read;
+    bool noted = true;    // read differently from the file
+  };
+  const std::string fieldLevel = "/progression/farmsData/0/farmFieldsData/0/upgradeLevel";
+  const std::string timedAt = "/progression/farmsData/0/timedResourceFieldsData/0/";
+  const std::vector<Case> cases = {
+      {field + R"({"upgradeLevel":2147483648})" + close2, fieldLevel, 800},
+      {field + R"({"upgradeLevel":-2147483648})" + close2, fieldLevel, 1},
+      {field + R"({"upgradeLevel":18446744073709551615})" + close2, fieldLevel, 800},
+      {field + R"({"upgradeLevel":0})" + close2, fieldLevel, 1},
+      {field + R"({"upgradeLevel":801})" + close2, fieldLevel, 800},
+      {field + R"({"currentStock":-0.5})" + close2, "/progression/farmsData/0/farmFieldsData/0/currentStock", 0.0},
+      {field + R"({"numberOfPlotUnlocked":-1})" + close2, "/progression/farmsData/0/farmFieldsData/0/numberOfPlotUnlocked", 0},
+      {timed + R"({"numberOfRecipeAutomatized":-1})" + close2, timedAt + "numberOfRecipeAutomatized", 0},
+      {timed + R"({"numberOfRecipeAutomatized":4})" + close2, timedAt + "numberOfRecipeAutomatized", 3},
+      {timed + R"({"upgradeLevel":801})" + close2, timedAt + "upgradeLevel", 800},
+      {timed + R"({"recipesInPreparationData":[{"startDate":-9223372036854775808}]})" + close2,
+       timedAt + "recipesInPreparationData/0/startDate", 0},
+      {timed + R"({"recipesInPreparationData":[{"startDate":3155378976000000000}]})" + close2,
+       timedAt + "recipesInPreparationData/0/startDate", save_schema::DateTicks.max},
+      {timed + R"({"recipesInPreparationData":[null,null,null,{"isWorking":true}]})" + close2,
+       timedAt + "recipesInPreparationData/2", nullptr},
+      {farm + R"({"barnData":{"upgradeLevel":2401}}]}})", "/progression/farmsData/0/barnData/upgradeLevel", 2400},
+      {farm + R"({"barnData":{"load":-1}}]}})", "/progression/farmsData/0/barnData/load", 0.0},
+      {farm + R"({"sellersData":{"upgradeLevel":-2147483648}}]}})", "/progression/farmsData/0/sellersData/upgradeLevel", 1},
+      {R"({"progression":{"money":-1}})", "/progression/money", 0.0},
+      {R"({"progression":{"money":-1e-300}})", "/progression/money", 0.0},
+      // A farm index is kept: one this version does not have loads no farm.
+      {R"({"progression":{"currentFarmIndex":-1}})", "/progression/currentFarmIndex", -1, false},
+      {R"({"progression":{"currentFarmIndex":70}})", "/progression/currentFarmIndex", 70, false},
+      {R"({"progression":{"currentFarmIndex":99999999999}})", "/progression/currentFarmIndex", 2147483647},
+      {R"({"progression":{"onBoardingStep":-1}})", "/progression/onBoardingStep", 0},
+      {R"({"progression":{"savedDateTime":-9223372036854775808}})", "/progression/savedDateTime", 0},
+      {R"({"progression":{"savedDateTime":18446744073709551615}})", "/progression/savedDateTime",
+       save_schema::DateTicks.max},
+      {R"({"appVersion":")" + std::string(100, 'v') + "\"}", "/appVersion", ""},
+      {R"({"progression":{"pendingOfflineReward":{"amount":-5}}})", "/progression/pendingOfflineReward/amount", 0.0},
+      {R"({"progression":{"pendingOfflineReward":{"secondsAway":-1}}})",
+       "/progression/pendingOfflineReward/secondsAway", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::vector<std::string> noted;
+    const SaveContainer read = SaveContainerFromJson(json::parse(c.stored), &noted);
+    EXPECT_EQ(json(ToJson(read)).at(json::json_pointer(c.pointer)), c.read);
+    EXPECT_EQ(noted.size(), c.noted ? 1u : 0u) << "each change is noted";
+  }
   for (const std::string& bad : {
-           field + R"({"upgradeLevel":2147483648})" + close2,
-           field + R"({"upgradeLevel":-2147483648})" + close2,
-           field + R"({"upgradeLevel":0})" + close2,
-           field + R"({"upgradeLevel":801})" + close2,
-           field + R"({"currentStock":-0.5})" + close2,
-           field + R"({"numberOfPlotUnlocked":-1})" + close2,
-           timed + R"({"numberOfRecipeAutomatized":-1})" + close2,
-           timed + R"({"numberOfRecipeAutomatized":4})" + close2,
-           timed + R"({"upgradeLevel":801})" + close2,
-           timed + R"({"recipesInPreparationData":[{"startDate":-9223372036854775808}]})" + close2,
-           timed + R"({"recipesInPreparationData":[{"startDate":3155378976000000000}]})" + close2,
-           farm + R"({"barnData":{"upgradeLevel":2401}}]}})",
-           farm + R"({"barnData":{"load":-1}}]}})",
-           farm + R"({"sellersData":{"upgradeLevel":-2147483648}}]}})",
-           std::string(R"({"progression":{"money":-1}})"),
-           std::string(R"({"progression":{"money":-1e-300}})"),
-           std::string(R"({"progression":{"currentFarmIndex":-1}})"),
-           std::string(R"({"progression":{"onBoardingStep":-1}})"),
-           std::string(R"({"progression":{"savedDateTime":-9223372036854775808}})"),
-           std::string(R"({"progression":{"savedDateTime":18446744073709551615}})"),
-           std::string(R"({"appVersion":")") + std::string(100, 'v') + "\"}",
-           std::string(R"({"progression":{"pendingOfflineReward":{"amount":-5}}})"),
-           std::string(R"({"progression":{"pendingOfflineReward":{"secondsAway":-1}}})"),
+           field + R"({"upgradeLevel":"high"})" + close2,
+           field + R"({"upgradeLevel":1.5})" + close2,
+           std::string(R"({"progression":{"money":"lots"}})"),
+           std::string(R"({"progression":{"currentFarmIndex":0.5}})"),
            std::string(R"({"progression":{"pendingOfflineReward":[]}})"),
+           std::string(R"({"progression":{"farmsData":{}}})"),
        }) {
     EXPECT_THROW(SaveContainerFromJson(json::parse(bad)), SaveFormatError) << bad;
   }
-  // The ends of each range are accepted.
+  // The ends of each range read unchanged, and nothing is noted.
   const SaveContainer late = fixtures::LateGameSave();
   auto edge = json::parse(ToJson(late).dump());
   edge["progression"]["money"] = 0.0;
   edge["progression"]["savedDateTime"] = save_schema::DateTicks.max;
   edge["progression"]["farmsData"][0]["timedResourceFieldsData"][0]["numberOfRecipeAutomatized"] = 3;
   edge["progression"]["farmsData"][0]["farmFieldsData"][2]["upgradeLevel"] = 1;
-  EXPECT_NO_THROW(SaveContainerFromJson(edge));
+  std::vector<std::string> noted;
+  EXPECT_EQ(json(ToJson(SaveContainerFromJson(edge, &noted))), edge);
+  EXPECT_TRUE(noted.empty());
 }
 
 // Every one-byte change of a real save file is either refused or loads the

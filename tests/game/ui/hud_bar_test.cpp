@@ -197,7 +197,11 @@ TEST(SettingsPanel, ExportThenImportThroughTheClipboard) {
   EXPECT_FALSE(engine.AppState().reloadRequested);
   EXPECT_NE(panel->messageText->GetText(), "Farm imported.");
 
+  // A new game has nothing bought: the panel asks first, a second Import does it.
   engine.GetClipboard().SetText(*text);
+  panel->OnClick_Import();
+  EXPECT_EQ(panel->messageText->GetText(), UISettingsPanel::kConfirmNoPurchases);
+  EXPECT_FALSE(engine.AppState().reloadRequested);
   panel->OnClick_Import();
   EXPECT_EQ(panel->messageText->GetText(), "Farm imported.");
   EXPECT_TRUE(engine.AppState().reloadRequested);

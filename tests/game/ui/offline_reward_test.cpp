@@ -73,6 +73,7 @@ TEST_F(OfflineRewardTest, NothingToOfferOpensNothing) {
   popup->SetOfflineRewardPopUp(farm);
   popup->SetOfflineRewardPopUp(nullptr);
   popup->SetOfflineReward(0.0, 3600);
+  popup->SetOfflineReward(-40.0, -600);  // the clock was set back since the save: no "0" to collect
   scene.Frames(60);
   EXPECT_FALSE(popup->IsDisplayed());
   EXPECT_FALSE(Root().ActiveSelf());
@@ -136,9 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OfflineRewardPayment,
                          ::testing::Values(PayCase{"Large", 250.0, std::vector<double>(10, 25.0), "250"},
                                            PayCase{"Ten", 10.0, std::vector<double>(10, 1.0), "10"},
                                            PayCase{"WholesAndFraction", 7.5, {1, 1, 1, 1, 1, 1, 1, 0.5}, "7.5"},
-                                           PayCase{"One", 1.0, {1.0}, "1"}, PayCase{"BelowOne", 0.25, {0.25}, "0"},
-                                           // The clock was set back since the save.
-                                           PayCase{"Negative", -40.0, {}, "0"}),
+                                           PayCase{"One", 1.0, {1.0}, "1"}, PayCase{"BelowOne", 0.25, {0.25}, "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OfflineRewardTest, OpensAgainAfterACloseAndPopsInFromNothing) {

@@ -210,8 +210,8 @@ TEST_F(MarketTest, WorkedValuesByLevel) {
     EXPECT_EQ(market->GetUpgradePrice(), UtilityValueToText::FormatNumber(c.price));
     EXPECT_EQ(SellerManager::GetNumberOfSeller(c.level), c.sellers);
     EXPECT_EQ(market->CurrentNumberOfCustomer(), c.customers);
-    ASSERT_EQ(market->Sellers().size(), 1u) << "a loaded market starts with one seller";
-    EXPECT_EQ(First().MaxLoad(), c.current);
+    ASSERT_EQ(market->Sellers().size(), static_cast<std::size_t>(c.sellers)) << "the sellers its level has";
+    for (const Seller* seller : market->Sellers()) EXPECT_EQ(seller->MaxLoad(), c.current);
     EXPECT_EQ(market->levelText->GetText(), "Level\n" + std::to_string(c.level));
   }
 
@@ -267,7 +267,7 @@ TEST_F(MarketTest, PopupRowsByLevel) {
         {T::SellerMaxLoad, M + "28.8B/s", "+5.8B/s"},
         {T::SellerLoadingSpeed, M + "46B/s", "+9.2B/s"},
         {T::LoadBySeller, M + "230.1B", "+46B"},
-        {T::NumberOfSeller, "1", "1"},  // loaded with one seller, two are due at 100
+        {T::NumberOfSeller, "2", "0"},  // loaded with the two its level has
         {T::ResourcePrice, "", ""}}},
   };
   for (const Case& c : cases) {
@@ -282,7 +282,8 @@ TEST_F(MarketTest, PopupRowsByLevel) {
 
 // --- upgrades ------------------------------------------------------------------------
 
-TEST_F(MarketTest, UpgradesAddOneSellerAtATimeUntilTheCountIsDue) {
+// A market loads with the sellers its level has; each upgrade that makes one due adds it.
+TEST_F(MarketTest, ALoadedMarketHasItsLevelsSellersAndUpgradesAddTheNext) {
   struct Step {
     int level;
     std::size_t sellers;
@@ -290,21 +291,30 @@ TEST_F(MarketTest, UpgradesAddOneSellerAtATimeUntilTheCountIsDue) {
   };
   struct Case {
     int loadedAt;
+    std::size_t sellersAtLoad;
     std::string gainAtLoad;
     std::vector<Step> steps;
   };
   const std::vector<Case> cases = {
-      {97, "0", {{98, 1, "1"}, {99, 2, "0"}, {100, 2, "0"}}},
-      {997, "1", {{998, 2, "1"}, {999, 3, "0"}, {1000, 3, "0"}}},
-      {1996, "2", {{1997, 2, "1"}, {1998, 3, "1"}, {1999, 4, "0"}, {2000, 4, "0"}}},
-      {150, "1", {{151, 2, "0"}, {152, 2, "0"}}},
-      {1500, "2", {}},
+      {97, 1, "0", {{98, 1, "1"}, {99, 2, "0"}, {100, 2, "0"}}},
+      {150, 2, "0", {{151, 2, "0"}}},
+      {997, 2, "0", {{998, 2, "1"}, {999, 3, "0"}, {1000, 3, "0"}}},
+      {1500, 3, "0", {}},
+      {1996, 3, "0", {{1997, 3, "0"}, {1998, 3, "1"}, {1999, 4, "0"}, {2000, 4, "0"}}},
+      {2400, 4, "0", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loadedAt);
     Make(c.loadedAt);
-    EXPECT_EQ(market->Sellers().size(), 1u);
+    ASSERT_EQ(market->Sellers().size(), c.sellersAtLoad);
+    EXPECT_EQ(market->GetUpgradeCurrentValueByType(UpgradeType::NumberOfSeller), std::to_string(c.sellersAtLoad));
     EXPECT_EQ(market->GetUpgradeAddedValueByType(UpgradeType::NumberOfSeller), c.gainAtLoad);
+    for (std::size_t i = 0; i < c.sellersAtLoad; ++i) {
+      const Seller& seller = *market->Sellers()[i];
+      EXPECT_EQ(seller.MaxLoad(), market->CurrentSellerMaxLoad());
+      const Vec3 place = kSellerSpawn + Worker::SpotOffset(static_cast<int>(i), Worker::SpotRows::Front);
+      EXPECT_LT(glm::distance(seller.transform().Position(), place), 1e-4f) << i;
+    }
     for (const Step& s : c.steps) {
       SCOPED_TRACE(s.level);
       scene.SetMoney(1e300);
@@ -467,6 +477,53 @@ TEST_F(MarketTest, ASellerTakesUpToItsLoadInTimeToTheLoadAndSellsExactlyIt) {
     EXPECT_EQ(seller.WorkerBehaviour(), State::Waiting);
     EXPECT_EQ(scene.Money() - money, c.carried);
   }
+}
+
+// Sellers whose collects overlap share what the barn holds: each takes its
+// load from what is left when it takes it, so the sales add up to the barn.
+TEST_F(MarketTest, SellersCollectingAtOnceSellExactlyWhatTheBarnHeld) {
+  struct Case {
+    int level;
+    double loads;  // in seller loads
+  };
+  for (const Case& c : {Case{99, 1.5}, Case{99, 0.5}, Case{2400, 2.25}}) {
+    SCOPED_TRACE(c.level);
+    barnRecord.load = 0.0;
+    scene.SetMoney(0.0);
+    Make(c.level);
+    const double held = c.loads * market->CurrentSellerMaxLoad();
+    FillBarn(held);
+    ASSERT_TRUE(Press());
+    Tap();
+    const std::vector<Seller*>& sellers = market->Sellers();
+    int together = 0;
+    ASSERT_TRUE(scene.RunUntil([&] {
+      together = std::max<int>(together, static_cast<int>(std::count_if(sellers.begin(), sellers.end(), [](const Seller* s) {
+                                 return s->WorkerBehaviour() == State::Collecting;
+                               })));
+      return std::all_of(sellers.begin(), sellers.end(), [](const Seller* s) {
+        return s->WorkerBehaviour() == State::Waiting && s->CurrentStockValue() == 0.0;
+      });
+    }));
+    EXPECT_EQ(together, static_cast<int>(sellers.size())) << "the collects overlap";
+    EXPECT_DOUBLE_EQ(scene.Money(), held);
+    EXPECT_EQ(barn->CurrentLoad(), 0.0);
+  }
+}
+
+// A late market loaded automated: its four sellers set off at once and keep shuttling.
+TEST_F(MarketTest, AnAutomatedMarketLoadedAtTheTopLevelShuttlesWithFourSellers) {
+  Make(2400, true);
+  const std::vector<Seller*>& sellers = market->Sellers();
+  ASSERT_EQ(sellers.size(), 4u);
+  for (const Seller* s : sellers) {
+    EXPECT_TRUE(s->Automatized());
+    EXPECT_EQ(s->WorkerBehaviour(), State::Moving);
+  }
+  const double load = market->CurrentSellerMaxLoad();
+  FillBarn(8 * load);
+  ASSERT_TRUE(scene.RunUntil([&] { return barn->CurrentLoad() == 0.0 && scene.Money() == 8 * load; }, 60 * 60));
+  for (const Seller* s : sellers) EXPECT_NE(s->WorkerBehaviour(), State::Waiting) << "automated: never idle";
 }
 
 TEST_F(MarketTest, AnEmptyBarnGivesTripsWithNothingToSell) {
