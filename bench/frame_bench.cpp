@@ -1,11 +1,13 @@
 // The cost of one steady headless frame, for the table of tools/bench:
-//   frame_bench late|new [--frames N] [--blocks B] [--hour]
+//   frame_bench late|new [--frames N] [--blocks B] [--hour] [--save-to DIR]
 // prints one line of `key=value` pairs: the median time per frame over B
 // blocks of N frames, the heap allocations and bytes per frame over all of
 // them (counted by the replaced global allocator below), and with --hour the
 // wall time of one hour of game time. Under callgrind only the measured
 // frames are instrumented, so instructions per frame are the total over the
-// frames printed:
+// frames printed. --save-to DIR measures nothing: it plays the farm into its
+// steady run, quits (which saves) and copies the saved game and preferences
+// to DIR, for the browser benchmark to load the same farm.
 //   valgrind --tool=callgrind --instr-atstart=no frame_bench late --frames 100 --blocks 5
 // Every counted allocation passes through frame_bench_counted_allocation, a
 // place to break on for the call sites of a frame's allocations:
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -92,13 +95,14 @@ std::unique_ptr<sim::Sim> Start(bool late, const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || (std::strcmp(argv[1], "late") != 0 && std::strcmp(argv[1], "new") != 0)) {
-    std::fprintf(stderr, "usage: frame_bench late|new [--frames N] [--blocks B] [--hour]\n");
+    std::fprintf(stderr, "usage: frame_bench late|new [--frames N] [--blocks B] [--hour] [--save-to DIR]\n");
     return 2;
   }
   const bool late = std::strcmp(argv[1], "late") == 0;
   int frames = 500;
   int blocks = 21;
   bool hour = false;
+  std::string saveTo;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--frames" && i + 1 < argc) {
@@ -107,6 +111,8 @@ int main(int argc, char** argv) {
       blocks = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--hour") {
       hour = true;
+    } else if (a == "--save-to" && i + 1 < argc) {
+      saveTo = argv[++i];
     } else {
       std::fprintf(stderr, "frame_bench: unknown option %s\n", a.c_str());
       return 2;
@@ -117,6 +123,21 @@ int main(int argc, char** argv) {
   const auto setupStart = Clock::now();
   std::unique_ptr<sim::Sim> game = Start(late, dir.Path());
   game->Frames(600);  // past the first sales and spawns: the farm's steady run
+  if (!saveTo.empty()) {
+    game->Quit();
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(saveTo, error);
+    for (const char* name : {"save.json", "preferences.json"}) {
+      if (std::strcmp(name, "save.json") != 0 && !fs::exists(fs::path(dir.Path()) / name)) continue;
+      fs::copy_file(fs::path(dir.Path()) / name, fs::path(saveTo) / name, fs::copy_options::overwrite_existing, error);
+      if (error) {
+        std::fprintf(stderr, "frame_bench: cannot copy %s to %s: %s\n", name, saveTo.c_str(), error.message().c_str());
+        return 1;
+      }
+    }
+    return 0;
+  }
   if (hour) {
     const auto t0 = Clock::now();
     game->Wait(3600.0);

@@ -25,9 +25,9 @@
 #include "apps/sim/sim_driver.h"
 #include "game/save/save_manager.h"
 #include "apps/sim/sim_targets.h"
+#include "apps/web/page_audio.h"
 #include "engine/app/application.h"
 #include "engine/app/clipboard.h"
-#include "engine/audio/openal_output.h"
 #include "engine/audio/sounds.h"
 #include "engine/app/engine.h"
 #include "engine/app/screen.h"
@@ -191,7 +191,7 @@ class WebGame {
     emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, &WebGame::OnContextRestored);
     // Sound through the page's audio, which the browser starts at the first touch (web_glue.js).
-    audio_ = engine::audio::OpenAlOutput::Open();
+    audio_ = web::PageAudioOutput::Open();
     engine::audio::Sounds::SetOutput(audio_.get());
     auto clipboard = std::make_unique<PageClipboard>();
     g_clipboard = clipboard.get();
@@ -417,7 +417,7 @@ class WebGame {
   std::unique_ptr<sim::Sim> game_;
   std::unique_ptr<engine::LookCatalog> looks_;
   std::unique_ptr<engine::render::Renderer> renderer_;
-  std::unique_ptr<engine::audio::OpenAlOutput> audio_;
+  std::unique_ptr<web::PageAudioOutput> audio_;
   int width_ = 0;
   int height_ = 0;
   double last_ = 0.0;
@@ -432,12 +432,27 @@ class WebGame {
 
 // --- the page's entry points ---------------------------------------------------------------------
 
+// How long the main thread spent in each of the last frames (game and
+// drawing, milliseconds), for the browser benchmark: a ring the page reads
+// straight from memory, so that timing a frame costs no call into the page.
+struct FrameTimes {
+  static constexpr std::size_t kSize = 2048;
+  double count = 0.0;  // frames timed so far (a double: the page reads it as one)
+  double ms[kSize] = {};
+};
+FrameTimes g_frameTimes;
+
 // The game lives as long as the page: the main loop and the page's event
 // handlers reach it until the page goes away, so it is never destroyed.
 WebGame* g_game = nullptr;
 
 void Tick() {
-  if (g_game) g_game->Tick();
+  if (!g_game) return;
+  const double start = emscripten_get_now();
+  g_game->Tick();
+  const auto n = static_cast<std::size_t>(g_frameTimes.count);
+  g_frameTimes.ms[n % FrameTimes::kSize] = emscripten_get_now() - start;
+  g_frameTimes.count += 1.0;
 }
 
 // Keeps the last string handed to the page alive until the next call.
@@ -481,6 +496,9 @@ EMSCRIPTEN_KEEPALIVE void fieldline_page_hidden() {
 EMSCRIPTEN_KEEPALIVE void fieldline_page_shown() {
   if (g_game) g_game->Show();
 }
+
+// Where the frame times are: the frame count, then the ring (see FrameTimes).
+EMSCRIPTEN_KEEPALIVE const double* fieldline_frame_times() { return &g_frameTimes.count; }
 
 // The clipboard's text the settings panel asked for ("" when the browser refused).
 EMSCRIPTEN_KEEPALIVE void fieldline_paste(const char* text) {

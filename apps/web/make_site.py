@@ -17,11 +17,13 @@ import zlib
 
 
 def png(path, size, pixel):
-    """Writes an RGBA PNG of size x size; pixel(x, y) gives (r, g, b, a) for a point in [0, 1)^2."""
-    rows = bytearray()
+    """Writes a PNG of size x size; pixel(x, y) gives (r, g, b, a) for a point in [0, 1)^2.
+    The emblem's flat colours and their smoothed edges come to well under 256, so the
+    file is a palette (a byte a pixel, each colour's alpha in tRNS): a third of the bytes
+    of full RGBA. More colours than a palette holds fall back to RGBA."""
+    pixels = []
     n = 3  # n x n samples per pixel smooth the edges
     for y in range(size):
-        rows.append(0)
         for x in range(size):
             acc = [0, 0, 0, 0]
             for sy in range(n):
@@ -34,14 +36,32 @@ def png(path, size, pixel):
                     acc[3] += a
             a = acc[3]
             if a:
-                rows += bytes((round(acc[0] / a), round(acc[1] / a), round(acc[2] / a), round(a * 255 / (n * n))))
+                pixels.append((round(acc[0] / a), round(acc[1] / a), round(acc[2] / a), round(a * 255 / (n * n))))
             else:
-                rows += b"\0\0\0\0"
+                pixels.append((0, 0, 0, 0))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    palette = {}
+    for p in pixels:
+        palette.setdefault(p, len(palette))
+    rows = bytearray()
+    if len(palette) <= 256:
+        header = struct.pack(">IIBBBBB", size, size, 8, 3, 0, 0, 0)
+        for y in range(size):
+            rows.append(0)
+            rows += bytes(palette[p] for p in pixels[y * size:(y + 1) * size])
+        extra = chunk(b"PLTE", b"".join(bytes(p[:3]) for p in palette))
+        extra += chunk(b"tRNS", bytes(p[3] for p in palette))
+    else:
+        header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+        for y in range(size):
+            rows.append(0)
+            for p in pixels[y * size:(y + 1) * size]:
+                rows += bytes(p)
+        extra = b""
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra
     data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(data)

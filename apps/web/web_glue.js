@@ -96,20 +96,29 @@ Module['fieldlineKeyPrefix'] = 'fieldline:';
   // resumes the sound's audio context.
   var wake = function () {
     try {
-      if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) AL.currentCtx.audioCtx.resume();
+      if (Module['fieldlineAudioContext']) Module['fieldlineAudioContext'].resume();
     } catch (e) { /* no sound: the game plays silently */ }
   };
   ['touchstart', 'mousedown', 'keydown'].forEach(function (type) {
     window.addEventListener(type, wake, { capture: true, passive: true });
   });
   Module['fieldlineAudioState'] = function () {
-    return (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) ? AL.currentCtx.audioCtx.state : 'none';
+    return Module['fieldlineAudioContext'] ? Module['fieldlineAudioContext'].state : 'none';
   };
 
-  // Read-only hooks: the game's state as a JSON string, and where a named
-  // target ("site 0 unlock") is on the page in CSS pixels.
+  // Read-only hooks: the game's state as a JSON string, the frame times, and
+  // where a named target ("site 0 unlock") is on the page in CSS pixels.
   Module['fieldlineState'] = function () {
     return UTF8ToString(Module['ccall']('fieldline_state_json', 'number', [], []));
+  };
+  // The main thread's time (ms) in each of the last frames, oldest first, at
+  // most `max` of them; and how many frames were timed in all.
+  Module['fieldlineFrameTimes'] = function (max) {
+    var at = Module['_fieldline_frame_times']() >> 3;
+    var count = HEAPF64[at], size = 2048;
+    var n = Math.min(count, size, max || size), out = [];
+    for (var i = count - n; i < count; i++) out.push(HEAPF64[at + 1 + (i % size)]);
+    return { count: count, ms: out };
   };
   Module['fieldlineTargetPoint'] = function (name) {
     return JSON.parse(UTF8ToString(Module['ccall']('fieldline_target_point', 'number', ['string'], [name])));

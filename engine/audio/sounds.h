@@ -1,7 +1,7 @@
 #pragma once
 // The game's short sound effects: synthesised by our own code (no sound
 // files), played through whichever output the front end gives (OpenAL in the
-// window and the browser; none headless, where the effects played are only
+// window, Web Audio in the browser; none headless, where the effects played are only
 // listed), and muted as the player chooses.
 #include <array>
 #include <cstddef>

@@ -69,7 +69,7 @@ std::vector<std::uint8_t> PredictionResiduals(const std::vector<std::uint8_t>& p
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
-      out[i] = static_cast<std::uint8_t>(pixels[i] - Predict(pixels.data(), i, x, y, w));
+      out[i] = static_cast<std::uint8_t>(pixels[i] - Predict(pixels.data(), i, x, y, w) + kResidualBias);
     }
   }
   return out;
@@ -81,7 +81,7 @@ void RestoreFromResiduals(const std::uint8_t* residuals, int width, int height, 
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
-      pixels[i] = static_cast<std::uint8_t>(residuals[i] + Predict(pixels.data(), i, x, y, w));
+      pixels[i] = static_cast<std::uint8_t>(residuals[i] - kResidualBias + Predict(pixels.data(), i, x, y, w));
     }
   }
 }

@@ -75,8 +75,11 @@ struct BakedFont {
   int width = 0;
   int height = 0;
   // width x height residuals: each pixel less the prediction left + above -
-  // above-left (modulo 256). The smooth distance field then packs far
-  // tighter in the browser's gzip download than the pixels themselves.
+  // above-left, plus kResidualBias (modulo 256). The smooth distance field
+  // then packs far tighter in the browser's gzip download than the pixels
+  // themselves. The bias keeps the empty stretches from being runs of zeros,
+  // which the web build's linker would cut out into thousands of small data
+  // segments, each breaking gzip's matches.
   const std::uint8_t* residuals = nullptr;
   const BakedGlyph* glyphs = nullptr;
   std::size_t glyphCount = 0;
@@ -88,19 +91,24 @@ struct BakedFont {
 // The atlas baked into this program (generated at build time).
 const BakedFont& EmbeddedFont();
 
+inline constexpr std::uint8_t kResidualBias = 0x80;
+
 // The residuals of `pixels` (width x height) as BakedFont keeps them, and back.
 std::vector<std::uint8_t> PredictionResiduals(const std::vector<std::uint8_t>& pixels, int width, int height);
 void RestoreFromResiduals(const std::uint8_t* residuals, int width, int height, std::vector<std::uint8_t>& pixels);
 
 class FontAtlas {
  public:
-  // Glyph size in atlas pixels per em, and how far (atlas pixels) the
-  // distance field reaches on each side of an outline. Icons are drawn
-  // larger than text, so they are baked larger.
-  static constexpr float kBakeSize = 44.0f;
-  static constexpr float kSpread = 6.0f;
-  static constexpr float kIconBakeSize = 64.0f;
-  static constexpr float kIconSpread = 8.0f;
+  // Glyph size in atlas pixels per em of each face (FontStyle order), and
+  // how far the distance field reaches on each side of an outline, in em:
+  // the same for both text faces, so an outline width (in distance-field
+  // units) draws alike in either. The regular face serves the small texts
+  // only (the bold one the larger texts and the world's labels) and icons
+  // are drawn larger than text: each is baked as large as it needs to stay
+  // sharp where it is drawn largest.
+  static constexpr float kBakeSize[kFontFaceCount] = {24.0f, 32.0f, 40.0f};
+  static constexpr float kSpreadEm = 6.0f / 44.0f;
+  static constexpr float kIconSpreadEm = 8.0f / 64.0f;
 
   // The atlas of `baked` (by default the one built into the program).
   explicit FontAtlas(const BakedFont& baked = EmbeddedFont());

@@ -57,9 +57,8 @@ std::string Exact(float v) {
 std::vector<std::uint32_t> TextCodepoints() {
   std::vector<std::uint32_t> cps;
   for (std::uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-  for (std::uint32_t c = 160; c < 256; ++c) cps.push_back(c);
-  for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
-                          0x2191u, 0x2192u, 0x2193u, 0x221Eu, 0x2605u, 0x2713u}) {
+  for (std::uint32_t c : {0xA0u, 0xB7u, 0xD7u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u,
+                          0x20ACu, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2212u, 0x221Eu, 0x2605u, 0x2713u}) {
     cps.push_back(c);
   }
   return cps;
@@ -90,8 +89,8 @@ FontAtlas BakeFontAtlas(const FontSources& sources) {
       throw FontError("font " + paths[f] + ": not a TrueType font");
     }
     FontFace& face = faces[f];
-    const float bakeSize = icons ? FontAtlas::kIconBakeSize : FontAtlas::kBakeSize;
-    const float spread = icons ? FontAtlas::kIconSpread : FontAtlas::kSpread;
+    const float bakeSize = FontAtlas::kBakeSize[f];
+    const float spread = bakeSize * (icons ? FontAtlas::kIconSpreadEm : FontAtlas::kSpreadEm);
     const float em = stbtt_ScaleForPixelHeight(&info, 1.0f);
     const float bake = stbtt_ScaleForPixelHeight(&info, bakeSize);
     int ascent = 0, descent = 0, gap = 0;
@@ -139,7 +138,7 @@ FontAtlas BakeFontAtlas(const FontSources& sources) {
       p.face = f;
       p.codepoint = cp;
       p.bakeSize = bakeSize;
-      unsigned char* pixels = stbtt_GetGlyphSDF(&info, bake, index, static_cast<int>(spread), 128, 128.0f / spread,
+      unsigned char* pixels = stbtt_GetGlyphSDF(&info, bake, index, static_cast<int>(std::ceil(spread)), 128, 128.0f / spread,
                                                 &p.bitmap.w, &p.bitmap.h, &p.bitmap.xoff, &p.bitmap.yoff);
       if (!pixels) continue;  // nothing to draw: a space
       p.bitmap.pixels.reset(pixels);

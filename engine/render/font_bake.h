@@ -22,8 +22,11 @@ struct FontSources {
   std::vector<std::uint32_t> iconCodepoints;
 };
 
-// The text characters every atlas holds: ASCII, Latin-1 and the punctuation
-// and arrows the game's texts use.
+// The text characters every atlas holds: printable ASCII, in which all of the
+// game's texts are written, and a few marks beside it (no-break space, dot,
+// times and minus signs, dashes, quotes, bullet, ellipsis, euro, arrows,
+// infinity, star, check). Anything else shows as '?'. Each glyph costs two
+// faces' worth of atlas, so the set stays what the game's texts use.
 std::vector<std::uint32_t> TextCodepoints();
 
 // Bakes the three faces into one atlas. Throws FontError naming the file that

@@ -101,7 +101,7 @@ void SceneCollector::Collect(const Scene& scene, DrawList& out) {
 
   // The world: meshes into instance lists, labels into the first batch.
   labels_.clear();
-  for (const auto& root : scene.Roots()) VisitWorld(*root, Mat4(1.0f), 1.0f, out);
+  for (const auto& root : scene.Roots()) VisitWorld(*root, 1.0f, out);
   SeparateLabels(out);
   if (out.QuadCount() > 0) out.batches.push_back(UiBatch{INT_MIN, 0, out.QuadCount()});
 
@@ -117,42 +117,47 @@ void SceneCollector::Collect(const Scene& scene, DrawList& out) {
   camera_ = nullptr;  // looked up afresh each frame
 }
 
-void SceneCollector::VisitWorld(const GameObject& obj, const Mat4& parent, float alpha, DrawList& out) {
+void SceneCollector::VisitWorld(const GameObject& obj, float alpha, DrawList& out) {
   if (!obj.ActiveInHierarchy() || obj.IsDestroyed()) return;
   const MeshHolder* mesh = nullptr;
   const Text* label = nullptr;
   bool interface = false;
+  // Components are told apart by their kind: no cast per component per frame.
   for (const auto& c : obj.Components()) {
     const Component* comp = c.get();
-    if (const auto* canvas = dynamic_cast<const Canvas*>(comp)) {
+    const ComponentKind kind = comp->Kind();
+    if (kind == ComponentKind::Other) continue;
+    if (kind == ComponentKind::Canvas) {
       // An interface tree: drawn over the world after it, in its own pass.
+      const auto* canvas = static_cast<const Canvas*>(comp);
       if (canvas->Enabled() && canvas->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay) {
         canvases_.push_back(CanvasEntry{&obj, canvas->RootCanvas().SortOrder()});
       }
       return;
     }
-    if (dynamic_cast<const RectTransform*>(comp)) interface = true;
+    if (kind == ComponentKind::RectTransform) interface = true;
     if (interface || !comp->Enabled()) continue;
-    if (const auto* m = dynamic_cast<const MeshHolder*>(comp)) {
-      mesh = m;
-    } else if (const auto* t = dynamic_cast<const Text*>(comp)) {
-      label = t;
-    } else if (const auto* g = dynamic_cast<const CanvasGroup*>(comp)) {
-      alpha *= g->Alpha();
+    if (kind == ComponentKind::MeshHolder) {
+      mesh = static_cast<const MeshHolder*>(comp);
+    } else if (kind == ComponentKind::Text) {
+      label = static_cast<const Text*>(comp);
+    } else if (kind == ComponentKind::CanvasGroup) {
+      alpha *= static_cast<const CanvasGroup*>(comp)->Alpha();
     }
   }
   if (interface) return;  // interface elements outside any canvas are not shown
-  const Mat4 world = parent * obj.transform().LocalMatrix();
-  if (mesh && !mesh->Mesh().empty()) AddMesh(obj, mesh->Mesh(), world, out);
+  // The transform keeps its world matrix until something above or at it moves.
+  const Mat4& world = obj.transform().LocalToWorldMatrix();
+  if (mesh && !mesh->Mesh().empty()) AddMesh(obj, *mesh, world, out);
   if (label) AddLabel(*label, world, alpha, out);
-  for (const auto& child : obj.Children()) VisitWorld(*child, world, alpha, out);
+  for (const auto& child : obj.Children()) VisitWorld(*child, alpha, out);
 }
 
-void SceneCollector::AddMesh(const GameObject& obj, std::string_view id, const Mat4& world, DrawList& out) {
+void SceneCollector::AddMesh(const GameObject& obj, const MeshHolder& mesh, const Mat4& world, DrawList& out) {
   if (!camera_ || !LayerMask::Contains(cullingMask_, obj.Layer())) return;
-  const Look* look = looks_.Find(id);
+  const Look* look = looks_.Find(mesh.Mesh(), mesh.CachedLook());
   if (!look) {
-    NoteUnknown(id);
+    NoteUnknown(mesh.Mesh());
     look = &LookCatalog::Fallback();
   }
   for (const LookPart& part : look->parts) {
@@ -259,17 +264,18 @@ void SceneCollector::VisitUi(const GameObject& obj, float alpha, float scale, bo
   if (!obj.ActiveInHierarchy() || obj.IsDestroyed()) return;
   bool hasRect = false;
   for (const auto& c : obj.Components()) {
-    if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->Enabled()) alpha *= g->Alpha();
-    if (dynamic_cast<const RectTransform*>(c.get())) hasRect = true;
+    const ComponentKind kind = c->Kind();
+    if (kind == ComponentKind::CanvasGroup && c->Enabled()) alpha *= static_cast<const CanvasGroup*>(c.get())->Alpha();
+    if (kind == ComponentKind::RectTransform) hasRect = true;
   }
   if (alpha <= 0.0f) return;
   if (hasRect && !isRoot) scale *= obj.transform().LocalScale().x;
   for (const auto& c : obj.Components()) {
     if (!c->Enabled()) continue;
-    if (const auto* image = dynamic_cast<const Image*>(c.get())) {
-      AddImage(*image, alpha, scale, out);
-    } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
-      AddUiText(*text, alpha, scale, out);
+    if (c->Kind() == ComponentKind::Image) {
+      AddImage(*static_cast<const Image*>(c.get()), alpha, scale, out);
+    } else if (c->Kind() == ComponentKind::Text) {
+      AddUiText(*static_cast<const Text*>(c.get()), alpha, scale, out);
     }
   }
   for (const auto& child : obj.Children()) VisitUi(*child, alpha, scale, false, out);
@@ -296,12 +302,12 @@ void SceneCollector::AddImage(const Image& image, float alpha, float scale, Draw
     const Vec2 inset = box.Size() * 0.03f;
     box = Rect{box.min + inset - Vec2(0.0f, inset.y), box.max - inset - Vec2(0.0f, inset.y)};
   }
-  AddSprite(image.Sprite(), box, color, scale, image.Type() == ImageType::Filled ? &image : nullptr, out);
+  AddSprite(image.Sprite(), looks_.FindSprite(image.Sprite(), image.CachedLook()), box, color, scale,
+            image.Type() == ImageType::Filled ? &image : nullptr, out);
 }
 
-void SceneCollector::AddSprite(std::string_view sprite, const Rect& box, const Color& color, float scale,
-                               const Image* fill, DrawList& out) {
-  const SpriteLook* look = looks_.FindSprite(sprite);
+void SceneCollector::AddSprite(std::string_view sprite, const SpriteLook* look, const Rect& box, const Color& color,
+                               float scale, const Image* fill, DrawList& out) {
   SpriteShape shape = look ? look->shape : SpriteShape::RoundedBox;
   Color tint = color;
   if (look) tint = tint * look->color;
@@ -436,7 +442,10 @@ void SceneCollector::AddTextQuads(const Color& color, float outline, float scale
         break;
       case TextQuad::Kind::Sprite:
         // A sprite of the text's sheet other than the coin: its look, or a plain placeholder.
-        AddSprite(q.sprite.empty() ? std::string_view("?") : q.sprite, Rect{q.min, q.max}, color, scale, nullptr, out);
+        {
+          const std::string_view name = q.sprite.empty() ? std::string_view("?") : q.sprite;
+          AddSprite(name, looks_.FindSprite(name), Rect{q.min, q.max}, color, scale, nullptr, out);
+        }
         break;
     }
   }

@@ -18,6 +18,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class Image;
+class MeshHolder;
 class Text;
 }  // namespace engine
 
@@ -41,15 +42,16 @@ class SceneCollector {
 
   // `alpha` is the product of the canvas groups above; `scale` the pixels per
   // layout unit (per world unit for labels).
-  void VisitWorld(const GameObject& obj, const Mat4& parent, float alpha, DrawList& out);
-  void AddMesh(const GameObject& obj, std::string_view id, const Mat4& world, DrawList& out);
+  void VisitWorld(const GameObject& obj, float alpha, DrawList& out);
+  void AddMesh(const GameObject& obj, const MeshHolder& mesh, const Mat4& world, DrawList& out);
   void AddLabel(const Text& text, const Mat4& world, float alpha, DrawList& out);
   // Moves world labels apart so that no two overlap on screen.
   void SeparateLabels(DrawList& out);
   void VisitUi(const GameObject& obj, float alpha, float scale, bool isRoot, DrawList& out);
   void AddImage(const Image& image, float alpha, float scale, DrawList& out);
-  void AddSprite(std::string_view sprite, const Rect& box, const Color& color, float scale, const Image* fill,
-                 DrawList& out);
+  // `look` is the sprite's look in the catalogue, or nullptr.
+  void AddSprite(std::string_view sprite, const SpriteLook* look, const Rect& box, const Color& color, float scale,
+                 const Image* fill, DrawList& out);
   void AddShape(SpriteShape shape, const Rect& box, const Color& tint, float scale, const Image* fill, DrawList& out);
   // An icon of the atlas's icon face, centred in `box`.
   void AddIcon(std::uint32_t glyph, const Rect& box, const Color& color, float iconScale, float outline, DrawList& out);

@@ -8,6 +8,11 @@ namespace engine {
 class GameObject;
 class Transform;
 
+// The kinds of component the renderer walks the scene for, so that it tells
+// them apart with a look at a byte instead of a cast per component per frame.
+// A class derived from one of them is of that kind too.
+enum class ComponentKind : std::uint8_t { Other, Canvas, CanvasGroup, RectTransform, MeshHolder, Text, Image };
+
 // Base of everything attached to a scene object. The engine calls, in order:
 // Awake (once the whole instantiated tree exists), OnEnable, Start (before the
 // first Update), Update / LateUpdate each frame while active and enabled,
@@ -21,6 +26,7 @@ class Component {
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
+  ComponentKind Kind() const { return kind_; }
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -42,6 +48,8 @@ class Component {
   T* GetComponent() const;
 
  protected:
+  explicit Component(ComponentKind kind) : kind_(kind) {}
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -59,6 +67,7 @@ class Component {
   friend class Scene;
 
   GameObject* owner_ = nullptr;
+  ComponentKind kind_ = ComponentKind::Other;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

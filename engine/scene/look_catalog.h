@@ -3,6 +3,7 @@
 // free of any graphics API, in the engine's core library so that the game can
 // fill it from its design data without linking the renderer, which draws it.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/scene/look_slot.h"
 #include "engine/scene/math.h"
 #include "engine/ui/color.h"
 
@@ -99,12 +101,23 @@ class LookCatalog {
       p.local = glm::translate(Mat4(1.0f), p.offset) * glm::mat4_cast(EulerToQuat(p.rotation)) *
                 glm::scale(Mat4(1.0f), p.scale);
     }
+    version_.Next();
     if (auto it = index_.find(id); it != index_.end()) {
       looks_[it->second] = std::move(look);
       return;
     }
     index_.emplace(std::move(id), looks_.size());
     looks_.push_back(std::move(look));
+  }
+
+  // The look of an id through its slot: hashed only when the slot is not
+  // this catalogue's current one. nullptr when there is none.
+  const Look* Find(std::string_view id, LookSlot& slot) const {
+    if (!Current(slot)) {
+      const auto it = index_.find(id);
+      Fill(slot, it == index_.end() ? -1 : static_cast<std::int32_t>(it->second));
+    }
+    return slot.index < 0 ? nullptr : &looks_[static_cast<std::size_t>(slot.index)];
   }
 
   // The look of an id, or nullptr.
@@ -115,11 +128,27 @@ class LookCatalog {
 
   bool Contains(std::string_view id) const { return Find(id) != nullptr; }
 
-  void AddSprite(std::string name, SpriteLook look) { sprites_[std::move(name)] = look; }
+  void AddSprite(std::string name, SpriteLook look) {
+    version_.Next();
+    if (auto it = spriteIndex_.find(name); it != spriteIndex_.end()) {
+      sprites_[it->second].second = look;
+      return;
+    }
+    spriteIndex_.emplace(name, sprites_.size());
+    sprites_.emplace_back(std::move(name), look);
+  }
   // The look of an interface sprite, or nullptr (a plain rounded box).
   const SpriteLook* FindSprite(std::string_view name) const {
-    const auto it = sprites_.find(name);
-    return it == sprites_.end() ? nullptr : &it->second;
+    const auto it = spriteIndex_.find(name);
+    return it == spriteIndex_.end() ? nullptr : &sprites_[it->second].second;
+  }
+  // The same through a slot, as Find.
+  const SpriteLook* FindSprite(std::string_view name, LookSlot& slot) const {
+    if (!Current(slot)) {
+      const auto it = spriteIndex_.find(name);
+      Fill(slot, it == spriteIndex_.end() ? -1 : static_cast<std::int32_t>(it->second));
+    }
+    return slot.index < 0 ? nullptr : &sprites_[static_cast<std::size_t>(slot.index)].second;
   }
   std::size_t Size() const { return looks_.size(); }
   // Every sprite look, for checks over the whole catalogue.
@@ -149,9 +178,34 @@ class LookCatalog {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  // Unique across every catalogue of the run, and a copy takes a new one:
+  // a slot filled by one catalogue is never taken for another's.
+  class Version {
+   public:
+    Version() { Next(); }
+    Version(const Version&) { Next(); }
+    Version& operator=(const Version&) {
+      Next();
+      return *this;
+    }
+    void Next() {
+      static std::atomic<std::uint64_t> counter{0};
+      value_ = ++counter;
+    }
+    std::uint64_t Value() const { return value_; }
+
+   private:
+    std::uint64_t value_ = 0;
+  };
+
+  bool Current(const LookSlot& slot) const { return slot.catalog == this && slot.version == version_.Value(); }
+  void Fill(LookSlot& slot, std::int32_t index) const { slot = LookSlot{this, version_.Value(), index}; }
+
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
   std::vector<Look> looks_;
-  std::unordered_map<std::string, SpriteLook, Hash, std::equal_to<>> sprites_;
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> spriteIndex_;
+  std::vector<std::pair<std::string, SpriteLook>> sprites_;
+  Version version_;
 };
 
 }  // namespace engine

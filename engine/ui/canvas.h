@@ -16,6 +16,7 @@ enum class CanvasRenderMode {
 // logarithmic blend of both. Higher sort orders are drawn and hit on top.
 class Canvas : public Component {
  public:
+  Canvas() : Component(ComponentKind::Canvas) {}
   CanvasRenderMode RenderMode() const { return renderMode_; }
   void SetRenderMode(CanvasRenderMode mode) { renderMode_ = mode; }
   const Vec2& ReferenceResolution() const { return reference_; }
@@ -45,6 +46,7 @@ class Canvas : public Component {
 // block hits). Disabled groups have no effect.
 class CanvasGroup : public Component {
  public:
+  CanvasGroup() : Component(ComponentKind::CanvasGroup) {}
   float Alpha() const { return alpha_; }
   void SetAlpha(float a) { alpha_ = Clamp01(a); }
   bool Interactable() const { return interactable_; }

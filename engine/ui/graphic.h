@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/scene/component.h"
+#include "engine/scene/look_slot.h"
 #include "engine/ui/color.h"
 
 namespace engine {
@@ -23,6 +24,9 @@ class Graphic : public Component {
   // The colour as drawn: alpha multiplied by the canvas groups above.
   Color EffectiveColor() const;
 
+ protected:
+  explicit Graphic(ComponentKind kind) : Component(kind) {}
+
  private:
   Color color_ = Color::White();
   bool raycastTarget_ = true;
@@ -37,11 +41,16 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 // bottom, 1: right or top) in the fill direction.
 class Image : public Graphic {
  public:
-  Image() = default;
-  explicit Image(std::string sprite) : sprite_(std::move(sprite)) {}
+  Image() : Graphic(ComponentKind::Image) {}
+  explicit Image(std::string sprite) : Graphic(ComponentKind::Image), sprite_(std::move(sprite)) {}
 
   const std::string& Sprite() const { return sprite_; }
-  void SetSprite(std::string sprite) { sprite_ = std::move(sprite); }
+  void SetSprite(std::string sprite) {
+    sprite_ = std::move(sprite);
+    lookSlot_ = LookSlot{};
+  }
+  // Where the sprite's look stands in the renderer's catalogue (see LookSlot).
+  LookSlot& CachedLook() const { return lookSlot_; }
   ImageType Type() const { return type_; }
   void SetType(ImageType t) { type_ = t; }
   FillMethod GetFillMethod() const { return fillMethod_; }
@@ -58,6 +67,7 @@ class Image : public Graphic {
 
  private:
   std::string sprite_;
+  mutable LookSlot lookSlot_;
   ImageType type_ = ImageType::Simple;
   FillMethod fillMethod_ = FillMethod::Horizontal;
   int fillOrigin_ = 0;

@@ -26,6 +26,7 @@ struct Rect {
 // UI objects work; the object's position and rotation are not used.
 class RectTransform : public Component {
  public:
+  RectTransform() : Component(ComponentKind::RectTransform) {}
   const Vec2& AnchorMin() const { return anchorMin_; }
   void SetAnchorMin(const Vec2& v) { anchorMin_ = v; }
   const Vec2& AnchorMax() const { return anchorMax_; }

@@ -26,8 +26,8 @@ struct TextRun {
 // else, malformed tags included, is shown as written.
 class Text : public Graphic {
  public:
-  Text() = default;
-  explicit Text(std::string_view text) { SetText(text); }
+  Text() : Graphic(ComponentKind::Text) {}
+  explicit Text(std::string_view text) : Graphic(ComponentKind::Text) { SetText(text); }
 
   const std::string& GetText() const { return text_; }
   // Reparses only when the text differs; the string and its runs reuse their

@@ -36,9 +36,11 @@ fieldline_web_package(glm glm::glm 0.9.9)
 
 # The game reports bad design data and damaged saves with exceptions, so the
 # browser build keeps C++ exception handling on (Emscripten turns catching off
-# by default).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# by default), as WebAssembly's own exceptions: a call that may throw costs
+# nothing until it does, where Emscripten's older scheme sent every such call
+# of a frame through JavaScript.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # Clang 14 has coroutines only as std::experimental, which it calls deprecated.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
@@ -46,8 +48,13 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/apps/web/compat/charconv_float.h")
 
 # What a phone downloads: optimised for size, and across the whole program at
-# link time (Emscripten's libraries come prebuilt for that too).
+# link time (Emscripten's libraries come prebuilt for that too). The code of
+# every frame (the engine, the renderer) is optimised for speed instead:
+# FIELDLINE_WEB_SPEED, which those targets add to their own options. (Emscripten
+# turns inlining off for good once it has seen -Oz on a command line, whatever
+# level follows: the speed options turn it back on.)
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "" FORCE)
+set(FIELDLINE_WEB_SPEED -O2 -sINLINING_LIMIT=0)
 add_compile_options(-flto)
 add_link_options(-flto -Oz)

@@ -5,6 +5,7 @@
 //   canvases and interface images
 //   label spacing and the draw-call budget
 
+#include <algorithm>
 #include <climits>
 #include <map>
 
@@ -191,6 +192,55 @@ TEST_F(CollectorTest, UnknownIdsDrawAMagentaBoxAndAreListedOnce) {
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
   EXPECT_TRUE(log.ContainsPart("mystery"));
 #endif
+}
+
+// What the collector keeps from one frame to the next (world matrices, where
+// each name's look stands in the catalogue) follows every change: a moved
+// parent, a swapped mesh, a look added for a name that had none, a new sprite.
+TEST_F(CollectorTest, EachFrameDrawsTheSceneAsItIsNow) {
+  GameObject* parent = Scene().CreateObject("Parent");
+  GameObject* tree = Mesh("tree", Vec3(0.0f), parent);
+  GameObject* later = Mesh("later", Vec3(0.0f, 0.0f, 2.0f));
+  GameObject* canvas = Canvas();
+  auto* image = Element(*canvas, Vec2(200.0f))->gameObject().AddComponent<engine::Image>("Farmer");
+  const auto sphere = [](const DrawList& l) { return l.opaque[static_cast<int>(Primitive::Sphere)]; };
+  const auto glyphs = [](const DrawList& l) {
+    return std::count_if(l.vertices.begin(), l.vertices.end(),
+                         [](const auto& v) { return v.mode == static_cast<float>(QuadMode::Glyph); }) / 4;
+  };
+  {
+    const DrawList& l = Collect();
+    ASSERT_EQ(sphere(l).size(), 1u);
+    EXPECT_NEAR(sphere(l)[0].model[3][0], 0.0f, 1e-5f);
+    EXPECT_EQ(l.opaque[static_cast<int>(Primitive::Box)].size(), 1u);  // "later": the magenta box
+    EXPECT_EQ(glyphs(l), 1);  // the farmer's icon
+  }
+  parent->transform().SetLocalPosition(Vec3(3.0f, 0.0f, 0.0f));
+  {
+    const DrawList& l = Collect();
+    ASSERT_EQ(sphere(l).size(), 1u);
+    EXPECT_NEAR(sphere(l)[0].model[3][0], 3.0f, 1e-5f);
+  }
+  tree->GetComponent<engine::MeshHolder>()->SetMesh("glass");
+  image->SetSprite("Unknown");  // a look whose icon the atlas lacks: the disc alone
+  {
+    const DrawList& l = Collect();
+    EXPECT_TRUE(sphere(l).empty());
+    ASSERT_EQ(l.transparent[static_cast<int>(Primitive::Box)].size(), 1u);
+    EXPECT_NEAR(l.transparent[static_cast<int>(Primitive::Box)][0].model[3][0], 3.0f, 1e-5f);
+    EXPECT_EQ(glyphs(l), 0);
+  }
+  engine::LookPart cone;
+  cone.primitive = Primitive::Cone;
+  looks_.Add("later", engine::Look{{cone}});
+  {
+    const DrawList& l = Collect();
+    EXPECT_TRUE(l.opaque[static_cast<int>(Primitive::Box)].empty());
+    ASSERT_EQ(l.opaque[static_cast<int>(Primitive::Cone)].size(), 1u);
+    EXPECT_NEAR(l.opaque[static_cast<int>(Primitive::Cone)][0].model[3][2], 2.0f, 1e-5f);
+  }
+  EXPECT_EQ(collector_.UnknownIds(), std::vector<std::string>{"later"});
+  (void)later;
 }
 
 // --- world labels --------------------------------------------------------------------------------

@@ -195,6 +195,38 @@ TEST(FontAtlas, BuiltInAtlasIsAFreshBakeOfTheFontFiles) {
   }
 }
 
+// The atlas holds only the characters the game's texts are written in: every
+// text of the shipped game's scene (the late farm with every site bought,
+// the interface, every popup and panel built but not shown) has each of its
+// characters in both text faces, so none of them shows as '?'.
+TEST(FontAtlas, HoldsEveryCharacterOfTheGamesTexts) {
+  render_fixtures::TempDir dir;
+  const auto game = render_fixtures::StartLateGame(dir.Path(), 540, 960, 2.0);
+  std::vector<engine::Text*> texts;
+  for (const auto& root : game->GetEngine().GetScene().Roots()) root->GetComponentsInChildren(texts, true);
+  ASSERT_GT(texts.size(), 50u);
+  const auto& font = render_fixtures::Font();
+  for (const engine::Text* text : texts) {
+    for (const engine::TextRun& run : text->Runs()) {
+      for (std::size_t i = 0; i < run.text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(run.text[i]);
+        if (c < 0x80) {
+          EXPECT_TRUE(c >= 32 || c == '\n') << "control character in \"" << run.text << "\"";
+          continue;
+        }
+        // A character beyond ASCII: decode it and look for it in both faces.
+        std::uint32_t cp = c & (c >= 0xF0 ? 0x07u : c >= 0xE0 ? 0x0Fu : 0x1Fu);
+        while (i + 1 < run.text.size() && (static_cast<unsigned char>(run.text[i + 1]) & 0xC0) == 0x80) {
+          cp = (cp << 6) | (static_cast<unsigned char>(run.text[++i]) & 0x3Fu);
+        }
+        for (auto style : {engine::render::FontStyle::Regular, engine::render::FontStyle::Bold}) {
+          EXPECT_TRUE(font.Face(style).glyphs.count(cp)) << "U+" << std::hex << cp << " in \"" << run.text << "\"";
+        }
+      }
+    }
+  }
+}
+
 TEST(FontAtlas, BakingRefusesMissingFilesAndIcons) {
   struct Case {
     const char* what;
