@@ -25,7 +25,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/core/farm.h"
-#include "game/core/game_manager.h"
+#include "game/core/purse.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/layer.h"
 #include "game/ui/ui_icon_animator.h"
@@ -97,7 +97,7 @@ void UIFeedback::Awake() {
 // --- money changes ---------------------------------------------------------------------------
 
 void UIFeedback::Watch() {
-  GameManager* game = GameManager::Instance();
+  Purse* game = Purse::Current();
   if (!game) return;
   watching_ = true;
   lastMoney_ = game->Money();
@@ -115,7 +115,7 @@ bool UIFeedback::PopupOpen() {
 }
 
 void UIFeedback::OnMoneyChanged() {
-  const double money = GameManager::Instance()->Money();
+  const double money = Purse::Current()->Money();
   const double change = money - lastMoney_;
   lastMoney_ = money;
   const UIManager* ui = UIManager::Instance();
