@@ -15,6 +15,11 @@
 #include "game/onboarding/onboarding_manager.h"
 #include "game/sites/field.h"
 #include "game/ui/ui_hud_bar.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_offline_reward_popup.h"
+#include "game/ui/ui_settings_panel.h"
+#include "game/ui/ui_upgrade.h"
+#include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/ui/ui_notice.h"
 #include "game/workers/barn.h"
 #include "game/workers/seller_manager.h"
@@ -68,6 +73,8 @@ const char* UIGoalStrip::KindName(Kind kind) {
 
 bool UIGoalStrip::IsShown() const { return box && box->ActiveSelf(); }
 
+bool UIGoalStrip::HasGoal() const { return goal_.kind != Kind::None; }
+
 void UIGoalStrip::Awake() {
   // The farm left takes its sites and its sign with it: nothing of it is kept, nor looked up
   // again, until the next farm has begun.
@@ -102,7 +109,7 @@ void UIGoalStrip::LateUpdate() {
   // The notice line hangs where the strip would: while it is shown, the strip gives way.
   const bool noticeShown = notice && notice->IsShown();
   const Goal goal = noticeShown ? Goal{} : Choose(farm, sign_, tutorialDone);
-  Show(goal);
+  Show(goal, !PopupOpen());
   if (goal_.kind == Kind::None) return;
   const double money = Purse::Current() ? Purse::Current()->Money() : 0.0;
   const float progress =
@@ -113,11 +120,24 @@ void UIGoalStrip::LateUpdate() {
   }
 }
 
-void UIGoalStrip::Show(const Goal& goal) {
+bool UIGoalStrip::PopupOpen() {
+  const UIManager* ui = UIManager::Instance();
+  if (!ui) return false;
+  const UIUpgrade* upgrade = ui->GetUIUpgrade();
+  const UIUpgradeTimedResources* timed = ui->GetUIUpgradeTimedResource();
+  const UIOfflineRewardPopup* reward = ui->UIOfflineReward();
+  return (upgrade && upgrade->IsShown()) || (timed && timed->IsShown()) || (reward && reward->IsShown()) ||
+         (ui->settingsPanel && ui->settingsPanel->IsShown());
+}
+
+void UIGoalStrip::Show(const Goal& goal, bool drawn) {
   const bool same = goal.kind == goal_.kind && goal.site == goal_.site && goal.price == goal_.price;
   goal_ = goal;
   const bool shown = goal.kind != Kind::None;
-  if (box && box->ActiveSelf() != shown) box->SetActive(shown);
+  // Under an open popup the strip is not drawn (the popup's top, its close button, stays free)
+  // but keeps its room, so the farm behind does not move.
+  const bool boxShown = shown && drawn;
+  if (box && box->ActiveSelf() != boxShown) box->SetActive(boxShown);
   if (hud) hud->SetStripPoints(shown ? kHeightPoints : 0.0f);
   if (same && !text_.empty() == shown) return;
   // The text changes only with the goal: written into the same string.

@@ -41,7 +41,9 @@ class UIGoalStrip : public engine::Component {
   static const char* KindName(Kind kind);
 
   const Goal& Shown() const { return goal_; }
+  // Drawn now (hidden under an open popup); HasGoal: a goal is chosen and its room kept.
   bool IsShown() const;
+  bool HasGoal() const;
   // Money over price, within 0 and 1.
   float Progress() const { return progress_; }
   const std::string& Text() const { return text_; }
@@ -60,7 +62,8 @@ class UIGoalStrip : public engine::Component {
   void LateUpdate() override;
 
  private:
-  void Show(const Goal& goal);
+  static bool PopupOpen();
+  void Show(const Goal& goal, bool drawn);
 
   Goal goal_;
   float progress_ = -1.0f;

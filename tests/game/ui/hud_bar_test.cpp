@@ -81,7 +81,7 @@ TEST(HudBar, SameHeightInPointsOnEveryScreenAndTheViewStartsBelowIt) {
     // The view starts under the bar, and under the goal strip while it shows (past the tutorial).
     const UIGoalStrip* strip = UIManager::Instance()->goalStrip;
     ASSERT_NE(strip, nullptr);
-    const float below = bar.min.y - (strip->IsShown() ? UIGoalStrip::kHeightPoints * s.pixelsPerPoint : 0.0f);
+    const float below = bar.min.y - (strip->HasGoal() ? hud->StripPixels() : 0.0f);
     EXPECT_NEAR(camera->PixelHeight(), below, 0.01f) << at;
     // A point at the view's top edge in the world draws just under them.
     const engine::Vec3 top = camera->ScreenPointToRay({bar.Size().x * 0.5f, below}).origin;
