@@ -696,6 +696,21 @@ async function main() {
         s.onboardingStep >= 8 && s.sites[0].level >= 5, `step ${s.onboardingStep}, level ${s.sites[0].level}`);
       const green = await greenShare(p, `${screen.name}.png`);
       check(`${screen.name}: the farm fills the picture`, green > 0.15, `${(green * 100).toFixed(1)}% green pixels`);
+      if (screen.touch) {
+        // Turned back upright mid-game: the canvas follows the window and the view stays on the same place.
+        const before = await state(p);
+        await p.setViewportSize({ width: screen.h, height: screen.w });
+        await until(p, 'the canvas is upright', () => {
+          const c = document.getElementById('canvas');
+          return c.width < c.height;
+        });
+        await until(p, 'a second of game time', (now, t) => now.t >= t + 1.0, before.t);
+        const after = await state(p);
+        const upright = await p.locator('#canvas').boundingBox();
+        check(`${screen.name}: turned upright, the view stays where it was`,
+          after.cameraTargetX === before.cameraTargetX && upright.width === screen.h && upright.height === screen.w,
+          `camera x ${before.cameraTargetX} -> ${after.cameraTargetX}, canvas ${upright.width}x${upright.height}`);
+      }
       await c.close();
     }
 
