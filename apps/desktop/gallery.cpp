@@ -5,19 +5,23 @@
 #include "apps/desktop/gallery.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
 
 #include "engine/app/engine.h"
 #include "engine/render/window.h"
+#include "engine/storage/file_util.h"
 #include "engine/storage/save_store.h"
 #include "game/content/farm_design.h"
 #include "game/content/game_scene.h"
 #include "game/content/looks.h"
 #include "game/core/farm.h"
 #include "game/save/save_container.h"
+#include "game/save/save_manager.h"
 #include "game/workers/seller_manager.h"
 
 namespace desktop {
@@ -63,7 +67,7 @@ MinutesFarm MinutesOf(GalleryScene::Save kind) {
   }
 }
 
-void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
+void WriteSave(GalleryScene::Save kind, const std::string& dataDir, bool farmBeforeImport) {
   if (kind == GalleryScene::Save::None) return;
   const bool minutes = kind == GalleryScene::Save::Minutes5 || kind == GalleryScene::Save::Minutes15 ||
                        kind == GalleryScene::Save::Minutes30;
@@ -146,6 +150,7 @@ void WriteSave(GalleryScene::Save kind, const std::string& dataDir) {
   }
   engine::SaveStore store(dataDir);
   store.Save("studioSave", ToJson(save));
+  if (farmBeforeImport) SaveManager::KeepFarmBeforeImport(store, save);
 }
 
 std::string Drags(int width, int height, bool towardsEnd, int times) {
@@ -228,6 +233,16 @@ std::vector<GalleryScene> GalleryScenes() {
            << "\nwait 0.6\n";
          return s.str();
        }},
+      {"settings-after-import", S::Early, false,
+       [](int w, int h) {
+         std::ostringstream s;
+         s << "wait 2\ntouch down " << w - 34 << ' ' << h - 32 << "\ntouch up " << w - 34 << ' ' << h - 32
+           << "\nwait 0.6\n";
+         return s.str();
+       },
+       false, true},
+      // A purchase on a full disk: its save fails and the notice says so.
+      {"save-notice", S::Early, false, fixed("wait 2\ntap site 1 unlock\nwait 1.5\n"), true},
       {"late-game", S::LateGame, false, fixed("wait 20\n")},
       {"line-start", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, false, 8); }},
       {"line-end", S::LateGame, false, [](int w, int h) { return "wait 5\n" + Drags(w, h, true, 8); }},
@@ -248,7 +263,9 @@ bool ShootScene(const GalleryScene& scene, int width, int height, engine::render
                 const std::function<void(sim::Sim&, const GalleryShot&)>& look, std::ostream& err,
                 float pixelsPerPoint) {
   ScratchDir dir;
-  WriteSave(scene.save, dir.Path());
+  WriteSave(scene.save, dir.Path(), scene.farmBeforeImport);
+  std::optional<engine::files::ScopedFaults> full;
+  if (scene.diskFull) full.emplace(engine::files::Faults{.write = ENOSPC, .rename = ENOSPC});
   sim::SimOptions o;
   o.dataDir = dir.Path();
   o.seed = 7;
@@ -312,6 +329,7 @@ int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const engine::LookCatalog looks = content::LoadShippedLooks();
     engine::render::Renderer renderer(looks);
     int written = 0;
+    int failed = 0;
     for (const GalleryScene& scene : GalleryScenes()) {
       for (const GalleryScreen& screen : GalleryScreens()) {
         const int w = screen.width, h = screen.height;
@@ -321,13 +339,16 @@ int GalleryMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
           saved = engine::render::WritePng(path, shot.width, shot.height, shot.rgba);
         }, err, screen.pixelsPerPoint);
         if (!ok || !saved) {
+          // The other scenes are still drawn: one that fails is named, and fails the run.
           err << "fieldline-gallery: cannot write " << path << "\n";
-          return 1;
+          ++failed;
+          continue;
         }
         ++written;
       }
     }
     out << "fieldline-gallery: " << written << " pictures in " << outDir << "\n";
+    if (failed > 0) return 1;
   } catch (const std::exception& e) {
     err << "fieldline-gallery: " << e.what() << "\n";
     return 1;

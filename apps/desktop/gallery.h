@@ -2,7 +2,8 @@
 // The gallery: fixed scenes of the game (a new game with the tutorial's hand,
 // the first loop, each popup, a level just bought, a sale just made, the
 // offline reward, the settings panel, a site the money cannot unlock yet, a
-// late-game farm, both ends of the line, farms 5, 15 and 30 minutes in)
+// late-game farm, both ends of the line, farms 5, 15 and 30 minutes in, the
+// notice of a save that failed)
 // played from crafted saves and drawn offscreen, so that every
 // screen can be looked at in one go (tools/screenshots) and checked by the
 // on-screen test.
@@ -25,6 +26,8 @@ struct GalleryScene {
   bool tutorial = false;  // false: the tutorial is skipped
   // A fieldline-sim script for a width x height screen.
   std::function<std::string(int width, int height)> script;
+  bool diskFull = false;          // played on a disk that refuses every write (the save notice shows)
+  bool farmBeforeImport = false;  // a farm an import replaced is kept (the settings can bring it back)
 };
 
 std::vector<GalleryScene> GalleryScenes();

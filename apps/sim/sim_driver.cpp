@@ -30,6 +30,8 @@
 #include "engine/input/touch_source.h"
 #include "engine/ui/text.h"
 #include "game/core/farm.h"
+#include "game/core/farm_sign.h"
+#include "game/ui/ui_farm_switcher.h"
 #include "game/input/camera_controller.h"
 #include "game/input/world_button.h"
 #include "game/ui/ui_farm_field.h"
@@ -345,6 +347,27 @@ nlohmann::ordered_json Sim::State() const {
   s["farmIndex"] = container ? container->progression.currentFarmIndex : 0;
   s["onboardingStep"] = container ? container->progression.onBoardingStep : 0;
   s["isFirstLaunch"] = container ? container->isFirstLaunch : true;
+  // Every farm of the game: whether it can be played (bought) and when it was left, if it was.
+  nlohmann::ordered_json farms = nlohmann::ordered_json::array();
+  for (int i = 0; gm && i < gm->FarmCount(); ++i) {
+    nlohmann::ordered_json f;
+    f["index"] = i;
+    f["bought"] = gm->FarmOpen(i);
+    const bool left = container && static_cast<std::size_t>(i) < container->progression.farmsData.size() &&
+                      container->progression.farmsData[static_cast<std::size_t>(i)].leftDateTime.has_value();
+    f["away"] = left;
+    farms.push_back(f);
+  }
+  s["farms"] = farms;
+  const FarmSign* sign = Farm::Current() ? Farm::Current()->gameObject().GetComponentInChildren<FarmSign>(true) : nullptr;
+  if (sign) {
+    s["sign"] = {{"shown", sign->IsShown()}, {"price", sign->price}, {"bought", sign->NextFarmBought()},
+                 {"nextFarm", sign->nextFarm}};
+  } else {
+    s["sign"] = nullptr;
+  }
+  const UIFarmSwitcher* switcher = UIManager::Instance() ? UIManager::Instance()->farmSwitcher : nullptr;
+  s["switcher"] = switcher && switcher->Target() >= 0 ? nlohmann::ordered_json(switcher->Target()) : nlohmann::ordered_json(nullptr);
   nlohmann::ordered_json sites = nlohmann::ordered_json::array();
   if (Farm* farm = Farm::Current()) {
     for (const Field* f : farm->Fields()) {
@@ -605,6 +628,8 @@ std::string HandTargetName() {
       return "popup upgrade";
     case Kind::Recipe:
       return "recipe " + n;
+    case Kind::PopupClose:
+      return "popup close";
   }
   return {};
 }

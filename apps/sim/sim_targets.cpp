@@ -7,10 +7,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/farm.h"
+#include "game/core/farm_sign.h"
 #include "game/input/world_button.h"
 #include "game/sites/farm_field.h"
 #include "game/sites/field.h"
 #include "game/ui/ui_farm_field.h"
+#include "game/ui/ui_farm_switcher.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
@@ -114,7 +116,7 @@ std::optional<TapTarget> PopupTarget(const std::string& which, const std::string
 const char* TargetNames() {
   return "site N unlock, site N upgrade, site N farmers, truck, market, barn upgrade, market upgrade, "
          "popup upgrade, popup automation, popup close, recipe N, offline collect, money, settings, "
-         "settings export, settings import, settings bring-back, settings close";
+         "settings export, settings import, settings bring-back, settings close, sign, switcher";
 }
 
 std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, std::string& error) {
@@ -184,6 +186,11 @@ std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, st
                                                          : "Close";
     return NamedButton(&panel->layout->gameObject(), child, what, error);
   }
+  if (words.size() == 1 && words[0] == "switcher") {
+    UIManager* ui = UIManager::Instance();
+    const UIFarmSwitcher* switcher = ui ? ui->farmSwitcher : nullptr;
+    return Button(switcher && switcher->button ? switcher->button->GetComponent<engine::Button>() : nullptr, what, error);
+  }
   if (words.size() == 2 && words[0] == "offline" && words[1] == "collect") {
     UIManager* ui = UIManager::Instance();
     const UIOfflineRewardPopup* popup = ui ? ui->UIOfflineReward() : nullptr;
@@ -218,6 +225,13 @@ std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, st
       }
       return Shown(ObjectOf(crop->farmersCollider), what, error);
     }
+  } else if (words.size() == 1 && words[0] == "sign") {
+    const FarmSign* sign = farm->gameObject().GetComponentInChildren<FarmSign>(true);
+    if (sign && !sign->IsShown()) {
+      error = "sign is not shown: the line has sites left to buy";
+      return std::nullopt;
+    }
+    return Shown(sign ? ObjectOf(sign->button) : nullptr, what, error);
   } else if (words.size() == 1 && words[0] == "truck") {
     return Shown(ObjectOf(farm->GetTruck()), what, error);
   } else if (words.size() == 1 && words[0] == "market") {

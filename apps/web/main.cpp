@@ -13,6 +13,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -60,9 +61,11 @@ constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataDir = "/fieldline";
 
 // The page's localStorage, one key per file. Text is stored a byte per
-// character, so any file round-trips. False when the storage refuses (full,
-// or switched off).
+// character, so any file round-trips. 1 when done; otherwise why not: 0 the
+// storage is full, -1 it is switched off or blocked, -2 another tab owns the
+// farm now (web_glue.js), so nothing of this tab may reach its files.
 EM_JS(int, fieldline_store_write, (const char* key, const char* data, int size), {
+  if (!Module['fieldlineOwnsFarm']()) return -2;
   try {
     var bytes = HEAPU8.subarray(data, data + size);
     var parts = [];
@@ -70,11 +73,12 @@ EM_JS(int, fieldline_store_write, (const char* key, const char* data, int size),
     localStorage.setItem(UTF8ToString(key), parts.join(""));
     return 1;
   } catch (e) {
-    return 0;
+    return (e && (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED' || e.code === 22)) ? 0 : -1;
   }
 });
 
 EM_JS(int, fieldline_store_rename, (const char* from, const char* to), {
+  if (!Module['fieldlineOwnsFarm']()) return -2;
   try {
     var value = localStorage.getItem(UTF8ToString(from));
     if (value === null) {
@@ -85,11 +89,12 @@ EM_JS(int, fieldline_store_rename, (const char* from, const char* to), {
     localStorage.removeItem(UTF8ToString(from));
     return 1;
   } catch (e) {
-    return 0;
+    return (e && (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED' || e.code === 22)) ? 0 : -1;
   }
 });
 
 EM_JS(void, fieldline_store_remove, (const char* key), {
+  if (!Module['fieldlineOwnsFarm']()) return;
   try {
     localStorage.removeItem(UTF8ToString(key));
   } catch (e) {
@@ -97,26 +102,34 @@ EM_JS(void, fieldline_store_remove, (const char* key), {
 });
 
 // Mirrors the data folder's files into localStorage under "fieldline:NAME".
-// A refused write fails the save (the store logs it once), and the copy
-// already there stays the last good one.
+// A refused write fails the save (the store logs it once and the game shows
+// why), and the copy already there stays the last good one.
 class LocalStorageMirror : public engine::files::Mirror {
  public:
   bool Write(const std::string& path, std::string_view contents) override {
     const auto key = Key(path);
     if (!key) return true;
-    return fieldline_store_write(key->c_str(), contents.data(), static_cast<int>(contents.size())) != 0;
+    return Done(fieldline_store_write(key->c_str(), contents.data(), static_cast<int>(contents.size())));
   }
   bool Rename(const std::string& from, const std::string& to) override {
     const auto a = Key(from), b = Key(to);
     if (!a && !b) return true;
     if (!a || !b) return false;  // in and out of the data folder: not something the game does
-    return fieldline_store_rename(a->c_str(), b->c_str()) != 0;
+    return Done(fieldline_store_rename(a->c_str(), b->c_str()));
   }
   void Remove(const std::string& path) override {
     if (const auto key = Key(path)) fieldline_store_remove(key->c_str());
   }
+  int RefusalError() const override { return refusal_; }
 
  private:
+  bool Done(int result) {
+    if (result == 1) return true;
+    refusal_ = result == 0 ? ENOSPC : result == -2 ? EBUSY : EACCES;
+    return false;
+  }
+  int refusal_ = ENOSPC;
+
   static std::optional<std::string> Key(const std::string& path) {
     const std::string dir = std::string(kDataDir) + "/";
     if (path.rfind(dir, 0) != 0 || path.size() == dir.size()) return std::nullopt;
@@ -215,13 +228,23 @@ class WebGame {
   }
 
   void Hide() {
+    if (stopped_) return;
     hidden_ = true;
     UpdateBackground();
   }
 
   void Show() {
+    if (stopped_) return;
     hidden_ = false;
     UpdateBackground();
+  }
+
+  // Another tab owns the farm now: no more frames and no more saves (the
+  // page storage refuses this tab's writes too); the page reloads.
+  void Stop() {
+    stopped_ = true;
+    background_ = true;
+    ReleaseFinger();
   }
 
   std::string StateJson() const { return game_->State().dump(); }
@@ -262,6 +285,7 @@ class WebGame {
   // The game runs while the page is shown and has its GL context; otherwise
   // it is in the background (and saved), as a phone's app would be.
   void UpdateBackground() {
+    if (stopped_) return;
     const bool background = hidden_ || contextLost_;
     if (background == background_) return;
     background_ = background;
@@ -398,6 +422,7 @@ class WebGame {
   double cssWidth_ = 0.0;
   double last_ = 0.0;
   bool background_ = false;
+  bool stopped_ = false;
   bool hidden_ = false;
   bool contextLost_ = false;
   int appliedFps_ = -1;
@@ -471,6 +496,10 @@ EMSCRIPTEN_KEEPALIVE void fieldline_page_hidden() {
 
 EMSCRIPTEN_KEEPALIVE void fieldline_page_shown() {
   if (g_game) g_game->Show();
+}
+
+EMSCRIPTEN_KEEPALIVE void fieldline_stop() {
+  if (g_game) g_game->Stop();
 }
 
 // Where the frame times are: the frame count, then the ring (see FrameTimes).

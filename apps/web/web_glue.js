@@ -1,14 +1,25 @@
-// Page glue of the browser build: puts the stored files back into the game's
-// data folder before it starts, reports page hide/show to the game and
-// exposes a few read-only hooks for the end-to-end check.
+// Page glue of the browser build: keeps one tab per farm, puts the stored
+// files back into the game's data folder before it starts, reports page
+// hide/show to the game and exposes a few read-only hooks for the end-to-end
+// check.
 //
 // The files live in localStorage, one key per file ("fieldline:save.json"),
 // written by the game as it writes each file: synchronous, so a save is kept
 // the moment it returns, whatever happens to the tab next. Saves of earlier
 // versions of the page lived in IndexedDB; when localStorage holds nothing
 // yet they are read from there once.
+//
+// One tab plays a farm at a time: the tab that holds the page's Web Lock
+// "fieldline-farm" (or, where the browser has no Web Locks, the tab that
+// opened last) owns it and writes its name under "fieldline-tab". Another tab
+// says "Fieldline is open in another tab" and neither plays nor saves until
+// the player takes the farm over there: the first tab then saves, stops and
+// reloads (and waits in its turn). A tab that sees another one take the
+// name, or write the farm's files, stops at once without writing over them.
 Module['fieldlineDataDir'] = '/fieldline';
 Module['fieldlineKeyPrefix'] = 'fieldline:';
+Module['fieldlineTabKey'] = 'fieldline-tab';
+Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
 
 (function () {
   var prefix = Module['fieldlineKeyPrefix'];
@@ -68,8 +79,158 @@ Module['fieldlineKeyPrefix'] = 'fieldline:';
     });
   }
 
-  // Called by main(): fills the data folder, then starts the game.
-  Module['fieldlineLoadAndStart'] = function () {
+  // ---- one tab per farm ----
+  var tabKey = Module['fieldlineTabKey'];
+  var tabId = Module['fieldlineTabId'];
+  var lockName = 'fieldline-farm';
+  var channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('fieldline') : null;
+  var releaseLock = null;
+  Module['fieldlineTab'] = 'waiting';  // 'waiting', 'blocked', 'playing' or 'stopped'
+
+  function ownerName() {
+    try { return localStorage.getItem(tabKey); } catch (e) { return null; }
+  }
+  function claim() {
+    try { localStorage.setItem(tabKey, tabId); } catch (e) { /* no storage: nothing to keep apart */ }
+  }
+  // The game's writes go through only while this tab owns the farm.
+  Module['fieldlineOwnsFarm'] = function () {
+    if (Module['fieldlineTab'] !== 'playing') return false;
+    var owner = ownerName();
+    return owner === null || owner === tabId;
+  };
+
+  var messages = {
+    blocked: ['Fieldline is open in another tab',
+              'Play here to take the farm over; the other tab stops and keeps what it saved.'],
+    stopped: ['Fieldline is open in another tab', 'This tab has stopped; it starts again when the farm is free.'],
+  };
+  function cover(kind) {
+    var box = document.getElementById('fieldline-tab-cover');
+    if (!box) {
+      box = document.createElement('div');
+      box.id = 'fieldline-tab-cover';
+      box.setAttribute('role', 'dialog');
+      box.style.cssText = 'position:fixed;inset:0;display:flex;flex-direction:column;align-items:center;' +
+        'justify-content:center;gap:14px;padding:24px;background:rgba(40,30,20,0.86);color:#fff;' +
+        'font:600 20px/1.4 sans-serif;text-align:center;z-index:10;touch-action:manipulation';
+      document.body.appendChild(box);
+    }
+    box.textContent = '';
+    var title = document.createElement('div');
+    title.id = 'fieldline-tab-message';
+    title.textContent = messages[kind][0];
+    var hint = document.createElement('div');
+    hint.style.cssText = 'font-weight:400;font-size:16px;max-width:22em';
+    hint.textContent = messages[kind][1];
+    box.appendChild(title);
+    box.appendChild(hint);
+    if (kind === 'blocked') {
+      var button = document.createElement('button');
+      button.id = 'fieldline-take-over';
+      button.textContent = 'Play here';
+      button.style.cssText = 'font:600 20px sans-serif;padding:12px 28px;border:0;border-radius:12px;' +
+        'background:#4caf50;color:#fff';
+      button.addEventListener('click', takeOver);
+      box.appendChild(button);
+    }
+    var status = document.getElementById('status');
+    if (status) status.style.display = 'none';
+  }
+
+  // This tab stops playing at once: no more frames, no more writes. It
+  // reloads once the other tab has the farm (its name is written), so that
+  // it then waits in its turn; at the latest after a few seconds.
+  function stop() {
+    if (Module['fieldlineTab'] === 'stopped') return;
+    var wasPlaying = Module['fieldlineTab'] === 'playing';
+    Module['fieldlineTab'] = 'stopped';
+    if (wasPlaying && Module['fieldlineStarted']) Module['_fieldline_stop']();
+    if (releaseLock) { releaseLock(); releaseLock = null; }
+    cover('stopped');
+    setTimeout(function () { location.reload(); }, 5000);
+  }
+
+  // Asked to give the farm up: what this tab played is saved first.
+  function handOver() {
+    if (Module['fieldlineTab'] !== 'playing') return;
+    if (Module['fieldlineStarted']) Module['_fieldline_page_hidden']();
+    stop();
+  }
+
+  if (channel) {
+    channel.onmessage = function (e) {
+      if (e.data && e.data.type === 'take-over' && e.data.id !== tabId) handOver();
+    };
+  }
+  // Another tab took the farm, or wrote its files: never written over unseen.
+  window.addEventListener('storage', function (e) {
+    if (e.key === null) return;
+    var taken = e.key === tabKey && e.newValue !== null && e.newValue !== tabId;
+    if (Module['fieldlineTab'] === 'stopped') {
+      if (taken) location.reload();  // the other tab has it: wait in turn
+      return;
+    }
+    if (Module['fieldlineTab'] !== 'playing') return;
+    if (taken || (e.key.indexOf(prefix) === 0 && ownerName() !== tabId)) stop();
+  });
+
+  function play() {
+    claim();
+    Module['fieldlineTab'] = 'playing';
+    var box = document.getElementById('fieldline-tab-cover');
+    if (box) box.remove();
+    var status = document.getElementById('status');
+    if (status) status.style.display = '';
+    loadFilesAndStart();
+  }
+
+  // Waits for the farm's lock, and holds it while the tab lives. A lock a
+  // closed or crashed tab held may take a moment to be let go: only after
+  // `patience` ms is the farm taken to be open elsewhere.
+  function requestLock(options, patience, granted, refused) {
+    var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    var got = false;
+    var timer = patience > 0 && controller ? setTimeout(function () { controller.abort(); }, patience) : null;
+    if (controller && !options.steal) options.signal = controller.signal;
+    navigator.locks.request(lockName, options, function () {
+      got = true;
+      if (timer) clearTimeout(timer);
+      // The lock is held while the tab lives, whatever the start runs into.
+      try { granted(); } catch (e) { console.error('fieldline: the game cannot start', e); }
+      return new Promise(function (resolve) { releaseLock = resolve; });
+    }).catch(function () {
+      if (!got) { refused(); return; }
+      // Taken from this tab (a tab that could not wait): stop without writing.
+      stop();
+    });
+  }
+
+  function takeOver() {
+    var button = document.getElementById('fieldline-take-over');
+    if (button) button.disabled = true;
+    Module['fieldlineTab'] = 'waiting';
+    if (channel) channel.postMessage({ type: 'take-over', id: tabId });
+    if (!navigator.locks) { play(); return; }
+    // The other tab saves and lets go; one that does not answer (frozen) loses the lock.
+    requestLock({}, 3000, play, function () { requestLock({ steal: true }, 0, play, function () { cover('blocked'); }); });
+  }
+
+  function acquireThenStart() {
+    if (!navigator.locks) {
+      // No Web Locks (a page over plain http): the tab opened last plays, and
+      // the one before sees the name change and stops.
+      play();
+      return;
+    }
+    requestLock({}, 2000, play, function () {
+      Module['fieldlineTab'] = 'blocked';
+      cover('blocked');
+    });
+  }
+
+  // Fills the data folder from the page storage, then starts the game.
+  function loadFilesAndStart() {
     var dir = Module['fieldlineDataDir'];
     try { FS.mkdir(dir); } catch (e) { /* already there */ }
     var files = storedFiles();
@@ -80,11 +241,16 @@ Module['fieldlineKeyPrefix'] = 'fieldline:';
       FS.writeFile(dir + '/' + name, bytesOf(files[name]));
     });
     start();
-  };
+  }
+
+  // Called by main(): the farm's lock first, then the files and the game.
+  Module['fieldlineLoadAndStart'] = acquireThenStart;
 
   // Leaving the page saves; a page restored from the back-forward cache resumes.
   var hide = function () { if (Module['fieldlineStarted']) Module['_fieldline_page_hidden'](); };
-  var show = function () { if (Module['fieldlineStarted']) Module['_fieldline_page_shown'](); };
+  var show = function () {
+    if (Module['fieldlineStarted'] && Module['fieldlineTab'] === 'playing') Module['_fieldline_page_shown']();
+  };
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') hide(); else show();
   });
@@ -110,6 +276,11 @@ Module['fieldlineKeyPrefix'] = 'fieldline:';
   // where a named target ("site 0 unlock") is on the page in CSS pixels.
   Module['fieldlineState'] = function () {
     return UTF8ToString(Module['ccall']('fieldline_state_json', 'number', [], []));
+  };
+  // This tab and the farm: 'waiting', 'blocked', 'playing' or 'stopped', and the cover's words.
+  Module['fieldlineTabState'] = function () {
+    var message = document.getElementById('fieldline-tab-message');
+    return { tab: Module['fieldlineTab'], message: message ? message.textContent : null };
   };
   // The main thread's time (ms) in each of the last frames, oldest first, at
   // most `max` of them; and how many frames were timed in all.

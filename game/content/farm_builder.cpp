@@ -34,6 +34,7 @@
 #include "game/content/timed_builder.h"
 #include "game/core/farm.h"
 #include "game/input/world_button.h"
+#include "game/core/farm_sign.h"
 #include "game/sites/farm_field.h"
 #include "game/sites/farm_field_data.h"
 #include "game/sites/plot.h"
@@ -372,7 +373,7 @@ void BuildTimedSite(GameObject& site, const FarmDesign& design, const SiteDesign
   BuildSiteCommon(*field, site, x, "dish_pile");
   field->ui->stockSound = engine::audio::Effect::RecipeDone;
   field->ui->unlockButton->onClick.AddListener([field] { field->OnClick_UnlockButton(); });
-  MeshChild(site, "Building", "bakery", Vec3(0.0f, 0.0f, 2.6f));
+  MeshChild(site, "Building", s.timed.look, Vec3(0.0f, 0.0f, 2.6f));
   BuildTimedSiteParts(*field, site, x, s.timed);
   BuildProps(*field, site, "sign_for_sale", "bench");
 }
@@ -383,6 +384,7 @@ void BuildBarn(Farm& farm, GameObject& root, const FarmDesign& design) {
   GameObject* obj = Child(root, "Barn", Vec3(BarnX, 0.0f, 0.0f));
   Barn* barn = obj->AddComponent<Barn>();
   farm.barn = barn;
+  barn->SetEconomy(design.barn.upgradePrice, design.barn.load, design.barn.automationPrice);
   MeshChild(*obj, "Building", "barn", Vec3(0.0f, 0.0f, 1.0f));
   barn->icon = "Truck";
   barn->upgradesInfo = Lines(design.barnLines);
@@ -439,6 +441,7 @@ void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
   GameObject* obj = Child(root, "Market", Vec3(MarketX, 0.0f, 0.0f));
   SellerManager* market = obj->AddComponent<SellerManager>();
   farm.sellerManager = market;
+  market->SetEconomy(design.market.upgradePrice, design.market.load, design.market.automationPrice);
   MeshChild(*obj, "Building", "market", Vec3(0.0f, 0.0f, 1.2f));
   market->icon = "Market";
   market->upgradesInfo = Lines(design.marketLines);
@@ -491,6 +494,22 @@ void BuildMarket(Farm& farm, GameObject& root, const FarmDesign& design) {
 // before the market): a fence across the meadow, a barrier where the road
 // ends, and a wood, so that the view never shows bare ground there. Fixed
 // pseudo-random placement: every farm looks the same at every start.
+// The sign past the last site that offers the next farm once the line is bought.
+void BuildNextFarmSign(Farm& farm, GameObject& root, const FarmDesign& design) {
+  GameObject* obj = Child(root, "NextFarmSign", Vec3(design.SignX(), 0.0f, -0.5f));
+  FarmSign* sign = obj->AddComponent<FarmSign>();
+  sign->farm = &farm;
+  sign->nextFarm = design.nextFarm;
+  sign->price = design.nextFarmPrice;
+  GameObject* board = Child(*obj, "Board");
+  sign->board = board;
+  MeshChild(*board, "Post", "sign_for_sale", Vec3(0.0f, 0.0f, 3.2f));
+  sign->titleText = TextChild(*board, "Title", Vec3(0.9f, 0.1f, 0.0f), kCardText);
+  sign->button = ButtonChild(*board, "Button", "button_unlock", Vec3(-0.8f, 0.3f, 0.0f), Vec3(3.0f, 0.6f, 1.4f));
+  sign->priceText = TextChild(sign->button->gameObject(), "Cost", Vec3(0.0f, 0.4f, 0.0f), kCardText);
+  board->SetActive(false);
+}
+
 void BuildLineEnd(GameObject& root, const std::string& name, float edgeX, float outward) {
   GameObject* end = Child(root, name, Vec3(edgeX, 0.0f, 0.0f));
   for (float z = -18.0f; z <= 18.0f; z += 4.0f) {
@@ -525,8 +544,12 @@ engine::Template MakeFarmTemplate(const FarmDesign& design) {
     Farm* farm = root.AddComponent<Farm>();
     farm->index = design.index;
     farm->currentCurrency = design.currency;
-    MeshChild(root, "Road", "road", Vec3((YardMinX + design.CameraMaxX() + GroundHalf) / 2, -0.15f, RoadZ),
-              Vec3(design.CameraMaxX() + GroundHalf - YardMinX, 0.1f, 2.2f));
+    farm->cameraMinX = design.CameraMinX();
+    farm->cameraMaxX = design.CameraMaxX();
+    // A farm that leads on keeps room past its last site for the sign.
+    const float lineEndX = design.CameraMaxX() + GroundHalf + (design.nextFarm >= 0 ? 5.0f : 0.0f);
+    const float roadEnd = design.CameraMaxX() + GroundHalf + (design.nextFarm >= 0 ? 5.0f : 0.0f);
+    MeshChild(root, "Road", "road", Vec3((YardMinX + roadEnd) / 2, -0.15f, RoadZ), Vec3(roadEnd - YardMinX, 0.1f, 2.2f));
     GameObject* line = root.CreateChild("Sites");
     for (std::size_t i = 0; i < design.sites.size(); ++i) {
       const SiteDesign& s = design.sites[i];
@@ -541,8 +564,9 @@ engine::Template MakeFarmTemplate(const FarmDesign& design) {
     BuildBarn(*farm, root, design);
     BuildTruck(*farm, root);
     BuildMarket(*farm, root, design);
+    if (design.nextFarm >= 0) BuildNextFarmSign(*farm, root, design);
     BuildLineEnd(root, "LineStart", YardMinX, -1.0f);
-    BuildLineEnd(root, "LineEnd", design.CameraMaxX() + GroundHalf, 1.0f);
+    BuildLineEnd(root, "LineEnd", lineEndX, 1.0f);
   });
 }
 

@@ -138,6 +138,7 @@ TimedSiteDesign ParseTimed(const json& s, const SiteDesign& site, const Where& w
   t.uiTextName = Text(s, "uiTextName", where, site.name);
   t.banner = Text(s, "banner", where, site.name);
   t.topBackground = Text(s, "topBackground", where, site.name);
+  t.look = Text(s, "look", where, t.look);
   t.unlockCost = site.basePrice;
   const json& recipes = List(s, "recipes", where, MaxRecipes, "three recipes");
   for (std::size_t i = 0; i < recipes.size(); ++i) {
@@ -240,6 +241,16 @@ FarmDesign ParseFarmDesign(std::string_view text, const std::string& file) {
     }
     d.sites.push_back(std::move(site));
   }
+  d.price = Price(doc, "price", top, d.price);
+  for (auto [key, yard] : {std::pair<const char*, YardDesign*>{"barn", &d.barn}, {"market", &d.market}}) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) continue;
+    const Where at{file, key};
+    if (!it->is_object()) at.Fail("'" + std::string(key) + "' must be an object");
+    yard->upgradePrice = Price(*it, "upgradePrice", at, yard->upgradePrice);
+    yard->load = Price(*it, "load", at, yard->load);
+    yard->automationPrice = Price(*it, "automationPrice", at, yard->automationPrice);
+  }
   d.cropLines = ParseLines(doc, "cropUpgrades", top);
   d.timedLines = ParseLines(doc, "timedUpgrades", top);
   d.barnLines = ParseLines(doc, "barnUpgrades", top);
@@ -263,6 +274,11 @@ GameDesign LoadShippedGame() {
     FarmDesign d = ParseFarmDesign(Embedded(name), name);
     d.index = static_cast<int>(g.farms.size());
     g.farms.push_back(std::move(d));
+  }
+  // Each farm but the last ends in a sign to the next one, at the next one's price.
+  for (std::size_t i = 0; i + 1 < g.farms.size(); ++i) {
+    g.farms[i].nextFarm = static_cast<int>(i + 1);
+    g.farms[i].nextFarmPrice = g.farms[i + 1].price;
   }
   return g;
 }

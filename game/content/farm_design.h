@@ -63,6 +63,7 @@ struct TimedSiteDesign {
   std::string uiTextName;
   std::string banner;
   std::string topBackground;
+  std::string look = "bakery";  // the building's mesh
   std::vector<RecipeDesign> recipes;  // slots 0, 1 and 2
   double unlockCost = 1000.0;
   std::vector<double> automationUpgradeCosts;  // first, second and third purchase
@@ -74,6 +75,13 @@ struct SiteDesign {
   std::string field;  // crop sites: id of a field kind; empty for a default vegetable field
   double basePrice = 10.0;  // timed sites: the building's price
   TimedSiteDesign timed;    // timed sites
+};
+
+// What a barn or a market costs and carries at level 1 (the formulas take it from there).
+struct YardDesign {
+  double upgradePrice = 480.0;
+  double load = 600.0;  // the truck's load at level 1 (barn), or a seller's (market)
+  double automationPrice = 500.0;
 };
 
 // One row of an upgrade popup.
@@ -95,6 +103,13 @@ struct FarmDesign {
   std::vector<UpgradeLineDesign> barnLines;
   std::vector<UpgradeLineDesign> marketLines;
   int customerCount = 7;  // size of the market's customer pool
+  YardDesign barn;
+  YardDesign market{480.0, 1000.0, 500.0};
+  // A farm after the first is bought, for this price, at the sign that ends the farm before it.
+  double price = 0.0;
+  // Filled from the whole game: the farm that this farm's sign leads to (none: -1) and its price.
+  int nextFarm = -1;
+  double nextFarmPrice = 0.0;
 
   // The field kind of a crop site (a default vegetable kind named after the
   // site when it names none).
@@ -102,6 +117,8 @@ struct FarmDesign {
   // The camera target's range: from the market to the last site.
   float CameraMinX() const { return MarketX; }
   float CameraMaxX() const;
+  // Where the sign to the next farm stands, past the last site.
+  float SignX() const { return CameraMaxX() + SiteSpacing * 0.72f; }
 };
 
 // Reads a farm from its JSON text; `file` names it in error messages, with

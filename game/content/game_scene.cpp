@@ -24,6 +24,7 @@
 #include "game/onboarding/onboarding_manager.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_icon_animator.h"
+#include "game/ui/ui_farm_switcher.h"
 #include "game/ui/ui_feedback.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
@@ -98,6 +99,34 @@ void BuildInterface(engine::GameObject& root) {
   item->iconAnimator = money->gameObject().AddComponent<UIIconAnimator>();
   item->iconAnimator->icon = item->icon;
   uiManager->moneyItem = item;
+
+  // The farm switcher at the left end: hidden until a second farm is bought.
+  engine::RectTransform* switcher = UiObject(bar->gameObject(), "FarmSwitcher");
+  switcher->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+  switcher->SetPivot({0.0f, 0.5f});
+  switcher->SetAnchoredPosition({8.0f, 0.0f});
+  switcher->SetSizeDelta({136.0f, 52.0f});  // clear of the money counter, centred in the bar
+  engine::Image* switcherBack = switcher->gameObject().AddComponent<engine::Image>("Box");
+  switcherBack->SetColor(engine::Color::FromBytes(96, 140, 60));
+  engine::RectTransform* switcherText = UiObject(switcher->gameObject(), "Label");
+  switcherText->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+  switcherText->SetPivot({0.5f, 0.5f});
+  switcherText->SetSizeDelta({0.0f, 0.0f});
+  UIFarmSwitcher* farmSwitcher = bar->gameObject().AddComponent<UIFarmSwitcher>();
+  farmSwitcher->button = &switcher->gameObject();
+  farmSwitcher->label = switcherText->gameObject().AddComponent<engine::Text>();
+  farmSwitcher->label->SetFontSize(26.0f);
+  farmSwitcher->label->SetAlignment(engine::TextAlignment::Center);
+  farmSwitcher->label->SetRaycastTarget(false);
+  engine::Button* switchButton = switcher->gameObject().AddComponent<engine::Button>();
+  switchButton->onClick.AddListener([uiManager, farmSwitcher] {
+    // Not while the offline reward waits to be collected: it belongs to the farm on screen.
+    const UIOfflineRewardPopup* reward = uiManager->UIOfflineReward();
+    if (reward && reward->IsShown()) return;
+    if (GameManager* game = GameManager::Instance()) game->TravelTo(farmSwitcher->Target());
+  });
+  switcher->gameObject().SetActive(false);
+  uiManager->farmSwitcher = farmSwitcher;
 
   engine::RectTransform* gear = UiObject(bar->gameObject(), "Settings");
   gear->SetAnchors({1.0f, 0.5f}, {1.0f, 0.5f});

@@ -217,6 +217,11 @@ void UpgradeParts(UIUpgrade& popup, RectTransform& panel, const UpgradeLayout& a
   Picture(*hand, Color::White(), "Hand");
   popup.onBoardingHand = &hand->gameObject();
   hand->gameObject().SetActive(false);
+  // The hand that leads out of a popup with nothing to buy in it: left of the close button.
+  RectTransform* closeHand = Box(body, "OnBoardingCloseHand", {1.0f, 1.0f}, {-140.0f, -20.0f}, {110.0f, 110.0f});
+  Picture(*closeHand, Color::White(), "Hand");
+  popup.onBoardingCloseHand = &closeHand->gameObject();
+  closeHand->gameObject().SetActive(false);
 }
 
 // --- recipe cards --------------------------------------------------------------------------------

@@ -81,7 +81,18 @@ void Farm::OnFarmLineUnlocked() {
   if (nextFarmFieldToBeUnlocked_ < count) fields_[static_cast<std::size_t>(nextFarmFieldToBeUnlocked_)]->ShowUnlockButton();
 }
 
-int Farm::SecondStrikesLastSavedDateTime() const { return SaveManager::SecondsSinceLastSave(); }
+int Farm::SecondStrikesLastSavedDateTime() const {
+  // A farm left for another counts from the moment it was left; otherwise from the last save.
+  if (!data_ || !data_->leftDateTime) return SaveManager::SecondsSinceLastSave();
+  const std::int64_t ticks = engine::Clock::Now().ticks - data_->leftDateTime->ticks;
+  const std::int64_t seconds = ticks / engine::DateTime::TicksPerSecond;  // truncates toward zero
+  return static_cast<int>(std::clamp<std::int64_t>(seconds, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+void Farm::ClearAwayTime() {
+  if (data_) data_->leftDateTime.reset();
+}
 
 double Farm::GetOfflineReward() const {
   if (!data_ || !data_->barnData.isAutomatized || !data_->sellersData.isAutomatized) return 0.0;
@@ -91,9 +102,10 @@ double Farm::GetOfflineReward() const {
   return RoundHalfEven(rate * seconds / 15.0, 2);
 }
 
-void Farm::KeepOfflineReward() const {
+void Farm::KeepOfflineReward() {
   // A clock behind the last save has no time away to pay.
   const int seconds = SecondStrikesLastSavedDateTime();
-  if (seconds <= 0) return;
-  SaveManager::AddOfflineReward(GetOfflineReward(), seconds);
+  if (seconds > 0) SaveManager::AddOfflineReward(GetOfflineReward(), seconds);
+  // A farm left for another is paid once for the time it was away: the offer holds it now.
+  ClearAwayTime();
 }

@@ -28,8 +28,13 @@ class Farm : public engine::Component {
   // Takes the reward for the time since the last save into the save's offer,
   // once, as the farm loads: a save before the popup opens (a pause, a quit,
   // a purchase) keeps it instead of moving the saved date past it.
-  void KeepOfflineReward() const;
+  // (A farm left for another farm counts its time away from the moment it was left.)
+  void KeepOfflineReward();
+  // Whole seconds the farm has been away: since the player left it for another farm when
+  // that is how it was left, else since the game was last saved.
   int SecondStrikesLastSavedDateTime() const;
+  // Its offline reward has been offered: the time away is counted from the next save on.
+  void ClearAwayTime();
   void FastForwardData(int /*elapsedSeconds*/) {}
   void SaveData() {}
 
@@ -48,6 +53,9 @@ class Farm : public engine::Component {
 
   // Design data.
   int index = 0;
+  // The in-game view's range along the line (both 0: the scene's own range is kept).
+  float cameraMinX = 0.0f;
+  float cameraMaxX = 0.0f;
   std::string currentCurrency;
   Barn* barn = nullptr;
   SellerManager* sellerManager = nullptr;

@@ -6,29 +6,30 @@
 #include "engine/app/application.h"
 #include "engine/app/engine.h"
 #include "engine/app/log.h"
-#include "engine/input/event_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/tween/tween_manager.h"
 #include "game/core/farm.h"
+#include "game/core/farm_screen.h"
 #include "game/core/game_resources.h"
 #include "game/input/camera_controller.h"
 #include "game/input/input_manager.h"
 #include "game/save/save_manager.h"
-#include "game/ui/ui_item.h"
-#include "game/ui/ui_manager.h"
-#include "game/ui/ui_offline_reward_popup.h"
-#include "game/ui/ui_transition.h"
 
 void GameManager::Awake() {
   instance_ = this;
+  RegisterPurse();
+  // The counter shows the money before anyone else hears of the change; every paid purchase
+  // is saved at the end of its frame.
+  moneyShown_ = MoneyChanged.Subscribe([this] { FarmScreen::MoneyShown.Invoke(Money()); });
+  paid_ = Paid.Subscribe([] { SaveManager::RequestPurchaseSave(); });
   engine::Application::SetTargetFrameRate(60);
   engine::Application::SetVSyncCount(0);
   gameResources_ = GameResources::Instance();
-  uiManager_ = UIManager::Instance();
 }
 
 void GameManager::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
+  UnregisterPurse();
 }
 
 void GameManager::Start() { LoadData(); }
@@ -39,34 +40,14 @@ void GameManager::SetCurrentState(GameState state) {
   StateChanged.Invoke(state);
 }
 
-bool GameManager::HasEnoughMoney(double value) const { return value <= Money(); }
-
-void GameManager::IncreaseMoney(double amount) {
-  const double a = amount > 0.0 ? amount : 0.0;
-  // Saturates: money past the largest double stays the largest double, so
-  // it is never infinite (which no save could hold).
-  data_->money = std::min(data_->money + a, std::numeric_limits<double>::max());
-  if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
-  MoneyChanged.Invoke();
-}
-
-void GameManager::DecreaseMoney(double amount) {
-  const double a = amount > 0.0 ? amount : 0.0;
-  data_->money -= a;
-  if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
-  MoneyChanged.Invoke();
-  // Every paid purchase comes through here: the purchase is saved at the end of the frame.
-  SaveManager::RequestPurchaseSave();
-}
-
 void GameManager::EnableInputs() {
   if (InputManager* input = InputManager::Instance()) input->SetEnabled(true);
-  if (uiManager_) uiManager_->EventSystem().SetEnabled(true);
+  FarmScreen::TapsEnabled.Invoke(true);
 }
 
 void GameManager::DisableInput() {
   if (InputManager* input = InputManager::Instance()) input->SetEnabled(false);
-  if (uiManager_) uiManager_->EventSystem().SetEnabled(false);
+  FarmScreen::TapsEnabled.Invoke(false);
 }
 
 void GameManager::LoadData() {
@@ -75,7 +56,8 @@ void GameManager::LoadData() {
     return;
   }
   data_ = &SaveManager::SaveContainer()->progression;
-  if (uiManager_ && uiManager_->MoneyItem()) uiManager_->MoneyItem()->SetCount(data_->money);
+  BindMoney(&data_->money);
+  FarmScreen::MoneyShown.Invoke(data_->money);
   const std::size_t farmCount = gameResources_ ? gameResources_->Farms().size() : 0;
   while (data_->farmsData.size() < farmCount) data_->farmsData.emplace_back();
 
@@ -96,16 +78,59 @@ void GameManager::LoadData() {
   isInitialized_ = true;
 }
 
+int GameManager::FarmCount() const { return gameResources_ ? static_cast<int>(gameResources_->Farms().size()) : 0; }
+
+bool GameManager::FarmOpen(int index) const {
+  if (index == 0) return true;
+  if (!data_ || index < 0 || index >= FarmCount() || static_cast<std::size_t>(index) >= data_->farmsData.size()) {
+    return false;
+  }
+  return data_->farmsData[static_cast<std::size_t>(index)].isUnlocked;
+}
+
+bool GameManager::BuyFarm(int index, double price) {
+  if (!data_ || index <= 0 || index >= FarmCount() || FarmOpen(index) || !HasEnoughMoney(price)) return false;
+  if (loading_.IsRunning()) return false;
+  DecreaseMoney(price);
+  data_->farmsData[static_cast<std::size_t>(index)].isUnlocked = true;
+  // The purchase and the journey are saved together by the switch.
+  SetFarmIndex(index);
+  return true;
+}
+
+void GameManager::TravelTo(int index) {
+  if (!FarmOpen(index) || loading_.IsRunning()) return;
+  SetFarmIndex(index);
+}
+
 void GameManager::SetFarmIndex(int value) {
-  const int farmCount = gameResources_ ? static_cast<int>(gameResources_->Farms().size()) : 0;
+  const int farmCount = FarmCount();
   if (value < 0 || value >= farmCount) return;
   if (Farm::Current() && data_->currentFarmIndex == value) return;
+  if (Farm::Current()) {
+    // The farm left keeps working: it earns its offline reward from now until the player comes
+    // back. Saved at once with the new farm's index, so a kill from here on starts on the new
+    // farm and loses nothing of the old one.
+    const int left = data_->currentFarmIndex;
+    if (left >= 0 && static_cast<std::size_t>(left) < data_->farmsData.size()) {
+      data_->farmsData[static_cast<std::size_t>(left)].leftDateTime = engine::Clock::Now();
+    }
+  }
   data_->currentFarmIndex = value;
   if (!Farm::Current()) {
     loading_ = StartRoutine(FirstLoad(value));
   } else {
+    SaveManager::ForceSave();
     loading_ = StartRoutine(SwitchLoad(value));
   }
+}
+
+void GameManager::FitCamera(const Farm* farm) {
+  // Each farm's line has its own length: the view goes from its market to its end.
+  CameraController* camera = CameraController::Instance();
+  if (!farm || !camera || !(farm->cameraMaxX > farm->cameraMinX)) return;
+  camera->cameraMinBounds.x = farm->cameraMinX;
+  camera->cameraMaxBounds.x = farm->cameraMaxX;
 }
 
 void GameManager::PlaceFarm(Farm* farm) {
@@ -115,42 +140,45 @@ void GameManager::PlaceFarm(Farm* farm) {
 }
 
 engine::Routine GameManager::FirstLoad(int index) {
-  UITransition* transition = uiManager_ ? uiManager_->GetUITransition() : nullptr;
-  if (transition) transition->InstantShow();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::AtOnce);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
   if (Farm* farm = Farm::Current()) farm->KeepOfflineReward();
+  FitCamera(Farm::Current());
   if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
   PlaceFarm(Farm::Current());
-  FarmBegin.Invoke(Farm::Current());
+  FarmScreen::FarmBegin.Invoke(Farm::Current());
   co_await engine::WaitForSeconds(0.5f);
   if (currentState_ != GameState::Gameplay) SetCurrentState(GameState::Gameplay);
   // The farm plays from here: a tap (on what the tutorial's hand shows, say)
   // reaches it through the cover's last moments and its fade.
-  if (transition) transition->LetTapsThrough();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::LetTapsThrough);
   co_await engine::WaitForSeconds(0.35f);
-  if (transition) transition->Hide();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::Lift);
   if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();
-  if (uiManager_ && uiManager_->UIOfflineReward()) uiManager_->UIOfflineReward()->SetOfflineRewardPopUp(Farm::Current());
+  FarmScreen::FarmShown.Invoke(Farm::Current());
 }
 
 engine::Routine GameManager::SwitchLoad(int index) {
-  FarmEnd.Invoke(Farm::Current());
+  FarmScreen::FarmEnd.Invoke(Farm::Current());
   engine::Engine::Current().Tweens().KillAll(false);
-  UITransition* transition = uiManager_ ? uiManager_->GetUITransition() : nullptr;
-  if (transition) transition->Show();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::FadeIn);
   co_await engine::WaitForSeconds(0.5f);
   Farm::Load(index, data_->farmsData[static_cast<std::size_t>(index)]);
   if (Farm* farm = Farm::Current()) farm->KeepOfflineReward();
-  if (CameraController* camera = CameraController::Instance()) camera->ResetCamera();
+  FitCamera(Farm::Current());
+  if (CameraController* camera = CameraController::Instance()) {
+    camera->ResetCamera();
+    camera->ShowLineStart();  // the new farm is first seen from its first site
+  }
   PlaceFarm(Farm::Current());
-  FarmBegin.Invoke(Farm::Current());
+  FarmScreen::FarmBegin.Invoke(Farm::Current());
   co_await engine::WaitForSeconds(1.0f);
   if (CameraController* camera = CameraController::Instance()) camera->ShowInGameCamera();
-  if (transition) transition->Hide();
+  FarmScreen::CoverStep.Invoke(FarmScreen::Cover::Lift);
   if (currentState_ != GameState::Gameplay) SetCurrentState(GameState::Gameplay);
   EnableInputs();
   if (InputManager* input = InputManager::Instance()) input->Clear();
-  if (uiManager_ && uiManager_->UIOfflineReward()) uiManager_->UIOfflineReward()->SetOfflineRewardPopUp(Farm::Current());
+  FarmScreen::FarmShown.Invoke(Farm::Current());
 }
 
 void GameManager::OnApplicationPause(bool paused) {

@@ -149,6 +149,12 @@ void CameraController::FireTrigger(std::string_view trigger) {
 
 void CameraController::ShowInGameCamera() { FireTrigger(InGameTrigger); }
 
+void CameraController::ShowLineStart() {
+  if (swipe_.IsRunning()) StopRoutine(swipe_);
+  swipe_.Reset();
+  if (cameraTarget) SetTargetX(0.0f);
+}
+
 void CameraController::ShowAerialCamera() { FireTrigger(AerialTrigger); }
 
 void CameraController::ShowTargetCamera(engine::Transform* target) {

@@ -71,6 +71,9 @@ class CameraController : public engine::Component {
   void ShowTargetCamera(engine::Transform* target);
   // Kept for the farm switch; the view needs no reset.
   void ResetCamera() {}
+  // Brings the view to the start of the line at once (a glide under way stops): where a farm
+  // just entered is first seen.
+  void ShowLineStart();
 
   void SetMainCullingMask(int cullingMask);
   void ResetMainCullingMask();

@@ -15,6 +15,7 @@
 #include "game/save/save_manager.h"
 #include "game/sites/farm_field.h"
 #include "game/sites/field.h"
+#include "game/sites/plot.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_farm_field.h"
@@ -34,6 +35,11 @@ engine::WaitForSeconds StepDelay(bool calledOnStart) { return engine::WaitForSec
 template <class Popup>
 bool PopupHandShown(const Popup* popup) {
   return popup && popup->IsActiveAndEnabled() && popup->onBoardingHand && popup->onBoardingHand->ActiveInHierarchy();
+}
+
+template <class Popup>
+bool PopupCloseHandShown(const Popup* popup) {
+  return popup && popup->IsActiveAndEnabled() && popup->onBoardingCloseHand && popup->onBoardingCloseHand->ActiveInHierarchy();
 }
 
 }  // namespace
@@ -170,12 +176,14 @@ engine::Routine OnboardingManager::ShowTapToCollectResourceCo(bool calledOnStart
     if (FarmGone()) co_return;
   }
   Report("FarmerClicked", ShowTapToCollectResource, calledOnStart);
-  HideHand();
-  // The truck is shown only once there is something for it to take.
+  // The truck is shown only once there is something for it to take; until then the hand
+  // stays with the farmers.
   while (!(field->CurrentStockValue() > 0.0)) {
+    GuideEarning();
     co_await engine::NextFrame();
     if (FarmGone()) co_return;
   }
+  HideHand();
   NextStep(false);
 }
 
@@ -193,11 +201,13 @@ engine::Routine OnboardingManager::ShowTapTruckCo(bool calledOnStart) {
     if (FarmGone()) co_return;
   }
   Report("TruckClicked", ShowTapTruck, calledOnStart);
-  HideHand();
+  // While the truck tours, the hand shows the farmers when they wait, else stays on the truck.
   while (!(barn->CurrentLoad() > 0.0)) {
+    GuideEarning();
     co_await engine::NextFrame();
     if (FarmGone()) co_return;
   }
+  HideHand();
   NextStep(false);
 }
 
@@ -214,12 +224,13 @@ engine::Routine OnboardingManager::ShowTapMarketCo(bool calledOnStart) {
     if (FarmGone()) co_return;
   }
   Report("SellerClicked", ShowTapMarket, calledOnStart);
-  HideHand();
-  // The upgrade step needs money to spend: wait for the first sale.
+  // The upgrade step needs money to spend: the hand plays the loop until the first sale.
   while (!(Money() >= 1.0)) {
+    GuideEarning();
     co_await engine::NextFrame();
     if (FarmGone()) co_return;
   }
+  HideHand();
   NextStep(false);
 }
 
@@ -272,6 +283,7 @@ engine::Routine OnboardingManager::ShowAllUpgradesCo(bool calledOnStart) {
     if (FarmGone()) co_return;
   }
   if (UIUpgrade* popup = UpgradePopup()) popup->ShowOnBoardingHand(false);
+  ShowPopupCloseHands(false, false);
   HideHand();
   Report("FiveFieldUpgradeBought", ShowAllUpgrades, calledOnStart);
   GetBarn()->ShowUpgradeButton(true);
@@ -290,14 +302,23 @@ engine::Routine OnboardingManager::ShowTapOnTimedResourceUpgradeButtonCo(bool ca
     // Not while a popup covers the farm: the tap would land on the popup.
     const bool canBuy = building->UnlockButtonShown() && building->ui && building->ui->gameObject().ActiveInHierarchy() &&
                         Money() >= building->UnlockCost() && !UpgradePopupOpen() && !TimedResourcePopupOpen();
-    if (canBuy && !handShown_) {
-      PointHandAt(building->UnlockButtonTransform(), {HandPointing::Kind::SiteUnlock, building->Index()});
-    } else if (!canBuy && handShown_) {
+    const HandPointing unlock{HandPointing::Kind::SiteUnlock, building->Index()};
+    if (canBuy) {
+      ShowPopupCloseHands(false, false);
+      if (!handShown_ || handPointing_ != unlock) PointHandAt(building->UnlockButtonTransform(), unlock);
+    } else if (Money() >= building->UnlockCost() && (UpgradePopupOpen() || TimedResourcePopupOpen())) {
+      // Paid for, but a popup covers the button: out of the popup first.
+      if (handShown_) HideHand();
+      ShowPopupCloseHands(UpgradePopupOpen(), TimedResourcePopupOpen());
+    } else if (Money() < building->UnlockCost()) {
+      GuideEarning();
+    } else if (handShown_) {
       HideHand();
     }
     co_await engine::NextFrame();
     if (FarmGone()) co_return;
   }
+  ShowPopupCloseHands(false, false);
   HideHand();
   PointHandAt(building->UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, building->Index()});
   while (!TimedResourcePopupOpen()) {
@@ -338,12 +359,67 @@ void OnboardingManager::GuideUpgrade(FarmField& field) {
     if (popup->onBoardingHand && popup->onBoardingHand->ActiveSelf() != (onField && affordable)) {
       popup->ShowOnBoardingHand(onField && affordable);
     }
+    // Nothing to buy in it: the way out, to what earns the money.
+    ShowPopupCloseHands(!(onField && affordable), false);
     return;
   }
-  if (affordable && !handShown_) {
-    PointHandAt(field.UpgradeButtonTransform(), {HandPointing::Kind::SiteUpgrade, field.Index()});
-  } else if (!affordable && handShown_) {
-    HideHand();
+  ShowPopupCloseHands(false, false);
+  const HandPointing upgrade{HandPointing::Kind::SiteUpgrade, field.Index()};
+  if (affordable) {
+    if (!handShown_ || handPointing_ != upgrade) PointHandAt(field.UpgradeButtonTransform(), upgrade);
+  } else {
+    GuideEarning();
+  }
+}
+
+void OnboardingManager::GuideEarning() {
+  if (UpgradePopupOpen() || TimedResourcePopupOpen()) {
+    if (handShown_) HideHand();
+    ShowPopupCloseHands(UpgradePopupOpen(), TimedResourcePopupOpen());
+    return;
+  }
+  ShowPopupCloseHands(false, false);
+  FarmField* field = FirstFarmField();
+  Barn* barn = GetBarn();
+  SellerManager* market = GetSellerManager();
+  const Truck* truck = barn->GetTruck();
+  Plot* ripe = nullptr;
+  const bool farmersWait = !field->IsAutomatized() && !field->Collecting() && field->FarmerTransform() &&
+                           field->TryGetNearestCollectablePlot(*field->FarmerTransform(), ripe);
+  double fieldStock = 0.0;
+  for (const Field* site : farm_->Fields()) {
+    if (site->IsUnlocked()) fieldStock += site->CurrentStockValue();
+  }
+  const bool truckWaits = truck && truck->gameObject().ActiveInHierarchy() && truck->IsInteractable() &&
+                          !truck->Automatized() && !truck->IsDriving() && fieldStock > 0.0;
+  const bool marketWaits = market->IsInteractable() && !market->IsAutomatized() && !market->IsCollecting() &&
+                           barn->CurrentLoad() > 0.0;
+  const HandPointing farmers{HandPointing::Kind::SiteFarmers, field->Index()};
+  const HandPointing truckTap{HandPointing::Kind::Truck, 0};
+  const HandPointing marketTap{HandPointing::Kind::Market, 0};
+  auto point = [this](const engine::Transform* at, HandPointing p) {
+    if (!handShown_ || handPointing_ != p) PointHandAt(at, p);
+  };
+  if (farmersWait) {
+    point(field->FarmerTransform(), farmers);
+  } else if (truckWaits) {
+    point(barn->StartTruckPath(), truckTap);
+  } else if (marketWaits) {
+    point(market->SellerTransform(), marketTap);
+  } else if (!handShown_ || (handPointing_ != farmers && handPointing_ != truckTap && handPointing_ != marketTap)) {
+    // All three at work: the hand waits on the farmers, the first to be tapped again.
+    point(field->FarmerTransform(), farmers);
+  }
+}
+
+void OnboardingManager::ShowPopupCloseHands(bool upgradePopup, bool timedPopup) {
+  UIUpgrade* up = UpgradePopup();
+  if (up && up->onBoardingCloseHand && up->onBoardingCloseHand->ActiveSelf() != upgradePopup) {
+    up->ShowOnBoardingCloseHand(upgradePopup);
+  }
+  UIUpgradeTimedResources* timed = TimedResourcePopup();
+  if (timed && timed->onBoardingCloseHand && timed->onBoardingCloseHand->ActiveSelf() != timedPopup) {
+    timed->ShowOnBoardingCloseHand(timedPopup);
   }
 }
 
@@ -358,6 +434,9 @@ OnboardingManager::HandPointing OnboardingManager::Pointing() const {
   if (handShown_ && !FarmGone()) return handPointing_;
   if (PopupHandShown(UpgradePopup())) return {HandPointing::Kind::PopupUpgrade, 0};
   if (PopupHandShown(TimedResourcePopup())) return {HandPointing::Kind::Recipe, 0};
+  if (PopupCloseHandShown(UpgradePopup()) || PopupCloseHandShown(TimedResourcePopup())) {
+    return {HandPointing::Kind::PopupClose, 0};
+  }
   return {};
 }
 

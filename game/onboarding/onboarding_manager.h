@@ -43,7 +43,7 @@ class OnboardingManager : public engine::Component {
   // site's place in Farm::Fields() for the site kinds, the recipe slot for
   // Recipe, 0 otherwise.
   struct HandPointing {
-    enum class Kind { None, SiteUnlock, SiteFarmers, Truck, Market, SiteUpgrade, PopupUpgrade, Recipe };
+    enum class Kind { None, SiteUnlock, SiteFarmers, Truck, Market, SiteUpgrade, PopupUpgrade, Recipe, PopupClose };
     Kind kind = Kind::None;
     int index = 0;
     bool operator==(const HandPointing&) const = default;
@@ -98,6 +98,11 @@ class OnboardingManager : public engine::Component {
   void FinishOnBoarding(bool calledOnStart);
   // Step 7: points at the next upgrade of the field the player can pay.
   void GuideUpgrade(FarmField& field);
+  // While the next purchase is not yet paid for: points at what earns the money (the first
+  // field's farmers, then the truck, then the market, whichever waits for a tap), or at the
+  // close button of a popup that covers them.
+  void GuideEarning();
+  void ShowPopupCloseHands(bool upgradePopup, bool timedPopup);
 
   // The farm this tutorial runs on is no longer the loaded one: its routine
   // must stop before it touches the farm's (freed) objects.

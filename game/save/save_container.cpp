@@ -181,6 +181,12 @@ SavedFarm ReadFarm(const json& j) {
     }
     for (std::size_t i = 0; i < count; ++i) f.timedResourceFieldsData.push_back(ReadTimedField((*list)[i]));
   }
+  Read(j, "isUnlocked", f.isUnlocked);
+  if (Field(j, "leftDateTime")) {
+    engine::DateTime left{};
+    Read(j, "leftDateTime", left);
+    f.leftDateTime = left;
+  }
   return f;
 }
 
@@ -218,7 +224,7 @@ ordered_json Write(const SavedFarm& f) {
                      {"upgradeLevel", d.upgradeLevel},
                      {"currentStock", WritableAmount(d.currentStock)}});
   }
-  return {{"barnData",
+  ordered_json out = {{"barnData",
            {{"upgradeLevel", f.barnData.upgradeLevel},
             {"isAutomatized", f.barnData.isAutomatized},
             {"load", WritableAmount(f.barnData.load)}}},
@@ -226,6 +232,9 @@ ordered_json Write(const SavedFarm& f) {
            {{"upgradeLevel", f.sellersData.upgradeLevel}, {"isAutomatized", f.sellersData.isAutomatized}}},
           {"farmFieldsData", fields},
           {"timedResourceFieldsData", timed}};
+  if (f.isUnlocked) out["isUnlocked"] = true;
+  if (f.leftDateTime) out["leftDateTime"] = f.leftDateTime->ticks;
+  return out;
 }
 
 }  // namespace
@@ -383,6 +392,8 @@ void WriteText(TextWriter& w, const SavedFarm& f) {
     w.Close();
   }
   w.CloseList();
+  if (f.isUnlocked) w.Field("isUnlocked", true);
+  if (f.leftDateTime) w.Field("leftDateTime", f.leftDateTime->ticks);
   w.Close();
 }
 

@@ -48,4 +48,10 @@ struct SavedFarm {  // Farm::Data
   SavedSellerManager sellersData;
   std::vector<SavedFarmField> farmFieldsData;
   std::vector<SavedTimedResourceField> timedResourceFieldsData;
+  // A farm after the first is played once bought (the first is always open). Both keys are
+  // written only when they say something, so a save of the first farm alone reads as before.
+  bool isUnlocked = false;
+  // When the player left this farm for another: it earns its offline reward from then until
+  // the player comes back. None while it is played (or never left).
+  std::optional<engine::DateTime> leftDateTime;
 };

@@ -5,7 +5,7 @@
 #include "game/analytics/studio_analytics.h"
 #include "game/animation/prop_animation.h"
 #include "game/core/farm.h"
-#include "game/core/game_manager.h"
+#include "game/core/purse.h"
 #include "game/sites/stock.h"
 #include "game/ui/ui_farm_field.h"
 
@@ -28,7 +28,7 @@ void Field::ShowUnlockButton() {
 
 void Field::OnClick_UnlockButton() {
   if (!HasRecord() || IsUnlocked()) return;
-  GameManager* game = GameManager::Instance();
+  Purse* game = Purse::Current();
   const double price = UnlockPrice();
   if (!game || !game->HasEnoughMoney(price)) return;
   game->DecreaseMoney(price);

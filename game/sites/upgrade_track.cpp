@@ -1,7 +1,7 @@
 #include "game/sites/upgrade_track.h"
 
 #include "game/analytics/studio_analytics.h"
-#include "game/core/game_manager.h"
+#include "game/core/purse.h"
 #include "game/core/utility_value_to_text.h"
 
 namespace {
@@ -19,12 +19,12 @@ std::string UpgradeTrack::GetAutomationUpgradePrice() const {
 }
 
 bool UpgradeTrack::CanUpgrade() const {
-  const GameManager* game = GameManager::Instance();
+  const Purse* game = Purse::Current();
   return level_ && game && game->HasEnoughMoney(upgradePrice_) && *level_ < maxLevel_;
 }
 
 bool UpgradeTrack::CanUpgradeAutomation() const {
-  const GameManager* game = GameManager::Instance();
+  const Purse* game = Purse::Current();
   return level_ && game && game->HasEnoughMoney(automationPrice_) && !AutomationComplete();
 }
 
@@ -34,7 +34,7 @@ void UpgradeTrack::Upgrade() {
   const int level = ++*level_;
   LevelUp(level);
   if (level <= 10 || level % 10 == 0) TrackDesignEvent(UpgradeEventName() + ":" + std::to_string(level));
-  GameManager::Instance()->DecreaseMoney(price);
+  Purse::Current()->DecreaseMoney(price);
 }
 
 void UpgradeTrack::UpgradeAutomation() {
@@ -43,13 +43,13 @@ void UpgradeTrack::UpgradeAutomation() {
   const int step = AutomationStepsBought();
   BuyAutomationStep(step);
   TrackDesignEvent(AutomationEventName(step + 1));
-  GameManager::Instance()->DecreaseMoney(price);
+  Purse::Current()->DecreaseMoney(price);
 }
 
 std::string UpgradeTrack::AutomationEventName(int) const { return UpgradeEventName() + ":Automationbought"; }
 
 void UpgradeTrack::WatchMoney() {
-  if (GameManager* game = GameManager::Instance()) {
+  if (Purse* game = Purse::Current()) {
     moneyChanged_ = game->MoneyChanged.Subscribe([this] { RefreshUpgradeArrow(); });
   }
   RefreshUpgradeArrow();

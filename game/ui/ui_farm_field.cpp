@@ -8,7 +8,7 @@
 #include "game/animation/pop_in.h"
 #include "game/animation/upgrade_arrow_animation.h"
 #include "game/core/farm.h"
-#include "game/core/game_manager.h"
+#include "game/core/purse.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/world_button.h"
 #include "game/workers/truck.h"
@@ -88,7 +88,7 @@ void UIFarmField::UpdateCost(double value) {
   if (costText) costText->SetText("Unlock\n" + std::string(UtilityValueToText::MoneySprite) + " " + UtilityValueToText::FormatNumber(value));
   cost_ = value;
   if (!moneyChanged_.Active()) {
-    if (GameManager* game = GameManager::Instance()) {
+    if (Purse* game = Purse::Current()) {
       moneyChanged_ = game->MoneyChanged.Subscribe([this] { RefreshUnlockLook(); });
     }
   }
@@ -99,7 +99,7 @@ void UIFarmField::RefreshUnlockLook() {
   engine::MeshHolder* mesh = unlockButton ? unlockButton->GetComponent<engine::MeshHolder>() : nullptr;
   if (!mesh) return;
   if (unlockMeshOn_.empty()) unlockMeshOn_ = mesh->Mesh();
-  const GameManager* game = GameManager::Instance();
+  const Purse* game = Purse::Current();
   affordable_ = !game || game->HasEnoughMoney(cost_);
   const std::string& look = affordable_ ? unlockMeshOn_ : unlockMeshOff;
   if (mesh->Mesh() != look) mesh->SetMesh(look);

@@ -1,3 +1,10 @@
+// Sections:
+//   pools
+//   money changes
+//   places on the screen
+//   effects
+//   animation
+
 #include "game/ui/ui_feedback.h"
 
 #include <algorithm>
@@ -18,7 +25,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/core/farm.h"
-#include "game/core/game_manager.h"
+#include "game/core/purse.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/layer.h"
 #include "game/ui/ui_icon_animator.h"
@@ -60,6 +67,8 @@ float EaseOut(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
 
 }  // namespace
 
+// --- pools -----------------------------------------------------------------------------------
+
 void UIFeedback::Awake() {
   engine::GameObject& layer = gameObject();
   // Coins first: the amounts are drawn over them.
@@ -85,8 +94,10 @@ void UIFeedback::Awake() {
   }
 }
 
+// --- money changes ---------------------------------------------------------------------------
+
 void UIFeedback::Watch() {
-  GameManager* game = GameManager::Instance();
+  Purse* game = Purse::Current();
   if (!game) return;
   watching_ = true;
   lastMoney_ = game->Money();
@@ -104,7 +115,7 @@ bool UIFeedback::PopupOpen() {
 }
 
 void UIFeedback::OnMoneyChanged() {
-  const double money = GameManager::Instance()->Money();
+  const double money = Purse::Current()->Money();
   const double change = money - lastMoney_;
   lastMoney_ = money;
   const UIManager* ui = UIManager::Instance();
@@ -120,6 +131,8 @@ void UIFeedback::OnMoneyChanged() {
     ShowPurchase();
   }
 }
+
+// --- places on the screen --------------------------------------------------------------------
 
 float UIFeedback::Scale() const {
   const UIManager* ui = UIManager::Instance();
@@ -157,29 +170,32 @@ bool UIFeedback::MarketPoint(engine::Vec2& out, bool& onScreen) const {
   return true;
 }
 
+// --- effects ---------------------------------------------------------------------------------
+
 void UIFeedback::ShowSale(double amount) {
   engine::Vec2 at;
   bool onScreen = false;
   if (!MarketPoint(at, onScreen)) return;
-  if (onScreen) {
-    auto free = std::find_if(rising_.begin(), rising_.end(), [](const Rising& r) { return !r.live; });
-    if (free == rising_.end()) {
-      // All in flight: the oldest makes way for the newest sale.
-      free = std::max_element(rising_.begin(), rising_.end(),
-                              [](const Rising& a, const Rising& b) { return a.age < b.age; });
-    }
-    const std::string amountText = UtilityValueToText::FormatNumber(amount);
-    free->text->SetText("+", amountText);
-    free->shadow->SetText("+", amountText);
-    free->from = at + engine::Vec2(0.0f, 60.0f);
-    free->age = 0.0f;
-    free->live = true;
-    free->rect->SetAnchoredPosition(free->from);
-    free->text->SetColor(kRisingInk);
-    free->shadow->SetColor(kShadow);
-    free->rect->gameObject().SetActive(true);
-  }
+  if (onScreen) Rise(at, amount);
   SendCoins(at, kCoinsPerSale);
+}
+
+void UIFeedback::Rise(engine::Vec2 at, double amount) {
+  auto free = std::find_if(rising_.begin(), rising_.end(), [](const Rising& r) { return !r.live; });
+  if (free == rising_.end()) {
+    // All in flight: the oldest makes way for the newest.
+    free = std::max_element(rising_.begin(), rising_.end(), [](const Rising& a, const Rising& b) { return a.age < b.age; });
+  }
+  const std::string amountText = UtilityValueToText::FormatNumber(amount);
+  free->text->SetText("+", amountText);
+  free->shadow->SetText("+", amountText);
+  free->from = at + engine::Vec2(0.0f, 60.0f);
+  free->age = 0.0f;
+  free->live = true;
+  free->rect->SetAnchoredPosition(free->from);
+  free->text->SetColor(kRisingInk);
+  free->shadow->SetColor(kShadow);
+  free->rect->gameObject().SetActive(true);
 }
 
 void UIFeedback::ShowReward() {
@@ -188,7 +204,10 @@ void UIFeedback::ShowReward() {
   const UIOfflineRewardPopup* reward = UIManager::Instance()->UIOfflineReward();
   const auto* rect = reward->collectButton ? reward->collectButton->GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) return;
-  SendCoins(ToCanvas(rect->ScreenRect().Center()), kCoinsPerReward);
+  // The whole reward over the button, and its coins to the counter.
+  const engine::Vec2 at = ToCanvas(rect->ScreenRect().Center());
+  Rise(at, reward->Reward());
+  SendCoins(at, kCoinsPerReward);
 }
 
 void UIFeedback::ShowPurchase() {
@@ -224,6 +243,8 @@ void UIFeedback::SendCoins(engine::Vec2 from, int count) {
     if (++sent == count) break;
   }
 }
+
+// --- animation -------------------------------------------------------------------------------
 
 void UIFeedback::Update() {
   if (!watching_) Watch();

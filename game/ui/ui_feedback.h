@@ -15,7 +15,8 @@ class Text;
 // interface: on each sale a "+amount" rising from the market and a few coins
 // flying from it to the money counter; on each purchase (a level, a site, an
 // automation) a short burst of coins where the finger pressed; on collecting
-// the offline reward a shower of coins from the COLLECT button to the counter.
+// the offline reward its amount rising over COLLECT and a shower of coins from
+// there to the counter.
 //
 // Only looks: it reads the money after each change (`MoneyChanged`) and
 // changes nothing of the game, draws no random number, and works from pools
@@ -70,6 +71,8 @@ class UIFeedback : public engine::Component {
   void Watch();
   void OnMoneyChanged();
   void ShowSale(double amount);
+  // A "+amount" rising from `at` (canvas units).
+  void Rise(engine::Vec2 at, double amount);
   void ShowReward();
   void ShowPurchase();
   void SendCoins(engine::Vec2 from, int count);

@@ -1,9 +1,11 @@
 #pragma once
+#include "engine/event/event.h"
 #include "engine/scene/component.h"
 
 namespace engine {
 class EventSystem;
 }
+class UIFarmSwitcher;
 class UIHudBar;
 class UIItem;
 class UINotice;
@@ -15,7 +17,8 @@ class UIUpgrade;
 class UIUpgradeTimedResources;
 
 // Holds the screen interface: money counter, popups, transition, and the UI
-// event system the game switches off while it loads.
+// event system the game switches off while it loads. It answers the game's farm
+// moments (`FarmScreen`): the cover, the money shown, the taps switched off.
 class UIManager : public engine::Component {
  public:
   static UIManager* Instance() { return instance_; }
@@ -33,17 +36,21 @@ class UIManager : public engine::Component {
   UITransition* uiTransition = nullptr;
   UIUpgrade* uiUpgrade = nullptr;
   UIUpgradeTimedResources* uiUpgradeTimedResource = nullptr;
-  UIHudBar* hudBar = nullptr;              // the bar along the top that holds the money counter
+  UIHudBar* hudBar = nullptr;
+  UIFarmSwitcher* farmSwitcher = nullptr;  // in the top bar, once a second farm is bought              // the bar along the top that holds the money counter
   UISettingsPanel* settingsPanel = nullptr;
   UINotice* notice = nullptr;  // the notice line under the bar
   UIPanelLayout* panelLayout = nullptr;  // the canvas and the popups, upright or turned
 
  protected:
-  void Awake() override { instance_ = this; }
+  void Awake() override;
   void OnDestroy() override {
     if (instance_ == this) instance_ = nullptr;
   }
 
  private:
+  engine::Subscription coverStep_;
+  engine::Subscription moneyShown_;
+  engine::Subscription tapsEnabled_;
   static inline UIManager* instance_ = nullptr;
 };

@@ -19,6 +19,8 @@ class UINotice : public engine::Component {
   static constexpr float kFontSize = 21.0f;
   static constexpr float kLineHeight = 26.0f;
   static constexpr float kPadding = 10.0f;
+  // The text face's mean glyph width, in ems: how many characters a line holds.
+  static constexpr float kMeanGlyphWidth = 0.56f;
 
   bool IsShown() const;
   // Redraws from the board now (LateUpdate does it when the board changes).
@@ -37,4 +39,6 @@ class UINotice : public engine::Component {
 
  private:
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
+  int width_ = -1;
+  float pixelsPerPoint_ = -1.0f;
 };

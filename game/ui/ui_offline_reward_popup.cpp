@@ -12,7 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/core/farm.h"
-#include "game/core/game_manager.h"
+#include "game/core/purse.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/input/camera_controller.h"
 #include "game/save/save_manager.h"
@@ -86,7 +86,7 @@ void UIOfflineRewardPopup::OnClick_GetOfflineReward() {
 }
 
 void UIOfflineRewardPopup::Pay() const {
-  GameManager* game = GameManager::Instance();
+  Purse* game = Purse::Current();
   if (!game) return;
   // Paid in pieces so the counter ticks up: ten tenths of a large reward,
   // or whole units and then the fraction of a small one.

@@ -1,6 +1,8 @@
 #pragma once
+#include "engine/event/event.h"
 #include "engine/scene/component.h"
 #include "engine/tween/tween.h"
+#include "game/core/farm_screen.h"
 
 namespace engine {
 class Button;
@@ -22,8 +24,9 @@ class UIOfflineRewardPopup : public engine::Component {
   // Inline coin drawn before the amount.
   static constexpr const char* MoneySprite = "<sprite=0> ";
 
-  // Called when a farm has been loaded: opens the popup when the farm's
-  // offline reward (plus one offered before and not collected) is not zero.
+  // Called when a farm has been loaded and is on screen (`FarmScreen::FarmShown`):
+  // opens the popup when the farm's offline reward (plus one offered before and
+  // not collected) is not zero.
   void SetOfflineRewardPopUp(Farm* farm);
   // The same with the values given: `reward` money for `secondsAway` seconds,
   // kept in the save until it is collected.
@@ -66,4 +69,6 @@ class UIOfflineRewardPopup : public engine::Component {
   engine::TweenHandle fade_;
   engine::TweenHandle scale_;
   engine::TweenHandle countUp_;
+  // Heard from the moment the popup exists, shown or not, and dropped with it.
+  engine::Subscription farmShown_ = FarmScreen::FarmShown.Subscribe([this](Farm* farm) { SetOfflineRewardPopUp(farm); });
 };

@@ -9,7 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/analytics/studio_analytics.h"
-#include "game/core/game_manager.h"
+#include "game/core/purse.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/upgrade.h"
 #include "game/ui/ui_upgrade_item.h"
@@ -69,7 +69,7 @@ void UIUpgrade::Show(IUpgradeable* upgradeable) {
     layoutTween_ = engine::tween::Scale(layout->transform(), 1.0f, AnimationDuration).SetEase(engine::Ease::OutBack);
   }
 
-  if (GameManager* game = GameManager::Instance()) {
+  if (Purse* game = Purse::Current()) {
     moneyChanged_ = game->MoneyChanged.Subscribe([this] { Refresh(); });
   }
 }
@@ -109,6 +109,10 @@ void UIUpgrade::Hide() {
 
 void UIUpgrade::ShowOnBoardingHand(bool show) {
   if (onBoardingHand) onBoardingHand->SetActive(show);
+}
+
+void UIUpgrade::ShowOnBoardingCloseHand(bool show) {
+  if (onBoardingCloseHand) onBoardingCloseHand->SetActive(show);
 }
 
 void UIUpgrade::Refresh() {

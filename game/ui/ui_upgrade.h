@@ -35,6 +35,8 @@ class UIUpgrade : public engine::Component {
   virtual void Hide();
   // The tutorial's pointing hand inside the popup.
   void ShowOnBoardingHand(bool show);
+  // The tutorial's hand on the close button.
+  void ShowOnBoardingCloseHand(bool show);
 
   bool IsShown() const { return isDisplayed_; }
   bool IsClosing() const { return isClosing_; }
@@ -53,6 +55,7 @@ class UIUpgrade : public engine::Component {
   engine::Button* automationUpgradeButton = nullptr;
   engine::Text* automationUpgradeText = nullptr;
   engine::GameObject* onBoardingHand = nullptr;
+  engine::GameObject* onBoardingCloseHand = nullptr;
   engine::Button* closeButton = nullptr;  // bound to Hide by whoever builds the popup
 
  protected:

@@ -25,6 +25,13 @@ class WorldButton;
 // upgrade popup it is listed as "Truck".
 class Barn : public UpgradeStand {
  public:
+  // Design data: the price of level 2, the load at level 1 and the automation's price; set
+  // before the record is loaded.
+  void SetEconomy(double upgradePrice, double load, double automationPrice) {
+    initialUpgradePrice_ = upgradePrice;
+    initialLoadValue_ = load;
+    automationUpgradePrice_ = automationPrice;
+  }
   using Data = SavedBarn;
 
   static constexpr int MaxUpgradeLevel = 2400;

@@ -9,7 +9,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
-#include "game/core/game_manager.h"
+#include "game/core/purse.h"
 #include "game/core/rounding.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/workers/barn.h"
@@ -163,7 +163,7 @@ UpgradeTrack::Row SellerManager::UpgradeRow(UpgradeType type) const {
 
 void SellerManager::Sell(double load) {
   if (!(load > 0.0)) return;
-  GameManager::Instance()->IncreaseMoney(load);
+  Purse::Current()->IncreaseMoney(load);
   if (animator) animator->SetTrigger(sellAnimationHash_);
   if (moneyFX) moneyFX->SetActive(true);
 }

@@ -28,6 +28,13 @@ class WorldButton;
 // the decorative customers. In the upgrade popup it is listed as "Market".
 class SellerManager : public UpgradeStand, public TapListener::Target {
  public:
+  // Design data: the price of level 2, the load at level 1 and the automation's price; set
+  // before the record is loaded.
+  void SetEconomy(double upgradePrice, double load, double automationPrice) {
+    initialUpgradePrice_ = upgradePrice;
+    initialLoadValue_ = load;
+    automationUpgradePrice_ = automationPrice;
+  }
   using Data = SavedSellerManager;
 
   static constexpr int MaxUpgradeLevel = 2400;

@@ -30,7 +30,7 @@ TEST(DocNamesTest, ReportsMissingPathsAndFunctionsNotWhereTheNoteSays) {
       "\n"
       "- `game/workers/truck.cpp`: `Farmer::OnTap` is not in the truck's file.\n"
       "- `game/workers/no_such_file.cpp` is gone; so is `Farmer::NoSuchMember()`.\n"
-      "- Anywhere: `GameManager::IncreaseMoney()`, `engine::Engine::Frame`, `sim::ResolveTarget`;\n"
+      "- Anywhere: `Purse::IncreaseMoney()`, `engine::Engine::Frame`, `sim::ResolveTarget`;\n"
       "  placeholders like `tests/<folder>`, `ctest -j8` and `std::vector` pass.\n"
       "- `engine/app/engine.cpp`: `engine::Engine::Pause` yes, `engine::Engine::NoSuchStep` no.\n"
       "\n"

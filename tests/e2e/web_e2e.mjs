@@ -29,6 +29,8 @@
 //     offline: the service worker's copy starts the game
 //     a farm moves to the desktop and back: the settings panel's export and import
 //     a turned phone and a desktop window: the view fills them; the tutorial by touch and by mouse
+//     one tab per farm: a second tab is refused until it takes the farm over
+//     a full or blocked page storage: the notice shows and the last good save stays
 import { chromium } from 'playwright-core';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -712,6 +714,132 @@ async function main() {
           `camera x ${before.cameraTargetX} -> ${after.cameraTargetX}, canvas ${upright.width}x${upright.height}`);
       }
       await c.close();
+    }
+
+    // ---- one tab per farm: a second tab is refused until it takes the farm over ----
+    {
+      const tabs = await phone();
+      const a = await tabs.newPage();
+      await a.goto(url + '?fresh');
+      await waitForTouchable(a);
+      await tap(a, 'site 0 unlock');
+      await until(a, 'the field is bought in the first tab', (s) => s.sites[0].bought);
+      const b = await tabs.newPage();
+      await b.goto(url);
+      const tabOf = (p) => p.evaluate(() => Module.fieldlineTabState());
+      await b.waitForFunction(() => Module.fieldlineTabState().tab === 'blocked', null, { timeout: HANG_MS });
+      const refused = await tabOf(b);
+      const aRuns = (await state(a)).t;
+      await until(a, 'the first tab plays on', (s, t) => s.t > t + 0.5, aRuns);
+      check('a second tab is refused: "Fieldline is open in another tab", and it does not play',
+        refused.message === 'Fieldline is open in another tab' &&
+        !(await b.evaluate(() => Module.fieldlineStarted === true)), JSON.stringify(refused));
+      await b.screenshot({ path: path.join(shotsDir, 'second-tab.png') });
+      const fromA = await state(a);
+      // Taking over there: the first tab saves, stops and reloads; the second plays what it saved.
+      const aReloads = a.waitForEvent('load', { timeout: HANG_MS });
+      await b.click('#fieldline-take-over');
+      await waitForTouchable(b);
+      await aReloads;
+      await a.waitForFunction(() => Module.fieldlineTabState().tab === 'blocked', null, { timeout: HANG_MS });
+      const taken = await state(b);
+      check('taking the farm over plays what the first tab saved, and stops the first tab',
+        kept(taken) === kept(fromA) && (await tabOf(a)).tab === 'blocked', `${kept(fromA)} -> ${kept(taken)}`);
+      // A purchase in the second tab: the first field's next level.
+      await tap(b, 'site 0 upgrade');
+      await until(b, 'the upgrade popup opens', () => !Module.fieldlineTargetPoint('popup upgrade').error);
+      await untilStill(b, 'the popup stands still', (n) => {
+        const p = Module.fieldlineTargetPoint(n);
+        return [p.x, p.y];
+      }, 'popup upgrade');
+      await tap(b, 'popup upgrade');
+      await until(b, 'the first field is at level 2', (s) => s.sites[0].level === 2);
+      const bought = await state(b);
+      await b.reload();
+      await waitForStart(b);
+      const bAgain = await state(b);
+      await a.reload();
+      await a.waitForFunction(() => ['blocked', 'playing'].includes(Module.fieldlineTabState().tab), null,
+        { timeout: HANG_MS });
+      const aAgain = await tabOf(a);
+      await b.close({ runBeforeUnload: true });
+      // With the second tab gone the first one takes the farm back: both tabs' purchases are there.
+      await a.reload();
+      await waitForStart(a);
+      const aLast = await state(a);
+      check('nothing of either tab is lost, after a reload of both',
+        bAgain.sites[0].bought && bAgain.sites[0].level === 2 && kept(bAgain) === kept(bought) &&
+        aAgain.tab === 'blocked' && kept(aLast) === kept(bought),
+        `bought in the second tab ${kept(bought)}; it reloads with ${kept(bAgain)}; the first tab ` +
+        `(${aAgain.tab} while the second plays) then ${kept(aLast)}`);
+      await tabs.close();
+    }
+
+    // ---- a full or blocked page storage: the notice shows and the last good save stays ----
+    {
+      const quiet = async (init) => {
+        // Saves fail here on purpose: the game's error lines are expected.
+        const c = await browser.newContext({
+          viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+        if (init) await c.addInitScript(init);
+        c.setDefaultTimeout(HANG_MS);
+        return c;
+      };
+      const hideAndShow = async (p) => {
+        await p.evaluate(() => {
+          const set = (v) => {
+            Object.defineProperty(document, 'visibilityState', { value: v, configurable: true });
+            Object.defineProperty(document, 'hidden', { value: v === 'hidden', configurable: true });
+            document.dispatchEvent(new Event('visibilitychange'));
+          };
+          set('hidden');
+          set('visible');
+        });
+      };
+      const full = await quiet();
+      const p = await full.newPage();
+      await p.goto(url);
+      await waitForTouchable(p);
+      await hideAndShow(p);  // a good save first
+      const good = await p.evaluate(() => localStorage.getItem('fieldline:save.json'));
+      await p.evaluate(() => {
+        const setItem = Storage.prototype.setItem;
+        window.fieldlineRealSetItem = setItem;
+        Storage.prototype.setItem = function (k, v) {
+          if (String(k).indexOf('fieldline:') === 0) throw new DOMException('the quota is used up', 'QuotaExceededError');
+          return setItem.call(this, k, v);
+        };
+      });
+      await tap(p, 'site 0 unlock');
+      await until(p, 'the notice shows', (s) => s.saveNotice && s.saveNotice.shown);
+      let s = await state(p);
+      await p.screenshot({ path: path.join(shotsDir, 'storage-full.png') });
+      const stillGood = await p.evaluate(() => localStorage.getItem('fieldline:save.json'));
+      check('a full page storage shows the notice and keeps the last good save',
+        /storage is full/.test(s.saveNotice.text) && s.sites[0].bought && good !== null && stillGood === good,
+        JSON.stringify(s.saveNotice));
+      await p.evaluate(() => { Storage.prototype.setItem = window.fieldlineRealSetItem; });
+      await hideAndShow(p);
+      await until(p, 'the notice goes once a save goes through', (s) => s.saveNotice === null);
+      s = await state(p);
+      const saved = await p.evaluate(() => JSON.parse(localStorage.getItem('fieldline:save.json')));
+      check('once the storage has room the next save goes through and the notice goes',
+        s.saveNotice === null && saved.studioSave.progression.farmsData[0].farmFieldsData[0].isUnlocked === true);
+      await full.close();
+
+      const blocked = await quiet(() => {
+        Object.defineProperty(window, 'localStorage', {
+          get() { throw new DOMException('site data is switched off', 'SecurityError'); } });
+      });
+      const q = await blocked.newPage();
+      await q.goto(url);
+      await waitForTouchable(q);
+      await tap(q, 'site 0 unlock');
+      await until(q, 'the notice shows', (s) => s.saveNotice && s.saveNotice.shown);
+      s = await state(q);
+      check('a blocked page storage shows the notice and the game plays on',
+        /does not let the page keep data/.test(s.saveNotice.text) && s.sites[0].bought, JSON.stringify(s.saveNotice));
+      await blocked.close();
     }
 
     check('no page errors', errors.length === 0, errors.slice(0, 5).join(' | '));

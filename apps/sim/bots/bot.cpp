@@ -44,6 +44,7 @@ std::vector<std::string> Words(const std::string& text) {
 bool HandActionable(const FarmView& v) {
   const std::string& h = v.hand;
   if (h == "popup upgrade") return v.popupUpgradeTappable;
+  if (h == "popup close") return v.popup != FarmView::Popup::None && !v.popupClosing;
   if (h == "truck") return v.truckTappable && !v.truckDriving;
   if (h == "market") return v.marketTappable && v.sellerIdle;
   if (h.rfind("recipe ", 0) == 0) {
@@ -92,7 +93,8 @@ class Recorder {
   void Sample(const FarmView& v) {
     const double now = start_ + v.t;
     const double step = last_ ? now - lastT_ : 0.0;
-    if (last_) Purchases(*last_, v, now);
+    if (last_ && last_->farmIndex == v.farmIndex) Purchases(*last_, v, now);
+    if (last_ && v.farmsBought > last_->farmsBought) Bought(now, "farm " + std::to_string(v.farmsBought - 1));
     Milestones(v, now);
     // Nothing affordable.
     bool any = false;
@@ -106,7 +108,13 @@ class Recorder {
     } else {
       dry_ = 0.0;
     }
-    // The hand.
+    // The hand: absent while the tutorial runs, or pointing at what cannot be done.
+    if (v.gameplay && !v.loading && v.step < 10 && v.hand.empty()) {
+      absent_ += step;
+      summary_.longestHandAbsent = std::max(summary_.longestHandAbsent, absent_);
+    } else {
+      absent_ = 0.0;
+    }
     if (!v.hand.empty() && !HandActionable(v)) {
       stuck_ += step;
       summary_.longestHandNotActionable = std::max(summary_.longestHandNotActionable, stuck_);
@@ -123,9 +131,14 @@ class Recorder {
       same_ = 0.0;
       counted_ = false;
     }
-    // Truck loads left on the fields, as the least over five minutes.
+    // Truck loads left on the fields, as the least over five minutes, from 20 minutes after
+    // the player first came to the farm; a window never spans two farms.
     const double backlog = v.truckCapacity > 0 ? v.FieldStock() / v.truckCapacity : 0.0;
-    if (now >= 20 * 60.0) {
+    const auto farm = static_cast<std::size_t>(std::max(0, v.farmIndex));
+    if (farmSince_.size() <= farm) farmSince_.resize(farm + 1, -1.0);
+    if (farmSince_[farm] < 0.0) farmSince_[farm] = now;
+    if (last_ && last_->farmIndex != v.farmIndex) SessionGap();
+    if (now >= farmSince_[farm] + 20 * 60.0) {
       while (!backlog_.empty() && backlog_.back().second >= backlog) backlog_.pop_back();
       backlog_.emplace_back(now, backlog);
       if (!windowStart_) windowStart_ = now;
@@ -142,6 +155,7 @@ class Recorder {
       r.incomePerMinute = r.earned - earnedAtRow_;
       earnedAtRow_ = r.earned;
       r.step = v.step;
+      r.farm = v.farmIndex;
       for (const SiteView& s : v.sites) {
         r.levels.push_back(s.bought ? s.level : 0);
         r.automated.push_back(s.crop ? (s.automated ? 1 : 0) : s.slotsAutomated);
@@ -167,6 +181,13 @@ class Recorder {
   }
 
   Summary& Result() { return summary_; }
+  // The run is over at `end`: the stretch since the last purchase counts too.
+  void Finish(double end) {
+    if (lastPurchase_ < 24 * 3600.0) {
+      summary_.longestWithoutPurchase24h =
+          std::max(summary_.longestWithoutPurchase24h, std::min(end, 24 * 3600.0) - lastPurchase_);
+    }
+  }
   const std::vector<MinuteRow>& Rows() const { return rows_; }
 
  private:
@@ -191,15 +212,27 @@ class Recorder {
       const SiteView& x = a.sites[i];
       const SiteView& y = b.sites[i];
       const std::string n = "site " + std::to_string(i);
-      if (!x.bought && y.bought) pending_.push_back(n + " unlock");
-      if (y.level > x.level) pending_.push_back(n + " level " + std::to_string(y.level));
-      if (y.automated != x.automated || y.slotsAutomated != x.slotsAutomated) pending_.push_back(n + " automation");
+      if (!x.bought && y.bought) Bought(now, n + " unlock");
+      if (y.level > x.level) Bought(now, n + " level " + std::to_string(y.level));
+      if (y.automated != x.automated || y.slotsAutomated != x.slotsAutomated) Bought(now, n + " automation");
     }
-    if (b.barnLevel > a.barnLevel) pending_.push_back("barn level " + std::to_string(b.barnLevel));
-    if (b.marketLevel > a.marketLevel) pending_.push_back("market level " + std::to_string(b.marketLevel));
-    if (b.barnAutomated && !a.barnAutomated) pending_.push_back("barn automation");
-    if (b.marketAutomated && !a.marketAutomated) pending_.push_back("market automation");
-    (void)now;
+    if (b.barnLevel > a.barnLevel) Bought(now, "barn level " + std::to_string(b.barnLevel));
+    if (b.marketLevel > a.marketLevel) Bought(now, "market level " + std::to_string(b.marketLevel));
+    if (b.barnAutomated && !a.barnAutomated) Bought(now, "barn automation");
+    if (b.marketAutomated && !a.marketAutomated) Bought(now, "market automation");
+  }
+
+  // One purchase at `now`: in this minute's row, this hour's count and the stretches between.
+  void Bought(double now, std::string what) {
+    pending_.push_back(std::move(what));
+    const auto hour = static_cast<std::size_t>(std::max(0.0, now) / 3600.0);
+    if (summary_.purchasesPerHour.size() <= hour) summary_.purchasesPerHour.resize(hour + 1, 0);
+    ++summary_.purchasesPerHour[hour];
+    if (lastPurchase_ < 24 * 3600.0) {
+      summary_.longestWithoutPurchase24h =
+          std::max(summary_.longestWithoutPurchase24h, std::min(now, 24 * 3600.0) - lastPurchase_);
+    }
+    lastPurchase_ = now;
   }
 
   void Milestones(const FarmView& v, double now) {
@@ -212,9 +245,14 @@ class Recorder {
     mark(summary_.firstUpgrade, upgraded);
     mark(summary_.barnAutomated, v.barnAutomated);
     mark(summary_.marketAutomated, v.marketAutomated);
-    for (std::size_t i = 0; i < v.sites.size() && i < summary_.siteBought.size(); ++i) {
-      summary_.siteNames[i] = v.sites[i].name;
-      mark(summary_.siteBought[i], v.sites[i].bought);
+    mark(summary_.secondFarmBought, v.farmsBought > 1);
+    auto& bought = v.farmIndex == 0 ? summary_.siteBought : summary_.secondFarmSiteBought;
+    auto& names = v.farmIndex == 0 ? summary_.siteNames : summary_.secondFarmSiteNames;
+    if (bought.size() < v.sites.size()) bought.resize(v.sites.size());
+    if (names.size() < v.sites.size()) names.resize(v.sites.size());
+    for (std::size_t i = 0; i < v.sites.size(); ++i) {
+      names[i] = v.sites[i].name;
+      mark(bought[i], v.sites[i].bought);
     }
   }
 
@@ -229,6 +267,9 @@ class Recorder {
   double lastMoney_ = 0.0;
   double dry_ = 0.0;
   double stuck_ = 0.0;
+  double absent_ = 0.0;
+  std::vector<double> farmSince_;  // when the player first came to each farm
+  double lastPurchase_ = 0.0;
   double same_ = 0.0;
   bool counted_ = false;
   std::deque<std::pair<double, double>> backlog_;
@@ -242,6 +283,7 @@ class Recorder {
 
 std::optional<Kind> ParseKind(const std::string& name) {
   if (name == "tutorial") return Kind::Tutorial;
+  if (name == "hand") return Kind::Hand;
   if (name == "greedy") return Kind::Greedy;
   if (name == "saver") return Kind::Saver;
   if (name == "casual") return Kind::Casual;
@@ -252,6 +294,8 @@ const char* KindName(Kind kind) {
   switch (kind) {
     case Kind::Tutorial:
       return "tutorial";
+    case Kind::Hand:
+      return "hand";
     case Kind::Greedy:
       return "greedy";
     case Kind::Saver:
@@ -322,6 +366,7 @@ RunResult Run(const Options& o, std::ostream& log) {
     game.Quit();
   }
 
+  rec->Finish(end);
   Summary& summary = rec->Result();
   summary.taps = taps;
   summary.error = result.error;
@@ -342,7 +387,7 @@ bool IsBotCommand(int argc, char** argv) {
 
 int BotMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const char* usage =
-      "usage: fieldline-sim --bot tutorial|greedy|saver|casual --hours H --report DIR [--seed N] [--dt S]\n"
+      "usage: fieldline-sim --bot tutorial|hand|greedy|saver|casual --hours H --report DIR [--seed N] [--dt S]\n"
       "                     [--data-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH]\n";
   Options o;
   bool haveKind = false, haveHours = false;
@@ -359,7 +404,7 @@ int BotMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     double value = 0.0;
     if (a == "--bot") {
       const auto kind = v ? ParseKind(v) : std::nullopt;
-      if (!kind) return err << "fieldline-sim: --bot takes tutorial, greedy, saver or casual\n" << usage, 2;
+      if (!kind) return err << "fieldline-sim: --bot takes tutorial, hand, greedy, saver or casual\n" << usage, 2;
       o.kind = *kind;
       haveKind = true;
       ++i;

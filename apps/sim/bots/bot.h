@@ -19,7 +19,7 @@ class Sim;
 
 namespace bots {
 
-enum class Kind { Tutorial, Greedy, Saver, Casual };
+enum class Kind { Tutorial, Hand, Greedy, Saver, Casual };
 
 std::optional<Kind> ParseKind(const std::string& name);
 const char* KindName(Kind kind);

@@ -8,6 +8,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
 #include "game/core/farm.h"
+#include "game/core/farm_sign.h"
+#include "game/ui/ui_farm_switcher.h"
 #include "game/core/game_manager.h"
 #include "game/input/world_button.h"
 #include "game/onboarding/onboarding_manager.h"
@@ -121,6 +123,14 @@ FarmView Observe() {
   v.gameplay = gm && gm->CurrentState() == GameState::Gameplay;
   if (const SaveContainer* c = SaveManager::SaveContainer()) v.step = c->progression.onBoardingStep;
   Farm* farm = Farm::Current();
+  if (farm) v.farmIndex = farm->Index();
+  for (int i = 1; gm && i < gm->FarmCount(); ++i) v.farmsBought += gm->FarmOpen(i) ? 1 : 0;
+  if (const FarmSign* sign = farm ? farm->gameObject().GetComponentInChildren<FarmSign>(true) : nullptr) {
+    v.signShown = sign->IsShown();
+    v.signBought = sign->NextFarmBought();
+    v.signPrice = sign->price;
+  }
+  if (UIManager* ui = UIManager::Instance(); ui && ui->farmSwitcher) v.switcherTarget = ui->farmSwitcher->Target();
   if (farm) {
     for (const Field* f : farm->Fields()) v.sites.push_back(ViewOf(*f));
     if (const Barn* barn = farm->GetBarn()) {

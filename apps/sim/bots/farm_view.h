@@ -45,6 +45,13 @@ struct FarmView {
   bool covered = false;  // the loading cover hides the farm and takes the taps
   bool loading = false;  // the cover is still there, fading or not
   int step = 0;  // the tutorial's
+  int farmIndex = 0;  // the farm played
+  // The sign at the end of this farm's line (none on the last farm) and the switcher.
+  bool signShown = false;
+  bool signBought = false;  // the farm it leads to is bought
+  double signPrice = 0.0;
+  int switcherTarget = -1;
+  int farmsBought = 1;
   std::vector<SiteView> sites;
   // Barn and truck.
   int barnLevel = 1;

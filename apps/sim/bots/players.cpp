@@ -268,7 +268,7 @@ bool FollowHand(const FarmView& v, Hands& hands) {
   if (v.hand.empty() || v.popupClosing || v.offlineShown) return false;
   // What the hand shows in a popup is tapped there; what it shows on the
   // farm, once no popup covers it.
-  const bool inPopup = v.hand == "popup upgrade" || v.hand.rfind("recipe ", 0) == 0;
+  const bool inPopup = v.hand == "popup upgrade" || v.hand == "popup close" || v.hand.rfind("recipe ", 0) == 0;
   if (inPopup != (v.popup != FarmView::Popup::None)) return false;
   if (v.hand == "popup upgrade" && !v.popupUpgradeTappable) return false;
   if (v.hand == "truck" && (!v.truckTappable || v.truckDriving)) return false;
@@ -305,6 +305,16 @@ class TutorialPlayer : public Player {
   Play play_;
 };
 
+// Taps only where the hand points, when a tap there does something, and
+// nothing else: the tutorial as a player who only follows it meets it.
+class HandPlayer : public Player {
+ public:
+  void Act(const FarmView& v, Hands& hands) override {
+    if (!v.gameplay || v.covered) return;
+    FollowHand(v, hands);
+  }
+};
+
 // Buys by return: what adds the most income per unit of price among what it
 // can pay now or within `Horizon` seconds of income; waits for the latter.
 class GreedyPlayer : public Player {
@@ -325,13 +335,42 @@ class GreedyPlayer : public Player {
     // A new player follows the tutorial's hand, into the popup too.
     if (!shop_.Busy() && v.step < 10 && FollowHand(v, hands)) return;
     if (shop_.Continue(v, hands)) return;
+    // The next farm, once its sign stands: bought as soon as the money covers it; while that
+    // is within a few minutes of income, the money is kept for it.
+    if (v.signShown && !v.signBought && v.popup == FarmView::Popup::None && !v.popupClosing) {
+      if (v.money >= v.signPrice) {
+        hands.Tap("sign");
+        return;
+      }
+      if (v.signPrice <= v.money + Income(v) * SignHorizon) {
+        play_.Loop(v, hands);
+        return;
+      }
+    }
+    newest_ = std::max(newest_, v.farmsBought - 1);
     const std::optional<Purchase> pick = Choose(v);
     if (pick && pick->price <= v.money) {
+      if (v.farmIndex < newest_) budget_ -= pick->price;
       shop_.Buy(v, *pick, hands);
       return;
     }
     if (shop_.CloseLeftOpen(v, hands)) return;
     if (v.popup != FarmView::Popup::None) return;
+    // Two farms share the money. With nothing to buy here within a minute of income, the
+    // newest farm's player spends a small share of it on the older farm, where levels are
+    // cheap by now, and comes back once that share is spent.
+    if ((!pick || pick->price > v.money) && v.switcherTarget >= 0 && !v.loading && v.t - travelled_ > 20.0) {
+      const bool toOlder = v.switcherTarget < v.farmIndex;
+      if (!toOlder || v.t - visited_ > VisitEvery) {
+        if (toOlder) {
+          budget_ = v.money * VisitShare;
+          visited_ = v.t;
+        }
+        travelled_ = v.t;
+        hands.Tap("switcher");
+        return;
+      }
+    }
     for (const SiteView& s : v.sites) {
       const int slot = Play::HandSlot(s);
       if (slot >= 0) {
@@ -344,6 +383,14 @@ class GreedyPlayer : public Player {
 
  private:
   static constexpr double Horizon = 60.0;
+  static constexpr double SignHorizon = 600.0;
+  static constexpr double VisitShare = 0.05;
+  static constexpr double VisitEvery = 600.0;
+  int newest_ = 0;
+  double budget_ = 0.0;
+  double travelled_ = -1e9;
+  double visited_ = -1e9;
+
 
   std::optional<Purchase> Choose(const FarmView& v) const {
     const double income = Income(v);
@@ -358,8 +405,11 @@ class GreedyPlayer : public Player {
     }
     std::optional<Purchase> best;
     double bestReturn = 0.0;
+    // On a farm visited from a newer one, only what the visit's budget covers, now.
+    const bool visiting = v.farmIndex < newest_;
     for (const Purchase& p : all) {
       if (p.gain <= 0.0 || p.price > v.money + income * Horizon) continue;
+      if (visiting && p.price > std::min(v.money, budget_)) continue;
       if (saver_ && untilSite > 0.0 && p.what != Purchase::What::Unlock && p.price / p.gain > untilSite) continue;
       const double r = p.gain / std::max(p.price, 1e-9);
       if (!best || r > bestReturn) {
@@ -382,6 +432,8 @@ std::unique_ptr<Player> MakePlayer(Kind kind) {
   switch (kind) {
     case Kind::Tutorial:
       return std::make_unique<TutorialPlayer>();
+    case Kind::Hand:
+      return std::make_unique<HandPlayer>();
     case Kind::Greedy:
       return std::make_unique<GreedyPlayer>(false, HandShare);
     case Kind::Casual:

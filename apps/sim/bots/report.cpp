@@ -67,18 +67,19 @@ std::vector<Milestone> Summary::Milestones() const {
   for (std::size_t i = 0; i < siteBought.size(); ++i) {
     add((i < siteNames.size() ? siteNames[i] : "site " + std::to_string(i)) + " bought", siteBought[i]);
   }
+  add("second farm bought", secondFarmBought);
   std::stable_sort(out.begin(), out.end(), [](const Milestone& a, const Milestone& b) { return a.seconds < b.seconds; });
   return out;
 }
 
 void WriteCsv(const std::string& path, const std::vector<MinuteRow>& rows, const std::vector<std::string>& siteNames) {
   std::ostringstream out;
-  out << "minute,game_s,money,earned,income_per_min,tutorial_step";
+  out << "minute,game_s,money,earned,income_per_min,tutorial_step,farm";
   for (std::size_t i = 0; i < siteNames.size(); ++i) out << ",site" << i << "_level,site" << i << "_automated";
   out << ",barn_level,barn_automated,market_level,market_automated,truck_backlog_loads,purchases\n";
   for (const MinuteRow& r : rows) {
     out << r.minute << ',' << Num(r.gameSeconds) << ',' << Num(r.money) << ',' << Num(r.earned) << ','
-        << Num(r.incomePerMinute) << ',' << r.step;
+        << Num(r.incomePerMinute) << ',' << r.step << ',' << r.farm;
     for (std::size_t i = 0; i < siteNames.size(); ++i) {
       out << ',' << (i < r.levels.size() ? r.levels[i] : 0) << ',' << (i < r.automated.size() ? r.automated[i] : 0);
     }
@@ -106,10 +107,18 @@ void WriteSummary(const std::string& path, const Summary& s) {
   for (const auto& b : s.siteBought) sites.push_back(Seconds(b));
   m["sitesBought"] = std::move(sites);
   m["sites"] = s.siteNames;
+  m["secondFarmBought"] = Seconds(s.secondFarmBought);
+  nlohmann::ordered_json second = nlohmann::ordered_json::array();
+  for (const auto& b : s.secondFarmSiteBought) second.push_back(Seconds(b));
+  m["secondFarmSitesBought"] = std::move(second);
+  m["secondFarmSites"] = s.secondFarmSiteNames;
   j["milestones"] = std::move(m);
+  j["purchasesPerHour"] = s.purchasesPerHour;
+  j["longestWithoutPurchase24h"] = Seconds(s.longestWithoutPurchase24h);
   j["longestNothingAffordable"] = Seconds(s.longestNothingAffordable);
   j["longestNothingAffordableAt"] = Seconds(s.longestNothingAffordableAt);
   j["longestHandNotActionable"] = Seconds(s.longestHandNotActionable);
+  j["longestHandAbsent"] = Seconds(s.longestHandAbsent);
   j["lostTaps"] = s.lostTaps;
   j["worstTruckBacklogLoads"] = std::round(s.worstTruckBacklog * 100.0) / 100.0;
   j["activeIncome"] = std::round(s.activeIncome * 100.0) / 100.0;

@@ -17,6 +17,7 @@ struct MinuteRow {
   double earned = 0.0;           // everything earned so far
   double incomePerMinute = 0.0;  // earned during this minute
   int step = 0;
+  int farm = 0;  // the farm played; the site columns are its sites
   std::vector<int> levels;  // per site; 0 while not bought
   std::vector<int> automated;  // per site: 1 automated (buildings: slots automated)
   int barnLevel = 1;
@@ -40,9 +41,16 @@ struct Summary {
   std::optional<double> tutorialDone, firstUpgrade, barnAutomated, marketAutomated;
   std::vector<std::optional<double>> siteBought;  // per site of the line
   std::vector<std::string> siteNames;
+  // The second farm: when it was bought, and its sites.
+  std::optional<double> secondFarmBought;
+  std::vector<std::optional<double>> secondFarmSiteBought;
+  std::vector<std::string> secondFarmSiteNames;
+  std::vector<int> purchasesPerHour;        // by hour of the run
+  double longestWithoutPurchase24h = 0.0;   // the longest stretch without one in the first 24 h
   double longestNothingAffordable = 0.0;
   double longestNothingAffordableAt = 0.0;
   double longestHandNotActionable = 0.0;
+  double longestHandAbsent = 0.0;  // before the tutorial's end, with the farm in view
   int lostTaps = 0;
   double worstTruckBacklog = 0.0;  // truck loads left on the fields over 5 minutes, after 20
   double activeIncome = 0.0;

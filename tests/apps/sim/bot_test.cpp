@@ -58,6 +58,17 @@ TEST(Bots, TheTutorialBotFollowsAHandThatAlwaysPointsAtSomethingItCanDo) {
   EXPECT_TRUE(run.summary["error"].is_null());
 }
 
+// A player who taps only where the hand points, and nothing else, is led
+// through the whole tutorial: the hand is never gone for long before its end.
+TEST(Bots, TheHandAloneLeadsThroughTheTutorialInThreeMinutes) {
+  TempDir dir;
+  const BotRun run = RunBot(bots::Kind::Hand, 3.5 / 60.0, dir.Path(), 1.0f / 30.0f);
+  ASSERT_EQ(run.result.status, 0) << run.log;
+  EXPECT_LE(Milestone(run.summary, "tutorialDone"), 180.0) << run.summary.dump(2);
+  EXPECT_LE(run.summary["longestHandAbsent"].get<double>(), 2.0) << run.summary.dump(2);
+  EXPECT_TRUE(run.summary["error"].is_null());
+}
+
 TEST(Bots, TheGreedyBotsFirstMinutesAndTheSameSeedGivesTheSameRun) {
   TempDir a, b;
   const BotRun first = RunBot(bots::Kind::Greedy, 0.1, a.Path(), 0.1f);

@@ -1,6 +1,8 @@
 // Kills the headless game at random moments while it saves, again and again,
 // and checks that every next start loads the whole saved game, never a new
-// one, and that every save the game reported as done is on disk (0 lost).
+// one, and that every save the game reported as done is on disk (0 lost);
+// then kills it while the player goes back and forth between two farms, each
+// of which must keep its own record.
 // Usage: sim_kill_loop FIELDLINE_SIM DATA_DIR [PRELOAD]; the number of kills
 // is FIELDLINE_KILL_LOOP_COUNT (default 50). PRELOAD is a library preloaded
 // into the game (one that makes a file system's calls fail, say).
@@ -42,6 +44,23 @@ SaveContainer MarkerGame() {
 
 bool IsMarkerGame(const SaveContainer& c) {
   return c.progression.money == kMarkerMoney && c.progression.surveyShown && c.progression.onBoardingStep == 10;
+}
+
+// The marker game with the second farm bought and each farm's barn at a level of its own.
+SaveContainer TwoFarmGame() {
+  SaveContainer c = MarkerGame();
+  c.progression.farmsData.resize(2);
+  c.progression.farmsData[0].barnData.upgradeLevel = 7;
+  c.progression.farmsData[1].barnData.upgradeLevel = 5;
+  c.progression.farmsData[1].isUnlocked = true;
+  return c;
+}
+
+bool IsTwoFarmGame(const SaveContainer& c) {
+  const auto& farms = c.progression.farmsData;
+  return IsMarkerGame(c) && farms.size() >= 2 && farms[1].isUnlocked && farms[0].barnData.upgradeLevel == 7 &&
+         farms[1].barnData.upgradeLevel == 5 &&
+         (c.progression.currentFarmIndex == 0 || c.progression.currentFarmIndex == 1);
 }
 
 struct Child {
@@ -175,6 +194,42 @@ int main(int argc, char** argv) {
   std::cout << kills << " kills while saving (" << fromBackup << " left only the backup), " << reported
             << " saves reported done; "
             << (failures == 0 ? "every start loaded the saved game and no save was lost" : "FAILED") << "\n";
+
+  // Back and forth between the farms: every tap of the switcher saves the journey before it
+  // runs behind the cover. A kill at any moment leaves both farms' records whole.
+  {
+    engine::SaveStore store(dir);
+    if (!SaveManager::WriteToStore(store, TwoFarmGame())) return std::cerr << "cannot write the two-farm save\n", 1;
+  }
+  {
+    std::ofstream s(script);
+    s << "frames 1\nstate\nwait 1\n";
+    for (int i = 0; i < 20000; ++i) s << "tap switcher\nwait 1.6\n";
+  }
+  const int switchKills = std::max(1, kills / 2);
+  int switchFailures = 0;
+  for (int i = 0; i <= switchKills; ++i) {
+    Child child = Start(sim, dir, script, ClockText(RunClock(kills + 1 + i)), preload);
+    std::string line;
+    if (!FirstStateIsTheMarkerGame(child.out, line)) {
+      std::cerr << "switching: start " << i << " did not load the saved game: " << line << "\n";
+      ++switchFailures;
+    }
+    ::usleep(static_cast<useconds_t>(delayUs(rng)));
+    ::kill(child.pid, i < switchKills ? SIGKILL : SIGTERM);
+    std::fclose(child.out);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    engine::SaveStore store(dir, engine::SaveStore::Access::ReadOnly);
+    const auto loaded = SaveManager::LoadFromStore(store);
+    if (!loaded || !IsTwoFarmGame(*loaded)) {
+      std::cerr << "switching: after kill " << i << " the two farms' records are not whole\n";
+      ++switchFailures;
+    }
+  }
+  std::cout << switchKills << " kills while switching farms; "
+            << (switchFailures == 0 ? "both farms' records were whole after each" : "FAILED") << "\n";
+  failures += switchFailures;
   std::filesystem::remove(script);
   return failures == 0 ? 0 : 1;
 }

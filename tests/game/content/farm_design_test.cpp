@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,38 +9,52 @@
 
 namespace {
 
-TEST(FarmDesign, TheShippedFarmIsARealLevel) {
+// Each shipped farm is a real level: a line of crop fields of the three kinds and a building,
+// each site clearly dearer than the one before. The first farm starts with what the starting
+// money buys; the second is bought at the first one's sign, and even its first site costs more
+// than the first farm's dearest harvest is worth.
+TEST(FarmDesign, TheShippedFarmsAreRealLevels) {
   const content::GameDesign game = content::LoadShippedGame();
-  ASSERT_EQ(game.farms.size(), 1u);
+  ASSERT_EQ(game.farms.size(), 2u);
   EXPECT_FALSE(game.skipOnboarding);
-  const content::FarmDesign& farm = game.farms.front();
-
-  std::set<content::CropKind> crops;
-  int cropSites = 0;
-  int timedSites = 0;
-  double previous = 0.0;
-  for (const content::SiteDesign& site : farm.sites) {
-    const double price = site.kind == content::SiteKind::Crop ? farm.KindOf(site).basePrice : site.timed.unlockCost;
-    if (site.kind == content::SiteKind::Crop) {
-      ++cropSites;
-      crops.insert(farm.KindOf(site).crop);
-    } else {
-      ++timedSites;
-      EXPECT_EQ(site.timed.recipes.size(), 3u);
-      EXPECT_EQ(site.timed.automationUpgradeCosts.size(), 3u);
+  double firstFarmTopHarvest = 0.0;
+  for (const content::FarmDesign& farm : game.farms) {
+    SCOPED_TRACE(farm.name);
+    std::set<content::CropKind> crops;
+    int cropSites = 0;
+    int timedSites = 0;
+    double previous = 0.0;
+    for (const content::SiteDesign& site : farm.sites) {
+      const double price = site.kind == content::SiteKind::Crop ? farm.KindOf(site).basePrice : site.timed.unlockCost;
+      if (site.kind == content::SiteKind::Crop) {
+        ++cropSites;
+        crops.insert(farm.KindOf(site).crop);
+        if (farm.index == 0) firstFarmTopHarvest = std::max(firstFarmTopHarvest, farm.KindOf(site).baseResourcePrice);
+      } else {
+        ++timedSites;
+        EXPECT_EQ(site.timed.recipes.size(), 3u);
+        EXPECT_EQ(site.timed.automationUpgradeCosts.size(), 3u);
+      }
+      if (previous == 0.0 && farm.index == 0) {
+        EXPECT_LE(price, 10.0) << "the starting money buys the first site";
+      } else if (previous == 0.0) {
+        EXPECT_GT(price, firstFarmTopHarvest) << "the next farm starts where the first one ends";
+      } else {
+        EXPECT_GE(price, 2.0 * previous) << site.name << " costs clearly more than the site before it";
+      }
+      previous = price;
     }
-    if (previous == 0.0) {
-      EXPECT_LE(price, 10.0) << "the starting money buys the first site";
-    } else {
-      EXPECT_GE(price, 2.0 * previous) << site.name << " costs clearly more than the site before it";
-    }
-    previous = price;
+    EXPECT_GE(cropSites, 6);
+    EXPECT_GE(timedSites, 1);
+    EXPECT_EQ(crops.size(), 3u) << "vegetables, fruit trees and animals";
+    EXPECT_LT(farm.CameraMinX(), 0.0f) << "the view reaches the barn and the market";
+    EXPECT_EQ(farm.CameraMaxX(), static_cast<float>(farm.sites.size() - 1) * content::SiteSpacing);
   }
-  EXPECT_GE(cropSites, 6);
-  EXPECT_GE(timedSites, 1);
-  EXPECT_EQ(crops.size(), 3u) << "vegetables, fruit trees and animals";
-  EXPECT_LT(farm.CameraMinX(), 0.0f) << "the view reaches the barn and the market";
-  EXPECT_EQ(farm.CameraMaxX(), static_cast<float>(farm.sites.size() - 1) * content::SiteSpacing);
+  EXPECT_EQ(game.farms[0].nextFarm, 1) << "the first farm's line ends in the sign to the second";
+  EXPECT_GT(game.farms[0].nextFarmPrice, 0.0);
+  EXPECT_EQ(game.farms[0].nextFarmPrice, game.farms[1].price);
+  EXPECT_EQ(game.farms[1].nextFarm, -1) << "the last farm has no sign";
+  EXPECT_GT(game.farms[1].barn.upgradePrice, game.farms[0].barn.upgradePrice) << "a barn and market of its own";
 }
 
 TEST(FarmDesign, ABrokenFileFailsWithAMessageNamingItAndTheFault) {

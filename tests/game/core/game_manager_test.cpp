@@ -6,6 +6,7 @@
 #include "engine/time/time.h"
 #include "fixtures/test_world.h"
 #include "game/core/farm.h"
+#include "game/core/farm_screen.h"
 #include "game/core/game_manager.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_item.h"
@@ -30,7 +31,7 @@ TEST_F(GameManagerTest, FirstLoadPlacesTheFarmThenPlaysThenUncovers) {
   EXPECT_EQ(engine::Application::VSyncCount(), 0);
   std::int64_t beginFrame = -1;
   std::vector<GameState> states;
-  auto s1 = gm->FarmBegin.Subscribe([&](Farm* f) {
+  auto s1 = FarmScreen::FarmBegin.Subscribe([&](Farm* f) {
     EXPECT_EQ(f, Farm::Current());
     beginFrame = engine::Time::FrameCount();
   });
@@ -144,8 +145,8 @@ TEST_F(GameManagerTest, FarmSwitchRunsBehindTheTransition) {
   GameManager* gm = GameManager::Instance();
   Farm* first = Farm::Current();
   std::vector<std::string> log;
-  auto s1 = gm->FarmEnd.Subscribe([&](Farm* f) { log.push_back("end " + f->gameObject().Name()); });
-  auto s2 = gm->FarmBegin.Subscribe([&](Farm* f) { log.push_back("begin " + f->gameObject().Name()); });
+  auto s1 = FarmScreen::FarmEnd.Subscribe([&](Farm* f) { log.push_back("end " + f->gameObject().Name()); });
+  auto s2 = FarmScreen::FarmBegin.Subscribe([&](Farm* f) { log.push_back("begin " + f->gameObject().Name()); });
   gm->SwitchFarm(0);  // already loaded: nothing
   EXPECT_TRUE(log.empty());
   gm->SwitchFarm(1);

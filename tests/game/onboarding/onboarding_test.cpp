@@ -111,10 +111,12 @@ class OnboardingTest : public ::testing::Test {
       obj->SetActive(false);
     }
     ASSERT_NE(ui->uiUpgrade, nullptr);
-    for (engine::GameObject** popupHand : {&ui->uiUpgrade->onBoardingHand, &ui->uiUpgradeTimedResource->onBoardingHand}) {
+    for (engine::GameObject** popupHand : {&ui->uiUpgrade->onBoardingHand, &ui->uiUpgradeTimedResource->onBoardingHand,
+                                            &ui->uiUpgrade->onBoardingCloseHand,
+                                            &ui->uiUpgradeTimedResource->onBoardingCloseHand}) {
       if (*popupHand) continue;
-      engine::GameObject& owner = popupHand == &ui->uiUpgrade->onBoardingHand ? ui->uiUpgrade->gameObject()
-                                                                             : ui->uiUpgradeTimedResource->gameObject();
+      const bool upgrade = popupHand == &ui->uiUpgrade->onBoardingHand || popupHand == &ui->uiUpgrade->onBoardingCloseHand;
+      engine::GameObject& owner = upgrade ? ui->uiUpgrade->gameObject() : ui->uiUpgradeTimedResource->gameObject();
       *popupHand = owner.CreateChild("OnBoardingHand");
       (*popupHand)->SetActive(false);
     }
@@ -255,7 +257,7 @@ TEST_F(OnboardingTest, FirstLoopAdvancesOneStepPerActionAndReportsEach) {
     return field->Collecting();
   }));
   world->Frames(1);
-  EXPECT_FALSE(hand->IsShown());
+  EXPECT_EQ(Points(), (Pointing{Kind::SiteFarmers, 0})) << "the hand stays with the farmers at work";
   EXPECT_EQ(Step(), OnboardingManager::ShowTapToCollectResource) << "waits for the first harvest on the stock";
   ASSERT_TRUE(Until([&] { return Step() == OnboardingManager::ShowTapTruck; }));
   EXPECT_GT(field->CurrentStockValue(), 0.0);
@@ -442,13 +444,13 @@ TEST_F(OnboardingTest, FifthLevelBringsBackTheHiddenButtonsAndTheNextSite) {
 }
 
 // Step 7 leads to each upgrade the player can pay and step 8 to the
-// building once it is next in line and paid for; the hand never waits on
-// what the money does not cover.
+// building once it is next in line and paid for; while the money does not
+// cover them, the hand shows what earns it.
 TEST_F(OnboardingTest, TheHandLeadsToLevelFiveAndToTheBuildingWhenThePlayerCanPay) {
   Start({.step = 7, .money = 0.0, .firstFieldBought = true, .firstFieldLevel = 2});
   FarmField* field = FirstField();
   world->Wait(1.0);
-  EXPECT_EQ(Points(), Pointing{}) << "nothing to pay with";
+  EXPECT_EQ(Points(), (Pointing{Kind::SiteFarmers, 0})) << "nothing to pay with: the farmers earn it";
   Game().IncreaseMoney(1000.0);
   world->Frames(1);
   EXPECT_EQ(Points(), (Pointing{Kind::SiteUpgrade, 0}));
@@ -461,18 +463,58 @@ TEST_F(OnboardingTest, TheHandLeadsToLevelFiveAndToTheBuildingWhenThePlayerCanPa
   EXPECT_FALSE(Popup()->onBoardingHand->ActiveSelf());
   Popup()->Hide();
   world->Wait(1.0);
-  EXPECT_EQ(Points(), Pointing{}) << "the building is not next in line yet";
+  EXPECT_NE(Points().kind, Kind::SiteUnlock) << "the building is not next in line yet";
 
   farm->FarmFields()[1]->OnClick_UnlockButton();  // now it is
   Game().DecreaseMoney(Game().Money());
   world->Frames(1);
-  EXPECT_EQ(Points(), Pointing{}) << "not while it cannot be paid";
+  EXPECT_EQ(Points().kind, Kind::SiteFarmers) << "not while it cannot be paid: what earns it instead";
   Game().IncreaseMoney(Bakery()->UnlockCost());
   world->Frames(1);
   EXPECT_EQ(Points(), (Pointing{Kind::SiteUnlock, kBakery}));
   Bakery()->OnClick_UnlockButton();
   world->Frames(2);
   EXPECT_EQ(Points(), (Pointing{Kind::SiteUpgrade, kBakery}));
+}
+
+// While the building's unlock waits for money, the hand goes to what earns it,
+// whichever waits for a tap: the farmers, then the truck, then the market. It
+// stays where it is while all three work, leads out of a popup that covers
+// them, and goes to the unlock the moment the money covers it.
+TEST_F(OnboardingTest, UntilTheBuildingIsPaidTheHandPlaysTheLoop) {
+  Start({.step = 8, .money = 0.0, .firstFieldBought = true, .firstFieldStock = 50.0, .barnLoad = 50.0});
+  FarmField* field = FirstField();
+  Truck* truck = farm->GetTruck();
+  SellerManager* market = farm->GetSellerManager();
+  ASSERT_TRUE(Until([&] { return Points() == Pointing{Kind::SiteFarmers, 0}; }, 20.0)) << "a ripe plot waits";
+  ASSERT_TRUE(Until([&] {
+    field->OnFarmerTap();
+    return field->Collecting();
+  }));
+  world->Frames(1);
+  EXPECT_EQ(Points(), (Pointing{Kind::Truck, 0})) << "the farmers at work, the stock waits for the truck";
+  truck->OnTap();
+  world->Frames(1);
+  ASSERT_TRUE(truck->IsDriving());
+  EXPECT_EQ(Points(), (Pointing{Kind::Market, 0})) << "the barn's load waits for the sellers";
+  market->OnTap();
+  world->Frames(1);
+  ASSERT_TRUE(market->IsCollecting());
+  EXPECT_EQ(Points(), (Pointing{Kind::Market, 0})) << "all three at work: the hand stays";
+
+  field->OnClick_ShowUpgradeButton();
+  world->Frames(1);
+  EXPECT_EQ(Points(), (Pointing{Kind::PopupClose, 0})) << "nothing to buy in the popup: the way out";
+  Popup()->Hide();
+  world->Wait(0.5);
+  EXPECT_NE(Points().kind, Kind::PopupClose);
+
+  // The building next in line and paid for: the hand goes to its unlock at once.
+  Game().IncreaseMoney(1e9);
+  farm->FarmFields()[1]->OnClick_UnlockButton();
+  world->Frames(1);
+  EXPECT_EQ(Points(), (Pointing{Kind::SiteUnlock, kBakery}));
+  EXPECT_EQ(Step(), OnboardingManager::ShowTapOnTimedResourceUpgradeButton);
 }
 
 // The building bought, the hand leads to its popup, whose

@@ -148,6 +148,13 @@ TEST(SaveContainer, TextWrittenDirectlyIsTheJsonDumpToTheByte) {
          c.progression.pendingOfflineReward = SaveContainer::Progression::PendingOfflineReward{1234.56, 7500};
        }},
       {"version to escape", [](SaveContainer& c) { c.appVersion = "1.0 \"beta\"\\\n\x01 é"; }},
+      {"a second farm bought and left",
+       [](SaveContainer& c) {
+         c = fixtures::LateGameSave();
+         c.progression.farmsData.resize(2);
+         c.progression.farmsData[1].isUnlocked = true;
+         c.progression.farmsData[0].leftDateTime = engine::DateTime::FromTicks(639000000000000000);
+       }},
       {"empty lists and slots",
        [](SaveContainer& c) {
          c.progression.farmsData.resize(2);
@@ -175,6 +182,24 @@ TEST(SaveContainer, TextWrittenDirectlyIsTheJsonDumpToTheByte) {
   bad.appVersion = "\xff";
   std::string text;
   EXPECT_THROW(AppendJsonText(bad, text), nlohmann::json::exception) << "as dump() refuses it";
+}
+
+// A farm's bought flag and its date of leaving are written only when they say something: a save
+// of the first farm alone is the text it was before the second farm existed.
+TEST(SaveContainer, TheSecondFarmsKeysAreWrittenOnlyWhenSet) {
+  SaveContainer c = fixtures::LateGameSave();
+  c.progression.farmsData.resize(2);
+  const std::string plain = ToJson(c).dump();
+  EXPECT_EQ(plain.find("isUnlocked\":true,\"leftDateTime"), std::string::npos);
+  EXPECT_EQ(plain.find("leftDateTime"), std::string::npos);
+  c.progression.farmsData[1].isUnlocked = true;
+  c.progression.farmsData[0].leftDateTime = engine::DateTime::FromTicks(42);
+  const SaveContainer back = SaveContainerFromJson(json::parse(ToJson(c).dump()));
+  EXPECT_TRUE(back.progression.farmsData[1].isUnlocked);
+  EXPECT_FALSE(back.progression.farmsData[0].isUnlocked);
+  ASSERT_TRUE(back.progression.farmsData[0].leftDateTime.has_value());
+  EXPECT_EQ(back.progression.farmsData[0].leftDateTime->ticks, 42);
+  EXPECT_FALSE(back.progression.farmsData[1].leftDateTime.has_value());
 }
 
 TEST(SaveContainer, WrongTypesAreRejectedAndAbsentFieldsTakeDefaults) {
@@ -554,6 +579,8 @@ TEST(SaveContainer, ValuesOutsideTheirRangeReadAsTheNearestAndOnlyWrongTypesAreR
            field + R"({"upgradeLevel":1.5})" + close2,
            std::string(R"({"progression":{"money":"lots"}})"),
            std::string(R"({"progression":{"currentFarmIndex":0.5}})"),
+           farm + R"({"leftDateTime":"soon"}]}})",
+           farm + R"({"isUnlocked":1}]}})",
            std::string(R"({"progression":{"pendingOfflineReward":[]}})"),
            std::string(R"({"progression":{"farmsData":{}}})"),
        }) {

@@ -11,11 +11,15 @@
 
 #include "engine/scene/scene.h"
 #include "engine/ui/text.h"
+#include "fixtures/late_game_save.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_world.h"
 #include "game/core/farm.h"
+#include "game/content/farm_design.h"
 #include "game/core/game_manager.h"
+#include "game/core/utility_value_to_text.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_offline_reward_popup.h"
 #include "game/ui/ui_upgrade.h"
 #include "game/workers/barn.h"
 
@@ -93,6 +97,36 @@ TEST_F(FeedbackTest, AFullPoolRecyclesTheOldestAmount) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "+200"), 0);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "+800"), 1);
   EXPECT_EQ(feedback->CoinsInFlight(), UIFeedback::kCoinCount);
+}
+
+// Collecting the offline reward: the whole amount rises over COLLECT (one
+// text for its ten payments) and a shower of coins goes to the counter.
+TEST(FeedbackRewardTest, CollectingRisesTheRewardOnceAndShowersCoins) {
+  fixtures::TempDir dir;
+  fixtures::LateGameLevels levels;
+  levels.barnLevel = 20;
+  levels.marketLevel = 20;
+  levels.buildingLevel = 1;
+  levels.cropLevel = [](int) { return 1; };
+  const engine::DateTime now = fixtures::TestWorld::StartDate();
+  fixtures::WriteLateGameSave(dir.Path(), content::LoadShippedGame().farms, levels, now.AddSeconds(-3600.0));
+  auto sim = fixtures::OpenShipped(dir.Path(), now);
+  sim->Wait(2.5);  // the popup up and its count-up done
+  const UIOfflineRewardPopup* popup = UIManager::Instance()->UIOfflineReward();
+  ASSERT_TRUE(popup->IsCompletelyDisplayed());
+  const double reward = popup->Reward();
+  ASSERT_GE(reward, 10.0);
+  const auto found = sim->GetEngine().GetScene().FindObjectsOfType<UIFeedback>();
+  ASSERT_EQ(found.size(), 1u);
+  std::string error;
+  ASSERT_TRUE(sim->Tap({"offline", "collect"}, error)) << error;
+  std::vector<std::string> texts;
+  for (const UIFeedback::Rising& r : found.front()->RisingTexts()) {
+    if (r.live) texts.push_back(r.text->GetText());
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{"+" + UtilityValueToText::FormatNumber(reward)});
+  EXPECT_EQ(found.front()->CoinsInFlight(), UIFeedback::kCoinsPerReward);
+  EXPECT_EQ(found.front()->BurstsShowing(), 0);
 }
 
 }  // namespace
