@@ -48,9 +48,12 @@ void FarmSign::Refresh() {
   if (board && board->ActiveSelf() != shown) board->SetActive(shown);
   if (!shown) return;
   const bool bought = NextFarmBought();
-  if (titleText) titleText->SetText(bought ? "Go to the next farm" : "Next farm");
-  if (priceText) {
-    priceText->SetText(bought ? std::string() : UtilityValueToText::FormatMoney(price));
+  // Every change of the money calls this: the texts are written only when they change, so a
+  // sale makes no new string.
+  if (textsShown_ != static_cast<int>(bought)) {
+    textsShown_ = static_cast<int>(bought);
+    if (titleText) titleText->SetText(bought ? "Go to the next farm" : "Next farm");
+    if (priceText) priceText->SetText(bought ? std::string() : UtilityValueToText::FormatMoney(price));
   }
   if (button) button->Interactable(bought || CanPay());
 }

@@ -40,4 +40,5 @@ class FarmSign : public engine::Component {
 
   engine::Subscription lineUnlocked_;
   engine::Subscription moneyChanged_;
+  int textsShown_ = -1;  // the texts on the board: -1 none yet, 0 the price to pay, 1 the way there
 };
