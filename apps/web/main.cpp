@@ -155,6 +155,27 @@ PageClipboard* g_clipboard = nullptr;  // the running game's, while it runs
 
 // --- the game in the page ------------------------------------------------------------------------
 
+// The canvas's place on the page, in CSS pixels of the viewport (left, top,
+// width, height), however the page lays it out: centred, scrolled, scaled by
+// CSS or beside other content.
+EM_JS(void, fieldline_canvas_rect, (double* out), {
+  var r = Module['canvas'].getBoundingClientRect();
+  HEAPF64[out >> 3] = r.left;
+  HEAPF64[(out >> 3) + 1] = r.top;
+  HEAPF64[(out >> 3) + 2] = r.width;
+  HEAPF64[(out >> 3) + 3] = r.height;
+});
+
+struct CanvasRect {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+CanvasRect CanvasOnPage() {
+  double r[4] = {0, 0, 0, 0};
+  fieldline_canvas_rect(r);
+  return {r[0], r[1], r[2], r[3]};
+}
+
 class WebGame {
  public:
   WebGame() {
@@ -249,7 +270,8 @@ class WebGame {
 
   std::string StateJson() const { return game_->State().dump(); }
 
-  // Where a tap target is on the page, in CSS pixels from the canvas's top-left.
+  // Where a tap target is on the page, in CSS pixels from the canvas's top-left
+  // as the page shows it (after any CSS scaling).
   std::string TargetPoint(const std::string& name) const {
     std::vector<std::string> words;
     for (std::size_t i = 0; i < name.size();) {
@@ -273,9 +295,11 @@ class WebGame {
       const engine::Vec3 p = camera->WorldToScreenPoint(target->world);
       px = {p.x, p.y};
     }
-    const double scale = CssScale();
-    out["x"] = px.x / scale;
-    out["y"] = (height_ - px.y) / scale;
+    const CanvasRect rect = CanvasOnPage();
+    const double sx = rect.width > 0 ? rect.width / width_ : 1.0;
+    const double sy = rect.height > 0 ? rect.height / height_ : 1.0;
+    out["x"] = px.x * sx;
+    out["y"] = (height_ - px.y) * sy;
     out["visible"] = px.x >= 0 && px.y >= 0 && px.x <= width_ && px.y <= height_;
     out["interface"] = target->onScreen;  // on the screen interface: sliding the view does not move it
     return out.dump();
@@ -331,16 +355,17 @@ class WebGame {
       emscripten_set_canvas_element_size(kCanvas, w, h);
       width_ = w;
       height_ = h;
-      cssWidth_ = cssW > 0 ? cssW : w;
     }
   }
 
-  double CssScale() const { return cssWidth_ > 0 ? width_ / cssWidth_ : 1.0; }
-
-  // CSS pixels from the canvas's top-left to screen pixels from its bottom-left.
-  engine::Vec2 ToScreen(double cssX, double cssY) const {
-    const double scale = CssScale();
-    return {static_cast<float>(cssX * scale), static_cast<float>(height_ - cssY * scale)};
+  // A point of the page (CSS pixels of the viewport, as every mouse and touch
+  // event gives it) to the game's screen pixels, from the canvas's bottom-left.
+  // One frame for the press, the moves and the release, wherever each is read.
+  engine::Vec2 ToScreen(double clientX, double clientY) const {
+    const CanvasRect rect = CanvasOnPage();
+    const double sx = rect.width > 0 ? width_ / rect.width : 1.0;
+    const double sy = rect.height > 0 ? height_ / rect.height : 1.0;
+    return {static_cast<float>((clientX - rect.left) * sx), static_cast<float>(height_ - (clientY - rect.top) * sy)};
   }
 
   void ApplyFrameRate() {
@@ -372,7 +397,7 @@ class WebGame {
     for (int i = 0; i < e->numTouches; ++i) {
       const EmscriptenTouchPoint& t = e->touches[i];
       if (!t.isChanged) continue;
-      const engine::Vec2 p = self.ToScreen(t.targetX, t.targetY);
+      const engine::Vec2 p = self.ToScreen(t.clientX, t.clientY);
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
         if (self.finger_ != Finger::None) continue;  // one finger: the first one down
         self.finger_ = Finger::Touch;
@@ -393,14 +418,14 @@ class WebGame {
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto& self = *static_cast<WebGame*>(user);
     if (self.background_) return EM_FALSE;
-    const engine::Vec2 p = self.ToScreen(e->targetX, e->targetY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
       if (e->button != 0 || self.finger_ != Finger::None) return EM_FALSE;
       self.finger_ = Finger::Mouse;
-      self.Feed(engine::TouchEventKind::Down, p);
+      self.Feed(engine::TouchEventKind::Down, self.ToScreen(e->clientX, e->clientY));
       return EM_TRUE;
     }
     if (self.finger_ != Finger::Mouse) return EM_FALSE;
+    const engine::Vec2 p = self.ToScreen(e->clientX, e->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
       self.Feed(engine::TouchEventKind::Move, p);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
@@ -419,7 +444,6 @@ class WebGame {
   std::unique_ptr<web::PageAudioOutput> audio_;
   int width_ = 0;
   int height_ = 0;
-  double cssWidth_ = 0.0;
   double last_ = 0.0;
   bool background_ = false;
   bool stopped_ = false;

@@ -1,12 +1,21 @@
 #include "game/ui/ui_hud_bar.h"
 
+#include <algorithm>
+
 #include "engine/app/screen.h"
 #include "engine/camera/camera.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "game/ui/ui_panel_layout.h"
 
-float UIHudBar::HeightPixels() const { return kHeightPoints * engine::Screen::PixelsPerPoint(); }
+float UIHudBar::HeightPoints() const {
+  const float ppp = engine::Screen::PixelsPerPoint();
+  if (UIPanelLayout::Turned() || ppp <= 0.0f) return kHeightPoints;
+  return std::min(kHeightPoints, kMaxShareOfHeight * static_cast<float>(engine::Screen::Height()) / ppp);
+}
+
+float UIHudBar::HeightPixels() const { return HeightPoints() * engine::Screen::PixelsPerPoint(); }
 
 void UIHudBar::LateUpdate() {
   // Only a change of screen, density, canvas scale or camera needs a new layout.
@@ -28,12 +37,14 @@ void UIHudBar::Layout() {
   const float pixels = HeightPixels();
   if (camera) camera->SetTopInset(pixels);
   if (!bar || scale_ <= 0.0f) return;
-  // The bar's own units are points: scaled from the canvas's layout units,
-  // a full screen wide and kHeightPoints high, hanging from the top edge.
-  const float k = pixelsPerPoint_ / scale_;
+  // The bar's own units are points, kHeightPoints high (what its money
+  // counter and gear are laid out in): scaled from the canvas's layout units
+  // to the bar's height now, a full screen wide, hanging from the top edge.
+  const float shrink = HeightPoints() / kHeightPoints;
+  const float k = pixelsPerPoint_ * shrink / scale_;
   bar->SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
   bar->SetPivot({0.0f, 1.0f});
   bar->SetAnchoredPosition({0.0f, 0.0f});
-  bar->SetSizeDelta({static_cast<float>(width_) / pixelsPerPoint_, kHeightPoints});
+  bar->SetSizeDelta({static_cast<float>(width_) / (pixelsPerPoint_ * shrink), kHeightPoints});
   bar->transform().SetLocalScale(engine::Vec3(k, k, 1.0f));
 }

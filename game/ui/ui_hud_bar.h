@@ -14,8 +14,13 @@ class UIHudBar : public engine::Component {
   // The bar's height in density-independent points: the same size on a phone
   // at 3 pixels a point and a desktop window at 1.
   static constexpr float kHeightPoints = 64.0f;
+  // Upright, at most this share of the screen's height: on a short window the
+  // popups' tops (their close buttons) stay clear of the bar, which is drawn
+  // and touched over them.
+  static constexpr float kMaxShareOfHeight = 0.1f;
 
-  // Its height in screen pixels now.
+  // Its height in points and in screen pixels now.
+  float HeightPoints() const;
   float HeightPixels() const;
   // Sizes the bar for the screen and leaves its strip out of the main
   // camera's view. Runs by itself when the screen changes.

@@ -1,6 +1,7 @@
 #pragma once
 // Lays a screen's interface out for the way the screen is held. Upright, the
-// canvas is a portrait 1080 x 1920 reference scaled by the screen's width;
+// canvas is a portrait 1080 x 1920 reference scaled by the screen's width
+// (by its height on a screen squarer than 9:16, so the reference stays whole);
 // turned (wider than high), a 1920 x 1080 one scaled by its height, so a
 // turned phone shows its popups at the size it shows them upright. Popups
 // whose portrait panel is too tall for a turned screen name the boxes that
@@ -34,6 +35,8 @@ class UIPanelLayout : public engine::Component {
   void Add(engine::RectTransform* rect, const Place& turned);
 
   static bool Turned();
+  // Upright but squarer than the 9:16 reference.
+  static bool Squat();
 
  protected:
   void Start() override { Apply(Turned()); }
@@ -51,4 +54,5 @@ class UIPanelLayout : public engine::Component {
   std::vector<Entry> entries_;
   bool applied_ = false;
   bool turned_ = false;
+  bool squat_ = false;
 };

@@ -5,9 +5,12 @@
 // moments after a purchase, after the page is closed and opened again, after
 // navigating away and back, and after the tab's process is killed outright;
 // a lost GL context pauses the game and a restored one draws it again; with
-// the network cut the page still starts from the service worker's copy; and
-// on a turned phone (by touch) and a desktop window (by the mouse) the canvas
-// fills the window and the tutorial plays to its end.
+// the network cut the page still starts from the service worker's copy; on
+// a turned phone (by touch) and a desktop window (by the mouse) the canvas
+// fills the window and the tutorial plays to its end; a returning
+// player's taps and drags answer by mouse and by touch on a wide window and
+// a phone held sideways, the canvas centred or off the corner; and a browser
+// without WebGL2 is told so on the page.
 //
 // Usage: node web_e2e.mjs [SITE_DIR]   (default ../../build/web/site)
 // Writes screenshots to SHOTS_DIR (default ../../build/web/e2e).
@@ -27,8 +30,10 @@
 //     a hidden page stops the game and its save is in the page storage
 //     a lost GL context pauses the game; restored, it draws again, nothing lost
 //     offline: the service worker's copy starts the game
+//     a desktop's mouse and a touch screen, the canvas centred or off the corner: the interface answers
 //     a farm moves to the desktop and back: the settings panel's export and import
 //     a turned phone and a desktop window: the view fills them; the tutorial by touch and by mouse
+//     a browser that cannot run the game says so on the page
 //     one tab per farm: a second tab is refused until it takes the farm over
 //     a full or blocked page storage: the notice shows and the last good save stays
 import { chromium } from 'playwright-core';
@@ -288,6 +293,50 @@ async function click(page, name) {
   if (target.error || !target.visible) throw new Error(`${name} cannot be clicked: ${JSON.stringify(target)}`);
   const box = await page.locator('#canvas').boundingBox();
   await page.mouse.click(box.x + target.x, box.y + target.y);
+}
+
+// One finger, by touch or by the mouse: a tap and a drag at page points.
+const POINTERS = {
+  touch: {
+    tap: (page, x, y) => page.touchscreen.tap(x, y),
+    async drag(page, x0, y0, x1, y1) {
+      const cdp = await page.context().newCDPSession(page);
+      await drag(page, cdp, x0, y0, x1, y1);
+      await cdp.detach();
+    },
+  },
+  mouse: {
+    tap: (page, x, y) => page.mouse.click(x, y),
+    // Held still before the release, as the touch drag is (no glide).
+    async drag(page, x0, y0, x1, y1) {
+      await page.mouse.move(x0, y0);
+      await page.mouse.down();
+      for (let i = 1; i <= 12; i++) await page.mouse.move(x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12);
+      for (let i = 0; i < 6; i++) await page.mouse.move(x1, y1);
+      await page.waitForTimeout(100);
+      await page.mouse.up();
+    },
+  },
+};
+
+// The view slid by the pointer's drags until the target stands inside the
+// canvas (along the line, up a portrait canvas or across a turned one), then
+// a tap on it.
+async function tapWith(page, pointer, name) {
+  const t = await bringOnScreen(page, name, pointer === POINTERS.mouse);
+  if (t.error || !t.visible) throw new Error(`${name} cannot be reached: ${JSON.stringify(t)}`);
+  const box = await page.locator('#canvas').boundingBox();
+  await pointer.tap(page, box.x + t.x, box.y + t.y);
+}
+
+// CRC-32 (IEEE), as the save file's checksums are.
+function crc32(text) {
+  let c = ~0;
+  for (const byte of Buffer.from(text, 'utf8')) {
+    c ^= byte;
+    for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+  }
+  return (~c >>> 0).toString(16).padStart(8, '0');
 }
 
 
@@ -585,6 +634,128 @@ async function main() {
       `bought ${s.sites[0].bought}, served past the cut: ${JSON.stringify(served.slice(servedBefore))}`);
     await context.setOffline(false);
 
+    // ---- a desktop's mouse and a touch screen, the canvas centred or off the corner: the interface answers ----
+    // A returning player (a farm with money and an offline reward on offer)
+    // collects the reward, opens and closes the settings, buys an upgrade in
+    // the field's popup and slides the view: by mouse and by touch, on a wide
+    // desktop window and a phone held sideways, where the portrait canvas
+    // stands centred with meadow on both sides, and with the canvas moved off
+    // the page's corner by CSS.
+    if (!fs.existsSync(simPath)) {
+      check('the interface answers the mouse and touches wherever the canvas is', false,
+        `${simPath} is missing: build the tests or set FIELDLINE_SIM`);
+    } else {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fieldline-e2e-'));
+      let saved;
+      try {
+        execFileSync(simPath, ['--data-dir', dir, '--skip-onboarding', '--clock', '2026-03-01T12:00:00'],
+          { input: 'wait 2\ntap site 0 unlock\nwait 1\nquit\n', stdio: ['pipe', 'ignore', 'ignore'] });
+        saved = JSON.parse(fs.readFileSync(path.join(dir, 'save.json'), 'utf8')).studioSave;
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+      saved.progression.money = 1000;
+      saved.progression.pendingOfflineReward = { amount: 250, secondsAway: 3600 };
+      const tree = JSON.stringify(saved);
+      const returning = `{"studioSave":${tree},"checksums":{"studioSave":"${crc32(tree)}"}}`;
+      // The page's own layout may fill the window; these place the canvas
+      // themselves. Centred: a portrait column in the middle of a wide window
+      // (meadow on both sides), or on a phone held sideways a turned canvas
+      // narrower than the screen. Off the corner: moved right and down by a
+      // margin.
+      const place = (css) => `#canvas { position: fixed !important; right: auto !important; bottom: auto !important; ${css} }`;
+      const LAYOUTS = {
+        'centred': (width) => place(width >= 1000
+          ? 'left: 0 !important; right: 0 !important; top: 0 !important; margin: 0 auto !important; ' +
+            'width: 62.5vh !important; height: 100vh !important;'
+          : 'left: 0 !important; right: 0 !important; top: 0 !important; margin: 0 auto !important; ' +
+            'width: 80vw !important; height: 100vh !important;'),
+        'off the corner': () => place('left: 0 !important; top: 0 !important; margin: 37px 0 0 53px !important; ' +
+          'width: 62.5vh !important; height: calc(100vh - 74px) !important;'),
+      };
+      const runs = [];
+      for (const input of ['mouse', 'touch']) {
+        for (const [width, height] of [[1920, 1080], [844, 390]]) runs.push({ input, width, height, layout: 'centred' });
+        runs.push({ input, width: 1920, height: 1080, layout: 'off the corner' });
+      }
+      const play = async ({ input, width, height, layout }) => {
+        const c = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1,
+          hasTouch: input === 'touch', isMobile: false });
+        c.setDefaultTimeout(HANG_MS);
+        c.on('page', watch);
+        await c.addInitScript((text) => {
+          if (location.search === '?returning') {
+            localStorage.clear();
+            localStorage.setItem('fieldline:save.json', text);
+            history.replaceState(null, '', location.pathname);
+          }
+        }, returning);
+        const p = await c.newPage();
+        const pointer = POINTERS[input];
+        const done = [];
+        try {
+          await p.goto(url + '?returning');
+          await p.addStyleTag({ content: LAYOUTS[layout](width) });
+          await waitForStart(p);
+          const box = await p.locator('#canvas').boundingBox();
+          const around = layout === 'centred' ? box.x > 20 && Math.abs(box.x + box.width / 2 - width / 2) < 2
+            : box.x === 53 && box.y === 37;
+          if (!around) throw new Error(`the canvas is not ${layout}: ${JSON.stringify(box)}`);
+          await until(p, 'the offline reward is offered', () => JSON.parse(Module.fieldlineState()).offlineReward.shown &&
+            !Module.fieldlineTargetPoint('offline collect').error);
+          await untilStill(p, 'the popup settles', (n) => Module.fieldlineTargetPoint(n), 'offline collect');
+          await tapWith(p, pointer, 'offline collect');
+          await until(p, 'the reward is collected', (s) => s.money >= 1250 && !s.offlineReward.shown);
+          done.push('collected');
+          await untilStill(p, 'the popup closes', (n) => Module.fieldlineTargetPoint(n), 'settings');
+          await tapWith(p, pointer, 'settings');
+          await until(p, 'the settings panel opens', () => !Module.fieldlineTargetPoint('settings close').error);
+          await untilStill(p, 'the panel settles', (n) => Module.fieldlineTargetPoint(n), 'settings close');
+          await tapWith(p, pointer, 'settings close');
+          await until(p, 'the settings panel closes', () => !!Module.fieldlineTargetPoint('settings close').error);
+          done.push('settings');
+          await tapWith(p, pointer, 'site 0 upgrade');
+          await until(p, 'the upgrade popup opens', (s) => s.popup !== null &&
+            !Module.fieldlineTargetPoint('popup upgrade').error);
+          await untilStill(p, 'the popup settles', (n) => Module.fieldlineTargetPoint(n), 'popup upgrade');
+          await tapWith(p, pointer, 'popup upgrade');
+          await until(p, 'the upgrade is bought', (s) => s.sites[0].level === 2);
+          await tapWith(p, pointer, 'popup close');
+          await until(p, 'the popup closes', (s) => s.popup === null);
+          done.push('upgrade');
+          await untilStill(p, 'the view rests', () => JSON.parse(Module.fieldlineState()).cameraTargetX);
+          const from = (await state(p)).cameraTargetX;
+          const b = await p.locator('#canvas').boundingBox();
+          // Along the line: up a portrait canvas, across a turned one.
+          if (b.width > b.height) {
+            await pointer.drag(p, b.x + b.width * 0.35, b.y + b.height / 2, b.x + b.width * 0.65, b.y + b.height / 2);
+          } else {
+            await pointer.drag(p, b.x + b.width / 2, b.y + b.height * 0.35, b.x + b.width / 2, b.y + b.height * 0.65);
+          }
+          await untilStill(p, 'the view stops', () => JSON.parse(Module.fieldlineState()).cameraTargetX);
+          if (Math.abs((await state(p)).cameraTargetX - from) > 0.5) done.push('drag');
+        } catch (e) {
+          done.push(`stopped: ${e.message.slice(0, 300)}`);
+        } finally {
+          await p.screenshot({ path: path.join(shotsDir, `pointer-${input}-${width}x${height}-${layout.replace(/ /g, '-')}.png`) })
+            .catch(() => {});
+          await c.close();
+        }
+        return done;
+      };
+      const outcomes = new Array(runs.length);
+      let next = 0;
+      await Promise.all([0, 1, 2].map(async () => {
+        while (next < runs.length) {
+          const i = next++;
+          outcomes[i] = await play(runs[i]);
+        }
+      }));
+      runs.forEach((r, i) => check(`by ${r.input} at ${r.width}x${r.height}, the canvas ${r.layout}: ` +
+        'collect the offline reward, open and close the settings, buy an upgrade, slide the view',
+        outcomes[i].join(',') === 'collected,settings,upgrade,drag', outcomes[i].join(', ')));
+    }
+
     // ---- a farm moves to the desktop and back: the settings panel's export and import ----
     if (!fs.existsSync(simPath)) {
       check('a farm exported by the page imports on the desktop and back', false,
@@ -734,6 +905,33 @@ async function main() {
           after.cameraTargetX === before.cameraTargetX && upright.width === screen.h && upright.height === screen.w,
           `camera x ${before.cameraTargetX} -> ${after.cameraTargetX}, canvas ${upright.width}x${upright.height}`);
       }
+      await c.close();
+    }
+
+    // ---- a browser that cannot run the game says so on the page ----
+    // WebGL2 taken away before the page's scripts run (getContext('webgl2')
+    // gives nothing, as with WebGL switched off).
+    const shown = async (init, what) => {
+      const c = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      await c.addInitScript(init);
+      const p = await c.newPage();
+      await p.goto(url);
+      const seen = await p.waitForFunction(() => {
+        const box = document.getElementById('problem');
+        return box && !box.hidden && box.getBoundingClientRect().height > 0 ? box.innerText : false;
+      }, null, { timeout: HANG_MS }).then((h) => h.jsonValue(), () => '');
+      await p.screenshot({ path: path.join(shotsDir, `cannot-start-${what}.png`) });
+      return { c, p, seen };
+    };
+    {
+      const { c, seen } = await shown(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+      }, 'webgl2');
+      check('without WebGL2 the page says what is missing and what to try',
+        /WebGL2/.test(seen) && /Try:/.test(seen) && /hardware acceleration/.test(seen), JSON.stringify(seen));
       await c.close();
     }
 

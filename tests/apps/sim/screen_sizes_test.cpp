@@ -1,6 +1,7 @@
 // The driver's taps reach what is on screen at the pixel sizes of real phones:
 // a new player follows the tutorial's hand through the first loop (the truck
-// stands near the screen's edge on a tall phone) and the first upgrade.
+// stands near the screen's edge on a tall phone) and the first upgrade; and on
+// squarer windows the popups close by their buttons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/sim/sim_driver.h"
+#include "apps/sim/sim_targets.h"
+#include "engine/ui/rect_transform.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_world.h"
 #include "game/content/game_scene.h"
+#include "game/ui/ui_hud_bar.h"
+#include "game/ui/ui_manager.h"
 
 using fixtures::TempDir;
 using fixtures::Words;
@@ -80,6 +85,51 @@ INSTANTIATE_TEST_SUITE_P(Phones, PhoneScreen,
                          ::testing::Values(ScreenSize{1080, 2400}, ScreenSize{1170, 2532}, ScreenSize{1080, 2337},
                                            ScreenSize{1125, 2436}, ScreenSize{1440, 3200}, ScreenSize{1170, 2400},
                                            ScreenSize{390, 844}),
+                         SizeName);
+
+}  // namespace
+
+namespace {
+
+// Squarer and shorter windows (a tablet, a desktop window, a phone's page
+// beside other content): the bar, drawn and touched over the popups, leaves
+// their close buttons free, so an opened popup always closes.
+class SquarerScreen : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(SquarerScreen, APopupAndTheSettingsCloseByTheirButtons) {
+  const ScreenSize size = GetParam();
+  TempDir dir;
+  sim::SimOptions o;
+  o.dataDir = dir.Path();
+  o.clock = fixtures::TestWorld::StartDate();
+  o.screenWidth = size.width;
+  o.screenHeight = size.height;
+  sim::Sim game(std::move(o), fixtures::ShippedSkipTutorial());
+  game.Wait(2.0);
+  auto popup = [&] { return json::parse(game.State().dump())["popup"]; };
+  auto tap = [&](const std::string& target) {
+    std::string error;
+    const bool ok = game.Tap(Words(target), error);
+    game.Wait(1.0);
+    return ok ? std::string() : target + ": " + error;
+  };
+  ASSERT_EQ(tap("site 0 unlock"), "");
+  ASSERT_EQ(tap("site 0 upgrade"), "");
+  ASSERT_TRUE(popup().is_object()) << "the field's popup did not open";
+  ASSERT_EQ(tap("popup close"), "");
+  EXPECT_TRUE(popup().is_null()) << "the popup's close button is under the bar";
+  ASSERT_EQ(tap("settings"), "");
+  ASSERT_EQ(tap("settings close"), "");
+  std::string error;
+  EXPECT_FALSE(sim::ResolveTarget(Words("settings close"), error)) << "the settings panel stayed open";
+  const UIHudBar* hud = UIManager::Instance()->hudBar;
+  ASSERT_NE(hud, nullptr);
+  EXPECT_LE(hud->bar->ScreenRect().Size().y, UIHudBar::kMaxShareOfHeight * static_cast<float>(size.height) + 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SquarerScreen,
+                         ::testing::Values(ScreenSize{243, 390}, ScreenSize{500, 700}, ScreenSize{600, 800},
+                                           ScreenSize{768, 1024}, ScreenSize{1024, 1366}, ScreenSize{540, 960}),
                          SizeName);
 
 }  // namespace
