@@ -463,7 +463,7 @@ nlohmann::ordered_json Sim::State() const {
     s["saveNotice"] = nullptr;
   }
   // No sound is heard headless: the effects played since the last state are listed.
-  nlohmann::json sounds = nlohmann::json::array();
+  nlohmann::ordered_json sounds = nlohmann::ordered_json::array();
   for (engine::audio::Effect e : engine::audio::Sounds::TakePlayed()) sounds.push_back(engine::audio::EffectName(e));
   s["sounds"] = std::move(sounds);
   return s;

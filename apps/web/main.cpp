@@ -283,7 +283,7 @@ class WebGame {
     }
     std::string error;
     const auto target = sim::ResolveTarget(words, error);
-    nlohmann::json out;
+    nlohmann::ordered_json out;
     if (!target) {
       out["error"] = error;
       return out.dump();

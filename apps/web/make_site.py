@@ -5,7 +5,7 @@ emblem) and the service worker that keeps all of them for offline starts.
 
 Usage: make_site.py SOURCE_DIR BUILD_DIR SITE_DIR
   SOURCE_DIR  apps/web (index.html, site/manifest.webmanifest, site/sw.js)
-  BUILD_DIR   where game.js and game.wasm were linked
+  BUILD_DIR   where game.js and game.wasm were linked (game.min.js: game.js shortened)
   SITE_DIR    the folder to serve; emptied and filled with exactly what is served
 """
 import hashlib
@@ -130,7 +130,7 @@ def main():
 
     files = {
         "index.html": os.path.join(source, "index.html"),
-        "game.js": os.path.join(build, "game.js"),
+        "game.js": os.path.join(build, "game.min.js"),
         "game.wasm": os.path.join(build, "game.wasm"),
         "manifest.webmanifest": os.path.join(source, "site", "manifest.webmanifest"),
     }

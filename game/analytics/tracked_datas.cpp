@@ -16,7 +16,7 @@
 namespace KT::Studio::Analytics {
 
 namespace {
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
 

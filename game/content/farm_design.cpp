@@ -10,7 +10,7 @@ namespace content {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Where in a file a value sits, for messages: the file and the path of the
 // object being read ("sites[2].recipes[0]").

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +15,18 @@ namespace content {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
+
+// The members of a JSON object in key order (the JSON type keeps the file's
+// order): looks are numbered in the order they are added, so it stays the
+// same whatever order the file lists them in.
+std::vector<std::pair<const std::string*, const json*>> SortedItems(const json& object) {
+  std::vector<std::pair<const std::string*, const json*>> items;
+  items.reserve(object.size());
+  for (const auto& [key, value] : object.items()) items.emplace_back(&key, &value);
+  std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  return items;
+}
 using engine::Look;
 using engine::LookCatalog;
 using engine::LookPart;
@@ -42,7 +55,9 @@ class Reader {
 
   void Palette(const json& colors) {
     if (!colors.is_object()) Fail(file_, "'colors' must be an object of names to \"#RRGGBB\"");
-    for (const auto& [name, value] : colors.items()) {
+    for (const auto& [namePtr, valuePtr] : SortedItems(colors)) {
+      const std::string& name = *namePtr;
+      const json& value = *valuePtr;
       engine::Color c;
       if (!value.is_string() || !ParseHex(value.get<std::string>(), c)) {
         Fail(file_, "colour '" + name + "' must be \"#RRGGBB\" or \"#RRGGBBAA\"");
@@ -155,7 +170,9 @@ LookCatalog ParseLooks(std::string_view text, const std::string& file) {
   LookCatalog catalog;
   const auto looks = doc.find("looks");
   if (looks == doc.end() || !looks->is_object()) Fail(file, "'looks' must be an object of mesh ids to parts");
-  for (const auto& [id, parts] : looks->items()) {
+  for (const auto& [idPtr, partsPtr] : SortedItems(*looks)) {
+    const std::string& id = *idPtr;
+    const json& parts = *partsPtr;
     const std::string where = "look '" + id + "'";
     if (!parts.is_array() || parts.empty()) Fail(file, where + " must be a non-empty list of parts");
     Look look;
@@ -166,7 +183,7 @@ LookCatalog ParseLooks(std::string_view text, const std::string& file) {
   }
   if (const auto sprites = doc.find("sprites"); sprites != doc.end()) {
     if (!sprites->is_object()) Fail(file, "'sprites' must be an object of sprite names to looks");
-    for (const auto& [name, value] : sprites->items()) reader.Sprite(catalog, name, value);
+    for (const auto& [name, value] : SortedItems(*sprites)) reader.Sprite(catalog, *name, *value);
   }
   return catalog;
 }

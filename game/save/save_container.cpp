@@ -14,7 +14,7 @@
 #include "engine/time/date_time.h"
 #include "game/save/save_schema.h"
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using nlohmann::ordered_json;
 
 SaveContainer::Progression::Progression()

@@ -70,10 +70,10 @@ class SaveFormatError : public std::runtime_error {
 // the top one) reads as the nearest value it has, each such change noted in
 // `adjustedValues` (the first few) for the load's log.
 nlohmann::ordered_json ToJson(const SaveContainer& container);
-SaveContainer SaveContainerFromJson(const nlohmann::json& json, std::vector<std::string>* adjustedValues = nullptr);
+SaveContainer SaveContainerFromJson(const nlohmann::ordered_json& json, std::vector<std::string>* adjustedValues = nullptr);
 // The text of ToJson(container).dump(), byte for byte, appended to `out`
 // without building the JSON tree: what every save writes (and checksums).
 void AppendJsonText(const SaveContainer& container, std::string& out);
 
 nlohmann::ordered_json ToJson(const SerializableDateTime& date);
-SerializableDateTime SerializableDateTimeFromJson(const nlohmann::json& json);
+SerializableDateTime SerializableDateTimeFromJson(const nlohmann::ordered_json& json);

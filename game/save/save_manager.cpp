@@ -44,7 +44,7 @@ std::unique_ptr<SaveContainer> SaveManager::LoadFromStore(SaveStore& store) {
   const auto validate = [&loaded, &adjusted](const nlohmann::ordered_json& value, std::string* why) {
     try {
       adjusted.clear();
-      loaded = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value), &adjusted));
+      loaded = std::make_unique<::SaveContainer>(SaveContainerFromJson(value, &adjusted));
       return true;
     } catch (const std::exception& e) {
       loaded.reset();
@@ -241,7 +241,7 @@ bool SaveManager::BringBackFarmBeforeImport(std::string* message) {
   std::unique_ptr<::SaveContainer> kept;
   const auto validate = [&kept](const nlohmann::ordered_json& value, std::string* why) {
     try {
-      kept = std::make_unique<::SaveContainer>(SaveContainerFromJson(nlohmann::json(value)));
+      kept = std::make_unique<::SaveContainer>(SaveContainerFromJson(value));
       return true;
     } catch (const std::exception& e) {
       if (why) *why = e.what();

@@ -218,7 +218,7 @@ std::optional<SaveContainer> DecodeSaveText(std::string_view text, std::string* 
   if (!LooksLikeASavedFarm(*doc)) return fail(notAFarm + "the line holds no saved farm");
   std::optional<SaveContainer> container;
   try {
-    container = SaveContainerFromJson(nlohmann::json(*doc));
+    container = SaveContainerFromJson(*doc);
   } catch (const std::exception& e) {
     return fail(notAFarm + "it holds values of the wrong kind (" + e.what() + ")");
   }
