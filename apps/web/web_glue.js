@@ -185,20 +185,16 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
     loadFilesAndStart();
   }
 
-  var waiting = null;  // the abort controller of this tab's pending wait for the lock
-
   // Waits for the farm's lock, and holds it while the tab lives. A lock a
   // closed or crashed tab held may take a moment to be let go: only after
   // `patience` ms is the farm taken to be open elsewhere.
   function requestLock(options, patience, granted, refused) {
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
-    if (controller && !options.steal) waiting = controller;
     var got = false;
     var timer = patience > 0 && controller ? setTimeout(function () { controller.abort(); }, patience) : null;
     if (controller && !options.steal) options.signal = controller.signal;
     navigator.locks.request(lockName, options, function () {
       got = true;
-      if (waiting === controller) waiting = null;
       if (timer) clearTimeout(timer);
       // The lock is held while the tab lives, whatever the start runs into.
       try { granted(); } catch (e) { console.error('fieldline: the game cannot start', e); }
@@ -213,7 +209,6 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
   function takeOver() {
     var button = document.getElementById('fieldline-take-over');
     if (button) button.disabled = true;
-    if (waiting) { waiting.abort(); waiting = null; }  // the wait in the background gives way
     Module['fieldlineTab'] = 'waiting';
     if (channel) channel.postMessage({ type: 'take-over', id: tabId });
     if (!navigator.locks) { play(); return; }
@@ -231,9 +226,6 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
     requestLock({}, 2000, play, function () {
       Module['fieldlineTab'] = 'blocked';
       cover('blocked');
-      // A tab just closed or reloaded may let go of the farm late (a busy
-      // phone): this tab keeps waiting and starts as soon as the farm is free.
-      requestLock({}, 0, play, function () {});
     });
   }
 
