@@ -213,6 +213,8 @@ std::vector<GalleryScene> GalleryScenes() {
       {"popup-field-poor", S::Poor, false, fixed("wait 2\ntap site 0 upgrade\nwait 1\n")},
       // The next site's unlock price beyond the money: its button grey.
       {"unlock-poor", S::Poor, false, fixed("wait 2\n")},
+      // The goal strip under the bar, tapped: the view glided to the next site, the bar part full.
+      {"goal-strip", S::Poor, false, fixed("wait 2\ntap goal\nwait 2\n")},
       {"popup-barn", S::Early, false, fixed("wait 2\ntap barn upgrade\nwait 1\n")},
       {"popup-market", S::Early, false, fixed("wait 2\ntap market upgrade\nwait 1\n")},
       {"popup-building", S::LateGame, false,

@@ -37,6 +37,7 @@
 #include "game/ui/ui_farm_field.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_goal_strip.h"
 #include "game/ui/ui_notice.h"
 #include "game/core/game_manager.h"
 #include "game/save/save_manager.h"
@@ -461,6 +462,17 @@ nlohmann::ordered_json Sim::State() const {
                                      ui->notice->text->GetText() == notice->text}};
   } else {
     s["saveNotice"] = nullptr;
+  }
+  // The goal strip under the bar: what it shows, or null while it is hidden.
+  if (const UIGoalStrip* strip = ui ? ui->goalStrip : nullptr; strip && strip->IsShown()) {
+    const UIGoalStrip::Goal& goal = strip->Shown();
+    s["goal"] = {{"kind", UIGoalStrip::KindName(goal.kind)},
+                 {"site", goal.site},
+                 {"text", strip->Text()},
+                 {"price", goal.price},
+                 {"progress", std::round(static_cast<double>(strip->Progress()) * 1e4) / 1e4}};
+  } else {
+    s["goal"] = nullptr;
   }
   // No sound is heard headless: the effects played since the last state are listed.
   nlohmann::ordered_json sounds = nlohmann::ordered_json::array();

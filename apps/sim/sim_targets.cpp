@@ -13,6 +13,7 @@
 #include "game/sites/field.h"
 #include "game/ui/ui_farm_field.h"
 #include "game/ui/ui_farm_switcher.h"
+#include "game/ui/ui_goal_strip.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
@@ -116,7 +117,7 @@ std::optional<TapTarget> PopupTarget(const std::string& which, const std::string
 const char* TargetNames() {
   return "site N unlock, site N upgrade, site N farmers, truck, market, barn upgrade, market upgrade, "
          "popup upgrade, popup automation, popup close, recipe N, offline collect, money, settings, "
-         "settings export, settings import, settings bring-back, settings close, sign, switcher";
+         "settings export, settings import, settings bring-back, settings close, sign, switcher, goal";
 }
 
 std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, std::string& error) {
@@ -185,6 +186,11 @@ std::optional<TapTarget> ResolveTarget(const std::vector<std::string>& words, st
                               : words[1] == "bring-back" ? "BringBack"
                                                          : "Close";
     return NamedButton(&panel->layout->gameObject(), child, what, error);
+  }
+  if (words.size() == 1 && words[0] == "goal") {
+    UIManager* ui = UIManager::Instance();
+    const UIGoalStrip* strip = ui ? ui->goalStrip : nullptr;
+    return Button(strip && strip->box ? strip->box->GetComponent<engine::Button>() : nullptr, what, error);
   }
   if (words.size() == 1 && words[0] == "switcher") {
     UIManager* ui = UIManager::Instance();

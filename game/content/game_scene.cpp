@@ -139,6 +139,7 @@ void BuildInterface(engine::GameObject& root) {
     if (uiManager->settingsPanel) uiManager->settingsPanel->Show();
   });
 
+  BuildGoalStrip(*bar, *uiManager);
   BuildNotice(*bar, *uiManager);
 
   // Coins and amounts on the move, over the bar and the popups.

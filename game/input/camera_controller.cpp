@@ -42,7 +42,12 @@ void CameraController::FitToScreen() {
   across_ = w > h;
   // Held upright the line's far end is at the top; turned, at the right.
   const float yaw = across_ ? 0.0f : 90.0f;
-  const float size = FitSize(screenFit, w, h, inset, ppp);
+  // Fitted as with the bar alone. Upright, the view is then cut to what the strip leaves at
+  // the same scale (the line runs on past the top edge); turned, the labels stand along the
+  // top edge, so the same depth of the farm is drawn a little smaller under the strip.
+  const float barInset = std::max(inset - stripPixels_, 0.0f);
+  const float cut = across_ ? 1.0f : std::max(h - inset, 1.0f) / std::max(h - barInset, 1.0f);
+  const float size = FitSize(screenFit, w, h, barInset, ppp) * cut;
   const engine::Vec3 look(0.0f, 0.0f, across_ ? screenFit.acrossLookZ : 0.0f);
   if (inGameCamera) {
     inGameCamera->SetOrbit(screenFit.pitch, yaw, screenFit.distance);

@@ -98,6 +98,11 @@ class CameraController : public engine::Component {
   // Fits the view to the screen now (it also does so by itself each frame
   // the screen changes).
   void FitToScreen();
+  // Of the camera's top inset, the pixels a strip hanging under the bar takes (the goal
+  // strip): an upright view gives them up at the farm's scale, so it shows a little less of
+  // the line rather than a smaller farm; a turned one draws the same depth of the farm a little
+  // smaller under them.
+  void SetStripPixels(float pixels) { stripPixels_ = pixels > 0.0f ? pixels : 0.0f; }
 
   // Glides the view along the line until world x `x` stands in the middle
   // of the screen (within the bounds); a drag takes over at once.
@@ -123,6 +128,7 @@ class CameraController : public engine::Component {
   engine::RoutineHandle swipe_;
   bool canMove_ = true;
   bool across_ = false;
+  float stripPixels_ = 0.0f;
   // The screen the view was last fitted to.
   float fitWidth_ = -1.0f, fitHeight_ = -1.0f, fitInset_ = -1.0f, fitPixelsPerPoint_ = -1.0f;
 };

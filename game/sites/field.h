@@ -52,6 +52,8 @@ class Field : public engine::Component, public UpgradeTrack {
   // then the kind brings its first workers (OnBought).
   void OnClick_UnlockButton();
   bool UnlockButtonShown() const { return unlockButtonShown_; }
+  // What it costs to buy (the goal strip names it).
+  double BuyPrice() const { return UnlockPrice(); }
 
   // Design data.
   std::vector<UpgradeInfo> upgradeInfos;

@@ -7,6 +7,7 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "game/input/camera_controller.h"
 #include "game/ui/ui_panel_layout.h"
 
 float UIHudBar::HeightPoints() const {
@@ -16,6 +17,19 @@ float UIHudBar::HeightPoints() const {
 }
 
 float UIHudBar::HeightPixels() const { return HeightPoints() * engine::Screen::PixelsPerPoint(); }
+
+// The strip hangs in the bar's units, so it shrinks with the bar.
+float UIHudBar::StripPixels() const {
+  return stripPoints_ * HeightPoints() / kHeightPoints * engine::Screen::PixelsPerPoint();
+}
+
+float UIHudBar::ReservedPixels() const { return HeightPixels() + StripPixels(); }
+
+void UIHudBar::SetStripPoints(float points) {
+  if (points == stripPoints_) return;
+  stripPoints_ = points;
+  Layout();
+}
 
 void UIHudBar::LateUpdate() {
   // Only a change of screen, density, canvas scale or camera needs a new layout.
@@ -34,8 +48,8 @@ void UIHudBar::Layout() {
   scale_ = canvas ? canvas->ScaleFactor() : 1.0f;
   engine::Camera* camera = engine::Camera::Main();
   camera_ = camera;
-  const float pixels = HeightPixels();
-  if (camera) camera->SetTopInset(pixels);
+  if (CameraController* controller = CameraController::Instance()) controller->SetStripPixels(StripPixels());
+  if (camera) camera->SetTopInset(ReservedPixels());
   if (!bar || scale_ <= 0.0f) return;
   // The bar's own units are points, kHeightPoints high (what its money
   // counter and gear are laid out in): scaled from the canvas's layout units

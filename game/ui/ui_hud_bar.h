@@ -22,6 +22,13 @@ class UIHudBar : public engine::Component {
   // Its height in points and in screen pixels now.
   float HeightPoints() const;
   float HeightPixels() const;
+  // The strip that hangs under it (the goal strip), in points, 0 when none: the bar keeps
+  // that much more of the screen out of the camera's view, so no label stands under it.
+  void SetStripPoints(float points);
+  // The strip's height and the bar's with it, in screen pixels: the latter is the camera's
+  // top inset.
+  float StripPixels() const;
+  float ReservedPixels() const;
   // Sizes the bar for the screen and leaves its strip out of the main
   // camera's view. Runs by itself when the screen changes.
   void Layout();
@@ -39,5 +46,6 @@ class UIHudBar : public engine::Component {
   int height_ = -1;
   float pixelsPerPoint_ = -1.0f;
   float scale_ = -1.0f;
+  float stripPoints_ = 0.0f;
   const void* camera_ = nullptr;  // the camera last told, compared only
 };

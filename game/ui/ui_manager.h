@@ -6,6 +6,7 @@ namespace engine {
 class EventSystem;
 }
 class UIFarmSwitcher;
+class UIGoalStrip;
 class UIHudBar;
 class UIItem;
 class UINotice;
@@ -40,6 +41,7 @@ class UIManager : public engine::Component {
   UIFarmSwitcher* farmSwitcher = nullptr;  // in the top bar, once a second farm is bought              // the bar along the top that holds the money counter
   UISettingsPanel* settingsPanel = nullptr;
   UINotice* notice = nullptr;  // the notice line under the bar
+  UIGoalStrip* goalStrip = nullptr;  // the next purchase, under the bar once the tutorial is done
   UIPanelLayout* panelLayout = nullptr;  // the canvas and the popups, upright or turned
 
  protected:

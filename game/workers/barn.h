@@ -63,6 +63,7 @@ class Barn : public UpgradeStand {
   engine::Transform* StartTruckPath() const { return startTruckPath; }
   engine::Transform* SellerCollectTransform() const { return sellerCollectTransform; }
   double CurrentLoad() const;
+  double AutomationUpgradePrice() const { return automationUpgradePrice_; }
   bool IsAutomatized() const;
   // The truck's capacity at the current and next level.
   double CurrentMaxLoad() const { return currentMaxLoad_; }

@@ -62,6 +62,7 @@ class SellerManager : public UpgradeStand, public TapListener::Target {
   // IUpgradeable.
   std::string Name() const override { return "Market"; }
 
+  double AutomationUpgradePrice() const { return automationUpgradePrice_; }
   bool IsAutomatized() const { return data_ && data_->isAutomatized; }
   // There is a seller and the first one is not waiting (read by the tutorial).
   bool IsCollecting() const;

@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "fixtures/test_world.h"
 #include "game/content/game_scene.h"
+#include "game/ui/ui_goal_strip.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_settings_panel.h"
@@ -77,10 +78,14 @@ TEST(HudBar, SameHeightInPointsOnEveryScreenAndTheViewStartsBelowIt) {
     EXPECT_NEAR(bar.max.x, static_cast<float>(s.width), 0.01f) << at;
     const engine::Camera* camera = engine::Camera::Main();
     ASSERT_NE(camera, nullptr);
-    EXPECT_NEAR(camera->PixelHeight(), bar.min.y, 0.01f) << at;
-    // A point at the view's top edge in the world draws just under the bar.
-    const engine::Vec3 top = camera->ScreenPointToRay({bar.Size().x * 0.5f, bar.min.y}).origin;
-    EXPECT_NEAR(camera->WorldToScreenPoint(top).y, bar.min.y, 0.5f) << at;
+    // The view starts under the bar, and under the goal strip while it shows (past the tutorial).
+    const UIGoalStrip* strip = UIManager::Instance()->goalStrip;
+    ASSERT_NE(strip, nullptr);
+    const float below = bar.min.y - (strip->HasGoal() ? hud->StripPixels() : 0.0f);
+    EXPECT_NEAR(camera->PixelHeight(), below, 0.01f) << at;
+    // A point at the view's top edge in the world draws just under them.
+    const engine::Vec3 top = camera->ScreenPointToRay({bar.Size().x * 0.5f, below}).origin;
+    EXPECT_NEAR(camera->WorldToScreenPoint(top).y, below, 0.5f) << at;
   }
 }
 
