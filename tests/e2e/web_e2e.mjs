@@ -7,7 +7,7 @@
 // a lost GL context pauses the game and a restored one draws it again; with
 // the network cut the page still starts from the service worker's copy; on
 // a turned phone (by touch) and a desktop window (by the mouse) the canvas
-// fills the window and the tutorial plays to the upgrades; a returning
+// fills the window and the tutorial plays to its end; a returning
 // player's taps and drags answer by mouse and by touch on a wide window and
 // a phone held sideways, the canvas centred or off the corner; and a browser
 // without WebGL2 is told so on the page.
@@ -867,6 +867,27 @@ async function main() {
       const s = await state(p);
       check(`${screen.name}: the tutorial plays by ${screen.touch ? 'touch' : 'mouse'} to its building step`,
         s.onboardingStep >= 8 && s.sites[0].level >= 5, `step ${s.onboardingStep}, level ${s.sites[0].level}`);
+      // From here the hand leads on: at what earns money (the farmers, the truck, the market)
+      // until the building's unlock can be paid, then at the unlock and on to the tutorial's end.
+      // A target still moving in when it is pressed is pressed again on the next round.
+      const missed = [];
+      for (let i = 0; i < 300 && (await state(p)).onboardingStep < 10; i++) {
+        const now = await state(p);
+        if (now.handTarget) await press(now.handTarget).catch((e) => missed.push(String(e.message || e)));
+        await until(p, 'a second of game time', (s, t) => s.t >= t + 1.0, now.t);
+      }
+      const done = await state(p);
+      check(`${screen.name}: the tutorial plays by ${screen.touch ? 'touch' : 'mouse'} to its end`,
+        done.onboardingStep >= 10 && done.sites[1].bought,
+        `step ${done.onboardingStep}, building bought ${done.sites[1].bought}` +
+        (missed.length ? `; ${missed.length} presses missed, the last: ${missed[missed.length - 1]}` : ''));
+      // The tutorial ends in the building's popup: closed, the farm is in view again.
+      if (done.popup) {
+        await press('popup close');
+        await until(p, 'the popup closes', (s) => !s.popup);
+        const shut = (await state(p)).t;
+        await until(p, 'the popup has shrunk away', (s, t) => s.t >= t + 1.0, shut);
+      }
       const green = await greenShare(p, `${screen.name}.png`);
       check(`${screen.name}: the farm fills the picture`, green > 0.15, `${(green * 100).toFixed(1)}% green pixels`);
       if (screen.touch) {

@@ -24,7 +24,9 @@ fi
 data="$dir/disk/data"
 fail=0
 expect() {  # NAME OUTPUT TEXT
-  if grep -F "\"saveNotice\":{\"cause\":\"save\",\"text\":\"$3" <<<"$2" | grep -qF '"shown":true'; then
+  # No `grep -q` after the pipe: it would leave at the first match while the first grep still
+  # writes, and the first grep's SIGPIPE would fail the pipe under pipefail.
+  if grep -F "\"saveNotice\":{\"cause\":\"save\",\"text\":\"$3" <<<"$2" | grep -F '"shown":true' >/dev/null; then
     echo "PASS $1"
   else
     echo "FAIL $1: no notice \"$3\" on screen in: $(tail -c 600 <<<"$2")"
