@@ -139,12 +139,24 @@ int NearLevel(int steps) {
 
 int SignOf(int v) { return v > 0 ? 1 : v < 0 ? 2 : 0; }
 
+// Where the pixel stands: the empty ground (left and upper pixels both 0),
+// next to it or deep inside a glyph, where clamping bends the field, or on
+// its slope.
+constexpr int kGrounds = 5;
+int Ground(int a, int b, int predicted) {
+  if (a == 0 && b == 0) return 1;
+  if (predicted == 0) return 2;
+  if (predicted < 16) return 3;
+  if (predicted >= 240) return 4;
+  return 0;
+}
+
 struct Model {
-  // Whether the step is not 0, by activity, neighbours' steps and whether
-  // the left and upper pixels are both 0 (the empty ground between glyphs).
-  Probability nonzero[kActivityLevels][kNearLevels][2];
-  // Its sign, by activity and the signs of the left and upper steps.
-  Probability negative[kActivityLevels][9];
+  // Whether the step is not 0, by activity, neighbours' steps and ground.
+  Probability nonzero[kActivityLevels][kNearLevels][kGrounds];
+  // Its sign, by activity and the signs of the four neighbours' steps (the
+  // field's bend, which the prediction misses, changes slowly).
+  Probability negative[kActivityLevels][81];
   // Its magnitude m as exp-Golomb: n = floor(log2 m) in unary, then the n
   // bits of m below its top one.
   Probability prefix[kActivityLevels][4][kMaxPrefix];
@@ -180,8 +192,9 @@ void Walk(Coder& coder, const std::uint8_t* exact, int width, int height, std::u
         step = error >= 0 ? (error + kAtlasTolerance) / kStep : -((kAtlasTolerance - error) / kStep);
       }
       int coded = 0;
-      if (coder.Code(model->nonzero[level][near][a == 0 && b == 0 ? 1 : 0], step != 0)) {
-        const bool negative = coder.Code(model->negative[level][SignOf(ta) * 3 + SignOf(tb)], step < 0);
+      if (coder.Code(model->nonzero[level][near][Ground(a, b, predicted)], step != 0)) {
+        const int signs = ((SignOf(ta) * 3 + SignOf(tb)) * 3 + SignOf(tc)) * 3 + SignOf(td);
+        const bool negative = coder.Code(model->negative[level][signs], step < 0);
         const auto magnitude = static_cast<unsigned>(std::abs(step));
         const int bits = std::bit_width(magnitude) - 1;  // encoding only
         auto& prefix = model->prefix[level][std::min(near, 3)];
