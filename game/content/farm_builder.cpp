@@ -373,7 +373,9 @@ void BuildTimedSite(GameObject& site, const FarmDesign& design, const SiteDesign
   BuildSiteCommon(*field, site, x, "dish_pile");
   field->ui->stockSound = engine::audio::Effect::RecipeDone;
   field->ui->unlockButton->onClick.AddListener([field] { field->OnClick_UnlockButton(); });
-  MeshChild(site, "Building", s.timed.look, Vec3(0.0f, 0.0f, 2.6f));
+  // Low and shallow enough that its roof stays clear of the card beside it upright and above it
+  // turned.
+  MeshChild(site, "Building", s.timed.look, Vec3(0.0f, 0.0f, 2.2f));
   BuildTimedSiteParts(*field, site, x, s.timed);
   BuildProps(*field, site, "sign_for_sale", "bench");
 }

@@ -363,8 +363,9 @@ TEST_F(OnScreen, GalleryCardsAndTextsFitPhonesUprightAndTurned) {
           }
           for (std::size_t j = i + 1; j < cards.size(); ++j) EXPECT_FALSE(Meet(cards[i], cards[j])) << "two cards meet";
         }
-        // What stands tall by the cards: the barn and the market as drawn, the sign to the
-        // next farm (its post and its board's button). No card covers any of them.
+        // What stands tall by the cards: the barn, the market and the buildings of the sites as
+        // drawn, the sign to the next farm (its post and its board's button). No card covers any
+        // of them.
         std::vector<std::pair<const char*, engine::Rect>> tall;
         const auto building = [](const engine::Component* site) -> const engine::GameObject* {
           if (!site) return nullptr;
@@ -378,6 +379,9 @@ TEST_F(OnScreen, GalleryCardsAndTextsFitPhonesUprightAndTurned) {
         }
         if (const engine::GameObject* market = building(Farm::Current()->GetSellerManager())) {
           tall.emplace_back("the market", DrawnBox(*market));
+        }
+        for (const Field* site : Farm::Current()->Fields()) {
+          if (const engine::GameObject* house = building(site)) tall.emplace_back("a site's building", DrawnBox(*house));
         }
         const FarmSign* sign = Farm::Current()->gameObject().GetComponentInChildren<FarmSign>(true);
         if (sign && sign->board && sign->board->ActiveInHierarchy()) {
