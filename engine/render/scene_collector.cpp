@@ -420,6 +420,14 @@ void SceneCollector::AddUiText(const Text& text, float alpha, float scale, DrawL
   p.style = text.FontSize() >= kBoldFromSize ? FontStyle::Bold : FontStyle::Regular;
   p.alignment = text.Alignment();
   p.box = rt->ScreenRect();
+  if (text.MinFitSize() > 0.0f) {
+    // Drawn on one line when it fits at a size no smaller than the least it may take.
+    p.wrap = false;
+    const float width = layout_.Layout(font_, text.Runs(), p, quads_).Size().x;
+    const float room = p.box.Size().x;
+    // A little under the exact fit, so the wrapping below does not break it again by a rounding.
+    if (width > room && width > 0.0f) p.size = std::max(text.MinFitSize() * scale, p.size * room / width * 0.98f);
+  }
   p.wrap = true;
   const Rect bounds = layout_.Layout(font_, text.Runs(), p, quads_);
   const std::size_t first = out.vertices.size();

@@ -44,6 +44,10 @@ class Text : public Graphic {
   void SetFontSize(float size) { fontSize_ = size; }
   TextAlignment Alignment() const { return alignment_; }
   void SetAlignment(TextAlignment a) { alignment_ = a; }
+  // A text of one line that is wider than its box is drawn smaller to fit
+  // it, down to `minSize` (0: never; it wraps at the box's width instead).
+  float MinFitSize() const { return minFitSize_; }
+  void SetMinFitSize(float minSize) { minFitSize_ = minSize; }
 
   static std::vector<TextRun> Parse(std::string_view text);
   // Parse into `runs`, reusing the runs (and their strings) already there.
@@ -54,6 +58,7 @@ class Text : public Graphic {
   std::vector<TextRun> runs_;
   float fontSize_ = 36.0f;
   TextAlignment alignment_ = TextAlignment::Center;
+  float minFitSize_ = 0.0f;
 };
 
 }  // namespace engine

@@ -83,6 +83,8 @@ void BuildGoalStrip(engine::RectTransform& bar, UIManager& ui) {
   labelRect->SetSizeDelta({-20.0f, -12.0f});
   engine::Text* text = label->AddComponent<engine::Text>();
   text->SetFontSize(UIGoalStrip::kFontSize);
+  // A long goal on a narrow phone is drawn smaller rather than wrapped onto the money bar.
+  text->SetMinFitSize(UIGoalStrip::kMinFontSize);
   text->SetAlignment(engine::TextAlignment::Center);
   text->SetColor(engine::Color::White());
   text->SetRaycastTarget(false);

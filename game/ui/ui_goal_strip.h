@@ -26,6 +26,7 @@ class UIGoalStrip : public engine::Component {
  public:
   static constexpr float kHeightPoints = 44.0f;
   static constexpr float kFontSize = 21.0f;
+  static constexpr float kMinFontSize = 13.0f;  // the least a long goal is shrunk to
 
   // Farmer, Plot: the next level of a crop field that adds a farmer (and maybe a plot too), or a
   // plot alone.

@@ -33,6 +33,7 @@
 #include "game/ui/ui_farm_field.h"
 #include "game/workers/truck.h"
 #include "engine/input/box_collider.h"
+#include "game/ui/ui_goal_strip.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_item.h"
 #include "game/ui/ui_manager.h"
@@ -299,7 +300,8 @@ engine::Rect DrawnBox(const engine::GameObject& obj) {
 // above its price, as upright) and stay inside the screen across the line (along it they slide
 // off as the view moves); every text the renderer drew lies wholly on screen
 // below the bar, no two world labels meet, and each stands at least 12
-// points high (36 pixels on a phone at 3 pixels a point).
+// points high (36 pixels on a phone at 3 pixels a point); the goal strip's
+// text keeps to its one line, clear of the strip's money bar.
 TEST_F(OnScreen, GalleryCardsAndTextsFitPhonesUprightAndTurned) {
   engine::render::Renderer renderer(render_fixtures::ShippedLooks());
   struct Screen {
@@ -325,6 +327,23 @@ TEST_F(OnScreen, GalleryCardsAndTextsFitPhonesUprightAndTurned) {
               << "a label crosses the screen's edge or the bar";
         }
         EXPECT_GE(world, 2);
+        // The goal strip's text stays on its one line inside the strip, above the money bar.
+        if (const UIGoalStrip* strip = UIManager::Instance()->goalStrip; strip && strip->box->ActiveInHierarchy()) {
+          const engine::Rect box = strip->box->GetComponent<engine::RectTransform>()->ScreenRect();
+          const engine::Rect bar = strip->fill->gameObject().Parent()->GetComponent<engine::RectTransform>()->ScreenRect();
+          int inStrip = 0;
+          for (const engine::render::DrawnText& t : renderer.LastTexts()) {
+            const engine::Vec2 c = (t.box.min + t.box.max) * 0.5f;
+            if (t.world || c.x < box.min.x || c.x > box.max.x || c.y < box.min.y || c.y > box.max.y) continue;
+            ++inStrip;
+            EXPECT_TRUE(t.box.min.x >= box.min.x && t.box.max.x <= box.max.x && t.box.max.y <= box.max.y + 0.5f &&
+                        t.box.min.y >= bar.max.y - 0.5f)
+                << "the goal strip's text leaves its strip or meets its money bar: text " << t.box.min.x << ","
+                << t.box.min.y << " - " << t.box.max.x << "," << t.box.max.y << ", strip top " << box.max.y
+                << ", money bar top " << bar.max.y;
+          }
+          EXPECT_EQ(inStrip, 1);
+        }
         const std::vector<engine::Rect>& labels = renderer.LastLabelBoxes();
         for (std::size_t i = 0; i < labels.size(); ++i) {
           for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(Meet(labels[i], labels[j])) << i << " meets " << j;
