@@ -275,7 +275,7 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
   // Read-only hooks: the game's state as a JSON string, the frame times, and
   // where a named target ("site 0 unlock") is on the page in CSS pixels.
   Module['fieldlineState'] = function () {
-    return UTF8ToString(Module['ccall']('fieldline_state_json', 'number', [], []));
+    return UTF8ToString(Module['_fieldline_state_json']());
   };
   // This tab and the farm: 'waiting', 'blocked', 'playing' or 'stopped', and the cover's words.
   Module['fieldlineTabState'] = function () {
@@ -292,6 +292,6 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
     return { count: count, ms: out };
   };
   Module['fieldlineTargetPoint'] = function (name) {
-    return JSON.parse(UTF8ToString(Module['ccall']('fieldline_target_point', 'number', ['string'], [name])));
+    return JSON.parse(UTF8ToString(Module['_fieldline_target_point'](allocateUTF8(String(name)))));
   };
 })();
