@@ -35,6 +35,8 @@
 //     a turned phone and a desktop window: the view fills them; the tutorial by touch and by mouse
 //     a browser that cannot run the game says so on the page
 //     one tab per farm: a second tab is refused until it takes the farm over
+//     two tabs opened at once: one plays, the other is refused and waits no more
+//     a reload whose old page lets go of the farm late: the new page waits and plays, uncovered
 //     a full or blocked page storage: the notice shows and the last good save stays
 import { chromium } from 'playwright-core';
 import http from 'node:http';
@@ -977,6 +979,12 @@ async function main() {
       await b.reload();
       await waitForStart(b);
       const bAgain = await state(b);
+      // The refused tab waits for no lock: the reloading tab got its farm back, the cover stayed.
+      const coverKept = await a.evaluate(async () => ({ tab: Module.fieldlineTabState().tab,
+        started: Module.fieldlineStarted === true,
+        pending: (await navigator.locks.query()).pending.length }));
+      check('the playing tab reloads and plays on; the refused tab keeps its cover and waits for no lock',
+        coverKept.tab === 'blocked' && !coverKept.started && coverKept.pending === 0, JSON.stringify(coverKept));
       await a.reload();
       await a.waitForFunction(() => ['blocked', 'playing'].includes(Module.fieldlineTabState().tab), null,
         { timeout: HANG_MS });
@@ -991,6 +999,79 @@ async function main() {
         aAgain.tab === 'blocked' && kept(aLast) === kept(bought),
         `bought in the second tab ${kept(bought)}; it reloads with ${kept(bAgain)}; the first tab ` +
         `(${aAgain.tab} while the second plays) then ${kept(aLast)}`);
+      await tabs.close();
+    }
+
+    // ---- two tabs opened at once: one plays, the other is refused and waits no more ----
+    // With the page channel the refused tab is told by the playing one; without
+    // it, it gives up after its moment of patience.
+    for (const [how, init] of [['asking on the page channel', null],
+      ['without BroadcastChannel', () => { window.BroadcastChannel = undefined; }]]) {
+      const c = await phone();
+      if (init) await c.addInitScript(init);
+      const pair = [await c.newPage(), await c.newPage()];
+      await Promise.all(pair.map((p) => p.goto(url)));
+      const settled = await Promise.all(pair.map(async (p) => (await p.waitForFunction(() =>
+        window.Module && Module.fieldlineTabState && Module.fieldlineTabState().tab !== 'waiting' &&
+        Module.fieldlineTabState().tab, null, { timeout: HANG_MS, polling: 50 })).jsonValue()));
+      const player = pair[settled.indexOf('playing')];
+      const refused = pair[settled.indexOf('blocked')];
+      let seen = JSON.stringify(settled);
+      if (player && refused) {
+        await waitForStart(player);
+        const t = (await state(player)).t;
+        await until(player, 'the playing tab plays on', (s, from) => s.t > from + 0.5, t);
+        const other = await refused.evaluate(async () => ({ started: Module.fieldlineStarted === true,
+          message: Module.fieldlineTabState().message, locks: await navigator.locks.query() }));
+        seen += ' ' + JSON.stringify(other);
+        check(`two tabs opened at once, ${how}: one plays, the other says "Fieldline is open in another tab" ` +
+          'and waits for no lock', !other.started && other.message === 'Fieldline is open in another tab' &&
+          other.locks.held.length === 1 && other.locks.pending.length === 0, seen);
+      } else {
+        check(`two tabs opened at once, ${how}: one plays, the other is refused`, false, seen);
+      }
+      await c.close();
+    }
+
+    // ---- a reload whose old page lets go of the farm late: the new page waits and plays, uncovered ----
+    {
+      const tabs = await phone();
+      const a = await tabs.newPage();
+      await a.goto(url + '?fresh');
+      await waitForTouchable(a);
+      await tap(a, 'site 0 unlock');
+      await until(a, 'the field is bought', (s) => s.sites[0].bought);
+      const before = kept(await state(a));
+      // The old page's lock outlives it: a page of the site that runs no game
+      // (so it never answers for the farm) queues for the lock now, gets it as
+      // the old page lets go, and holds it until it is told to let go.
+      await tabs.route(url + 'lock-holder', (r) => r.fulfill({ contentType: 'text/html',
+        body: '<!doctype html><link rel="icon" href="data:,"><title>lock holder</title>' }));
+      const late = await tabs.newPage();
+      await late.goto(url + 'lock-holder');
+      await late.evaluate(async () => {
+        navigator.locks.request('fieldline-farm', () => new Promise((resolve) => { window.letGo = resolve; }));
+        while (!(await navigator.locks.query()).pending.some((l) => l.name === 'fieldline-farm')) {
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      });
+      await a.reload();
+      // Six questions go unanswered (2.5 s and more, past the 2 s a tab used to wait before its cover):
+      // the page waits on, uncovered.
+      const waited = await (await a.waitForFunction(() => {
+        const t = window.Module && Module.fieldlineTabState && Module.fieldlineTabState();
+        return t && (t.asked >= 6 || t.tab !== 'waiting') && Object.assign(t, { started: Module.fieldlineStarted === true });
+      }, null, { timeout: HANG_MS, polling: 50 })).jsonValue();
+      await late.evaluate(() => window.letGo());
+      await waitForTouchable(a);
+      const after = await a.evaluate(() => ({ tab: Module.fieldlineTabState(),
+        cover: document.getElementById('fieldline-tab-cover') !== null }));
+      const farm = kept(await state(a));
+      check('a reload whose old page lets go late waits for the farm, then plays it with no cover',
+        waited.tab === 'waiting' && waited.message === null && !waited.started &&
+        after.tab.tab === 'playing' && !after.cover && farm === before,
+        `waiting ${JSON.stringify(waited)}; then ${JSON.stringify(after)}; farm ${before} -> ${farm}`);
+      await a.screenshot({ path: path.join(shotsDir, 'late-lock-reload.png') });
       await tabs.close();
     }
 
