@@ -15,9 +15,12 @@ constexpr std::size_t kKeptPlayed = 64;
 struct State {
   AudioOutput* output = nullptr;
   bool muted = false;
-  std::vector<Effect> played;
+  std::vector<Effect> played;  // room for kKeptPlayed from the start: playing never allocates
   std::array<long long, kEffectCount> lastFrame{};
-  State() { lastFrame.fill(-1); }
+  State() {
+    played.reserve(kKeptPlayed);
+    lastFrame.fill(-1);
+  }
 };
 
 State& Global() {
@@ -140,8 +143,10 @@ bool Sounds::Muted() { return Global().muted; }
 void Sounds::SetOutput(AudioOutput* output) { Global().output = output; }
 
 std::vector<Effect> Sounds::TakePlayed() {
-  std::vector<Effect> out;
-  out.swap(Global().played);
+  // A copy, so that the list keeps its room for the next frames' effects.
+  std::vector<Effect>& played = Global().played;
+  std::vector<Effect> out(played.begin(), played.end());
+  played.clear();
   return out;
 }
 

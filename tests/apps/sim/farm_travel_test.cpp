@@ -27,15 +27,8 @@ const engine::DateTime kStart = engine::DateTime::FromCivil(2026, 6, 1, 9, 0, 0)
 // The first farm bought out and automated, the second not bought, money for the sign and more.
 void WriteFirstFarmDone(const std::string& dir) {
   const content::GameDesign game = content::LoadShippedGame();
-  fixtures::LateGameLevels levels;
-  levels.money = game.farms[0].nextFarmPrice * 3.0;
-  levels.onBoardingStep = 10;
-  levels.barnLevel = 60;
-  levels.marketLevel = 60;
-  levels.buildingLevel = 20;
-  levels.cropLevel = [](int) { return 60; };
   // A save of the first farm alone, as every save before the second farm was written.
-  fixtures::WriteLateGameSave(dir, {game.farms[0]}, levels, kStart);
+  fixtures::WriteLateGameSave(dir, {game.farms[0]}, fixtures::BoughtOutFirstFarm(game.farms[0]), kStart);
 }
 
 json State(sim::Sim& sim) { return json::parse(sim.State().dump()); }

@@ -29,13 +29,7 @@ json State(sim::Sim& sim) { return json::parse(sim.State().dump()); }
 // `secondBought` the second farm is bought and played out too.
 void WriteBoughtOut(const std::string& dir, bool secondBought) {
   const content::GameDesign game = content::LoadShippedGame();
-  fixtures::LateGameLevels levels;
-  levels.money = game.farms[0].nextFarmPrice * 3.0;
-  levels.onBoardingStep = 10;
-  levels.barnLevel = 60;
-  levels.marketLevel = 60;
-  levels.buildingLevel = 20;
-  levels.cropLevel = [](int) { return 60; };
+  fixtures::LateGameLevels levels = fixtures::BoughtOutFirstFarm(game.farms[0]);
   if (secondBought) {
     levels.farmsBought = true;
     fixtures::WriteLateGameSave(dir, {game.farms[0], game.farms[1]}, levels, kStart);

@@ -4,6 +4,7 @@
 // squarer windows the popups close by their buttons.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -28,52 +29,67 @@ struct ScreenSize {
   int height;
 };
 
-class PhoneScreen : public ::testing::TestWithParam<ScreenSize> {};
+// The shipped game on a screen of the parameter's size, in a data folder of its own, at the
+// test world's clock, two seconds in.
+class ScreenTest : public ::testing::TestWithParam<ScreenSize> {
+ protected:
+  void Start(const content::GameSetup& setup) {
+    sim::SimOptions o;
+    o.dataDir = dir_.Path();
+    o.clock = fixtures::TestWorld::StartDate();
+    o.screenWidth = size.width;
+    o.screenHeight = size.height;
+    game_ = std::make_unique<sim::Sim>(std::move(o), setup);
+    game_->Wait(2.0);
+  }
+  sim::Sim& Game() { return *game_; }
+  json State() { return json::parse(game_->State().dump()); }
+  // Taps `target`, then lets the game run `seconds`; a tap that misses fails the test, naming it.
+  bool Tap(const std::string& target, double seconds = 0.0) {
+    std::string error;
+    const bool ok = game_->Tap(Words(target), error);
+    EXPECT_TRUE(ok) << target << ": " << error;
+    if (seconds > 0.0) game_->Wait(seconds);
+    return ok;
+  }
+
+  const ScreenSize size = GetParam();
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<sim::Sim> game_;
+};
+
+class PhoneScreen : public ScreenTest {};
 
 TEST_P(PhoneScreen, FollowsTheTutorialsHandThroughTheFirstLoopAndUpgrade) {
-  const ScreenSize size = GetParam();
-  TempDir dir;
-  sim::SimOptions o;
-  o.dataDir = dir.Path();
-  o.clock = fixtures::TestWorld::StartDate();
-  o.screenWidth = size.width;
-  o.screenHeight = size.height;
-  sim::Sim game(std::move(o), content::ShippedSetup());
-  game.Wait(2.0);
-  auto state = [&] { return json::parse(game.State().dump()); };
-  auto tap = [&](const std::string& target) {
-    std::string error;
-    const bool ok = game.Tap(Words(target), error);
-    EXPECT_TRUE(ok) << target << ": " << error;
-    return ok;
-  };
+  Start(content::ShippedSetup());
 
   // The hand shows each tap in turn (the field, its farmers, the truck, the
   // market, the upgrade button, the popup's upgrade); what it asks for may
   // need money first, which the loop by hand earns.
   auto playLoop = [&](const json& s) {
-    return (s["sites"][0]["farmers"][0]["state"] != "Waiting" || tap("site 0 farmers")) &&
-           (s["truck"]["driving"].get<bool>() || tap("truck")) &&
-           (s["barn"]["load"].get<double>() == 0 || tap("market"));
+    return (s["sites"][0]["farmers"][0]["state"] != "Waiting" || Tap("site 0 farmers")) &&
+           (s["truck"]["driving"].get<bool>() || Tap("truck")) &&
+           (s["barn"]["load"].get<double>() == 0 || Tap("market"));
   };
-  json s = state();
-  for (int round = 0; round < 600 && s["onboardingStep"].get<int>() < 6; ++round, s = state()) {
+  json s = State();
+  for (int round = 0; round < 600 && s["onboardingStep"].get<int>() < 6; ++round, s = State()) {
     const json& hand = s["handTarget"];
     const int step = s["onboardingStep"];
     bool ok = true;
     if (hand.is_string() && hand == "popup upgrade" && !s["popup"]["upgrade"]["interactable"].get<bool>()) {
-      ok = tap("popup close");  // not affordable yet: earn first, the hand comes back
+      ok = Tap("popup close");  // not affordable yet: earn first, the hand comes back
     } else if (step == 5 && s["money"].get<double>() < 15.0 && !s["popup"].is_object()) {
       ok = playLoop(s);
     } else if (hand.is_string()) {
-      ok = tap(hand.get<std::string>());
+      ok = Tap(hand.get<std::string>());
     }
     if (!ok) break;
-    game.Wait(0.5);
+    Game().Wait(0.5);
   }
   ASSERT_GE(s["onboardingStep"].get<int>(), 6) << "stopped at step " << s["onboardingStep"] << " on a " << size.width
                                                << "x" << size.height << " screen";
-
 }
 
 std::string SizeName(const ::testing::TestParamInfo<ScreenSize>& info) {
@@ -94,32 +110,17 @@ namespace {
 // Squarer and shorter windows (a tablet, a desktop window, a phone's page
 // beside other content): the bar, drawn and touched over the popups, leaves
 // their close buttons free, so an opened popup always closes.
-class SquarerScreen : public ::testing::TestWithParam<ScreenSize> {};
+class SquarerScreen : public ScreenTest {};
 
 TEST_P(SquarerScreen, APopupAndTheSettingsCloseByTheirButtons) {
-  const ScreenSize size = GetParam();
-  TempDir dir;
-  sim::SimOptions o;
-  o.dataDir = dir.Path();
-  o.clock = fixtures::TestWorld::StartDate();
-  o.screenWidth = size.width;
-  o.screenHeight = size.height;
-  sim::Sim game(std::move(o), fixtures::ShippedSkipTutorial());
-  game.Wait(2.0);
-  auto popup = [&] { return json::parse(game.State().dump())["popup"]; };
-  auto tap = [&](const std::string& target) {
-    std::string error;
-    const bool ok = game.Tap(Words(target), error);
-    game.Wait(1.0);
-    return ok ? std::string() : target + ": " + error;
-  };
-  ASSERT_EQ(tap("site 0 unlock"), "");
-  ASSERT_EQ(tap("site 0 upgrade"), "");
-  ASSERT_TRUE(popup().is_object()) << "the field's popup did not open";
-  ASSERT_EQ(tap("popup close"), "");
-  EXPECT_TRUE(popup().is_null()) << "the popup's close button is under the bar";
-  ASSERT_EQ(tap("settings"), "");
-  ASSERT_EQ(tap("settings close"), "");
+  Start(fixtures::ShippedSkipTutorial());
+  ASSERT_TRUE(Tap("site 0 unlock", 1.0));
+  ASSERT_TRUE(Tap("site 0 upgrade", 1.0));
+  ASSERT_TRUE(State()["popup"].is_object()) << "the field's popup did not open";
+  ASSERT_TRUE(Tap("popup close", 1.0));
+  EXPECT_TRUE(State()["popup"].is_null()) << "the popup's close button is under the bar";
+  ASSERT_TRUE(Tap("settings", 1.0));
+  ASSERT_TRUE(Tap("settings close", 1.0));
   std::string error;
   EXPECT_FALSE(sim::ResolveTarget(Words("settings close"), error)) << "the settings panel stayed open";
   const UIHudBar* hud = UIManager::Instance()->hudBar;

@@ -2,7 +2,6 @@
 // earning: the money counter above a popup's dimming, the amount of a sale.
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +10,6 @@
 
 #include "apps/desktop/gallery.h"
 #include "engine/render/renderer.h"
-#include "engine/render/window.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/game_manager.h"
@@ -22,18 +20,10 @@
 #include "game/ui/ui_offline_reward_popup.h"
 #include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_upgrade_timed_resources.h"
+#include "on_screen_fixtures.h"
 #include "render_fixtures.h"
 
 namespace {
-
-const desktop::GalleryScene& Scene(const std::string& name) {
-  static const std::vector<desktop::GalleryScene> scenes = desktop::GalleryScenes();
-  for (const auto& s : scenes) {
-    if (s.name == name) return s;
-  }
-  ADD_FAILURE() << "no gallery scene " << name;
-  return scenes.front();
-}
 
 // The pixels of `box` (screen pixels, y up) of a bottom-up RGBA picture.
 std::vector<std::uint8_t> Crop(const std::vector<std::uint8_t>& rgba, int width, const engine::Rect& box) {
@@ -47,26 +37,7 @@ std::vector<std::uint8_t> Crop(const std::vector<std::uint8_t>& rgba, int width,
   return out;
 }
 
-class OnScreenFeedback : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!engine::render::Window::DisplayAvailable()) {
-      GTEST_SKIP() << "no display to draw on: set DISPLAY or install xvfb-run (package xvfb)";
-    }
-    // One window for the whole run, never closed (closing the last window
-    // unloads the GL driver, whose allocations would then read as leaks).
-    static engine::render::Window* window = [] {
-      engine::render::WindowOptions wo;
-      wo.width = 540;
-      wo.height = 960;
-      wo.resizable = false;
-      wo.samples = 0;
-      wo.visible = false;
-      return new engine::render::Window(wo);
-    }();
-    window->MakeCurrent();
-  }
-};
+using OnScreenFeedback = render_fixtures::OnScreenTest;
 
 // With a popup open, the money counter shows exactly the pixels it shows
 // with the popup closed: no dimming over it, no panel across it.
@@ -75,8 +46,7 @@ TEST_F(OnScreenFeedback, MoneyCounterIsTheSameWithAPopupOpenAsClosed) {
   for (const char* name : {"popup-field", "popup-barn", "popup-market", "popup-building", "offline-reward"}) {
     for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1170, 2532}}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
-      std::ostringstream err;
-      const bool ok = desktop::ShootScene(Scene(name), w, h, renderer, [&](sim::Sim& game, const desktop::GalleryShot& shot) {
+      render_fixtures::ShootScene(name, w, h, renderer, [&](sim::Sim& game, const desktop::GalleryShot& shot) {
         UIManager* ui = UIManager::Instance();
         engine::GameObject* popup = nullptr;
         for (engine::GameObject* p : {&ui->GetUIUpgrade()->gameObject(), &ui->GetUIUpgradeTimedResource()->gameObject(),
@@ -89,20 +59,14 @@ TEST_F(OnScreenFeedback, MoneyCounterIsTheSameWithAPopupOpenAsClosed) {
         const std::vector<std::uint8_t> open = Crop(shot.rgba, w, counter);
         // The same frame drawn again with the popup gone.
         popup->SetActive(false);
-        engine::render::RenderTarget target(w, h);
-        target.Bind();
-        renderer.Render(game.GetEngine().GetScene(), w, h);
-        std::vector<std::uint8_t> rgba;
-        EXPECT_TRUE(renderer.ReadPixels(0, 0, w, h, rgba));
-        engine::render::RenderTarget::BindDefault();
+        const std::vector<std::uint8_t> rgba = render_fixtures::DrawOffscreen(renderer, game.GetEngine().GetScene(), w, h);
         popup->SetActive(true);
         const std::vector<std::uint8_t> closed = Crop(rgba, w, counter);
         ASSERT_EQ(open.size(), closed.size());
         std::size_t differ = 0;
         for (std::size_t i = 0; i < open.size(); ++i) differ += open[i] != closed[i];
         EXPECT_EQ(differ, 0u) << "of " << open.size() << " channel values";
-      }, err);
-      EXPECT_TRUE(ok) << err.str();
+      });
     }
   }
 }
@@ -114,8 +78,7 @@ TEST_F(OnScreenFeedback, SaleSceneShowsTheRisingAmountWithinHalfASecond) {
   engine::render::Renderer renderer(render_fixtures::ShippedLooks());
   for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1170, 2532}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    std::ostringstream err;
-    const bool ok = desktop::ShootScene(Scene("sale"), w, h, renderer, [&](sim::Sim& game, const desktop::GalleryShot& shot) {
+    render_fixtures::ShootScene("sale", w, h, renderer, [&](sim::Sim& game, const desktop::GalleryShot& shot) {
       const auto feedback = game.GetEngine().GetScene().FindObjectsOfType<UIFeedback>();
       ASSERT_EQ(feedback.size(), 1u);
       const UIFeedback::Rising* shown = nullptr;
@@ -136,22 +99,19 @@ TEST_F(OnScreenFeedback, SaleSceneShowsTheRisingAmountWithinHalfASecond) {
         }
       }
       EXPECT_GT(yellow, 100) << "the amount does not show";
-    }, err);
-    EXPECT_TRUE(ok) << err.str();
+    });
   }
 }
 
 // The "level-up" scene: the purchase's burst of coins is out.
 TEST_F(OnScreenFeedback, LevelUpSceneShowsItsBurst) {
   engine::render::Renderer renderer(render_fixtures::ShippedLooks());
-  std::ostringstream err;
-  const bool ok = desktop::ShootScene(Scene("level-up"), 540, 960, renderer, [&](sim::Sim& game, const desktop::GalleryShot&) {
+  render_fixtures::ShootScene("level-up", 540, 960, renderer, [&](sim::Sim& game, const desktop::GalleryShot&) {
     const auto feedback = game.GetEngine().GetScene().FindObjectsOfType<UIFeedback>();
     ASSERT_EQ(feedback.size(), 1u);
     EXPECT_EQ(feedback.front()->BurstsShowing(), 1);
     EXPECT_EQ(UIManager::Instance()->GetUIUpgrade()->nameText->GetText(), "Carrots - Level 2");
-  }, err);
-  EXPECT_TRUE(ok) << err.str();
+  });
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 //   the gallery's scenes, checked on their pictures
 #include <algorithm>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <set>
@@ -41,6 +40,7 @@
 #include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/ui/ui_upgrade_item.h"
 #include "game/ui/ui_upgrade.h"
+#include "on_screen_fixtures.h"
 #include "render_fixtures.h"
 
 namespace {
@@ -80,33 +80,9 @@ void ExpectColour(const Vec3& got, const Vec3& want, float tolerance, const char
   }
 }
 
-class OnScreen : public ::testing::Test {
+class OnScreen : public render_fixtures::OnScreenTest {
  protected:
-  void SetUp() override {
-    if (!engine::render::Window::DisplayAvailable()) {
-      GTEST_SKIP() << "no display to draw on: set DISPLAY or install xvfb-run (package xvfb)";
-    }
-    window_ = &SharedWindow();
-    window_->MakeCurrent();
-  }
-  // One window of each kind for the whole run, never closed: closing the
-  // last window unloads the GL driver, whose own allocations would then read
-  // as leaks.
-  static engine::render::Window& SharedWindow(bool gles = false) {
-    static engine::render::Window* windows[2] = {};
-    engine::render::Window*& window = windows[gles ? 1 : 0];
-    if (!window) {
-      engine::render::WindowOptions wo;
-      wo.width = 540;
-      wo.height = 960;
-      wo.resizable = false;
-      wo.samples = 0;
-      wo.gles = gles;
-      wo.visible = !gles;
-      window = new engine::render::Window(wo);
-    }
-    return *window;
-  }
+  // The scene drawn into the bound frame buffer and read back.
   Pixels Draw(engine::render::Renderer& renderer, const engine::Scene& scene, int w, int h) {
     renderer.Render(scene, w, h);
     Pixels p;
@@ -115,8 +91,9 @@ class OnScreen : public ::testing::Test {
     EXPECT_TRUE(renderer.ReadPixels(0, 0, w, h, p.rgba));
     return p;
   }
-
-  engine::render::Window* window_ = nullptr;
+  Pixels DrawOffscreen(engine::render::Renderer& renderer, const engine::Scene& scene, int w, int h) {
+    return Pixels{w, h, render_fixtures::DrawOffscreen(renderer, scene, w, h)};
+  }
 };
 
 // --- the farm, drawn -----------------------------------------------------------------------------
@@ -195,10 +172,7 @@ TEST_F(OnScreen, LateGameFarmDrawsWithinTheBudget) {
   const auto late = render_fixtures::StartLateGame(dir.Path(), 540, 960, 10.0);
   sim::Sim& game = *late;
   engine::render::Renderer renderer(render_fixtures::ShippedLooks());
-  engine::render::RenderTarget target(540, 960);
-  target.Bind();
-  const Pixels p = Draw(renderer, game.GetEngine().GetScene(), 540, 960);
-  engine::render::RenderTarget::BindDefault();
+  const Pixels p = DrawOffscreen(renderer, game.GetEngine().GetScene(), 540, 960);
   EXPECT_LE(renderer.LastStats().drawCalls, 60);
   // The opening view holds the carrots, the bakery and the yard.
   EXPECT_GT(renderer.LastStats().instances, 800u);
@@ -214,7 +188,7 @@ TEST_F(OnScreen, LateGameFarmDrawsWithinTheBudget) {
 TEST_F(OnScreen, OpenGlEsContextDrawsTheSameFrame) {
   engine::render::Window* es = nullptr;
   try {
-    es = &SharedWindow(true);
+    es = &render_fixtures::SharedWindow(true);
   } catch (const engine::render::WindowError& e) {
     GTEST_SKIP() << "no OpenGL ES 3.0 context on this display: " << e.what();
   }
@@ -224,11 +198,7 @@ TEST_F(OnScreen, OpenGlEsContextDrawsTheSameFrame) {
   auto draw = [&](engine::render::Window& window) {
     window.MakeCurrent();
     engine::render::Renderer renderer(render_fixtures::ShippedLooks());
-    engine::render::RenderTarget target(540, 960);
-    target.Bind();
-    Pixels p = Draw(renderer, game.GetEngine().GetScene(), 540, 960);
-    engine::render::RenderTarget::BindDefault();
-    return p;
+    return DrawOffscreen(renderer, game.GetEngine().GetScene(), 540, 960);
   };
   const Pixels desktop = draw(*window_);
   const Pixels mobile = draw(*es);
@@ -260,15 +230,6 @@ TEST_F(OnScreen, RecreatedGlObjectsDrawTheSameFrame) {
 
 // --- the gallery's scenes, checked on their pictures --------------------------
 
-const desktop::GalleryScene& Scene(const std::string& name) {
-  static const std::vector<desktop::GalleryScene> scenes = desktop::GalleryScenes();
-  for (const auto& s : scenes) {
-    if (s.name == name) return s;
-  }
-  ADD_FAILURE() << "no gallery scene " << name;
-  return scenes.front();
-}
-
 Pixels Of(const desktop::GalleryShot& shot) { return Pixels{shot.width, shot.height, shot.rgba}; }
 
 bool Meet(const engine::Rect& a, const engine::Rect& b) {
@@ -284,8 +245,7 @@ TEST_F(OnScreen, GalleryWorldLabelsNeverMeetNorSlipUnderTheBar) {
   for (const char* name : {"late-game", "new-game", "first-loop", "unlock-poor", "line-start", "line-end"}) {
     for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
-      std::ostringstream err;
-      const bool ok = desktop::ShootScene(Scene(name), w, h, renderer, [&](sim::Sim&, const desktop::GalleryShot&) {
+      render_fixtures::ShootScene(name, w, h, renderer, [&](sim::Sim&, const desktop::GalleryShot&) {
         const std::vector<engine::Rect>& boxes = renderer.LastLabelBoxes();
         EXPECT_GE(boxes.size(), 3u);
         const float barBottom = UIManager::Instance()->hudBar->bar->ScreenRect().min.y;
@@ -293,8 +253,7 @@ TEST_F(OnScreen, GalleryWorldLabelsNeverMeetNorSlipUnderTheBar) {
           EXPECT_LE(boxes[i].max.y, barBottom + 0.5f) << "label " << i << " under the bar";
           for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(Meet(boxes[i], boxes[j])) << i << " meets " << j;
         }
-      }, err);
-      EXPECT_TRUE(ok) << err.str();
+      });
     }
   }
 }
@@ -329,8 +288,7 @@ TEST_F(OnScreen, GalleryCardsAndTextsFitPhonesUprightAndTurned) {
     for (const desktop::GalleryScene& scene : desktop::GalleryScenes()) {
       const std::string at = scene.name + " at " + std::to_string(screen.w) + "x" + std::to_string(screen.h);
       SCOPED_TRACE(at);
-      std::ostringstream err;
-      const bool ok = desktop::ShootScene(scene, screen.w, screen.h, renderer, [&](sim::Sim& game, const desktop::GalleryShot&) {
+      render_fixtures::ShootScene(scene, screen.w, screen.h, renderer, [&](sim::Sim& game, const desktop::GalleryShot&) {
         const float w = static_cast<float>(screen.w);
         const float viewTop = UIManager::Instance()->hudBar->bar->ScreenRect().min.y;
         const float minSize = 12.0f * screen.ppp;
@@ -382,8 +340,7 @@ TEST_F(OnScreen, GalleryCardsAndTextsFitPhonesUprightAndTurned) {
           }
           for (std::size_t j = i + 1; j < cards.size(); ++j) EXPECT_FALSE(Meet(cards[i], cards[j])) << "two cards meet";
         }
-      }, err, screen.ppp);
-      EXPECT_TRUE(ok) << err.str();
+      }, screen.ppp);
     }
   }
 }
@@ -397,8 +354,7 @@ TEST_F(OnScreen, GalleryPopupIconsHandAndUnaffordableButtons) {
   std::map<std::string, Vec3> upgradeButton;
   for (const char* name : {"popup-field", "popup-field-poor", "popup-barn", "popup-market", "popup-building"}) {
     SCOPED_TRACE(name);
-    std::ostringstream err;
-    const bool ok = desktop::ShootScene(Scene(name), w, h, renderer, [&](sim::Sim&, const desktop::GalleryShot& shot) {
+    render_fixtures::ShootScene(name, w, h, renderer, [&](sim::Sim&, const desktop::GalleryShot& shot) {
       const Pixels px = Of(shot);
       UIUpgrade* popup = UIManager::Instance()->GetUIUpgrade();
       if (std::string(name) == "popup-building") popup = UIManager::Instance()->GetUIUpgradeTimedResource();
@@ -444,8 +400,7 @@ TEST_F(OnScreen, GalleryPopupIconsHandAndUnaffordableButtons) {
       if (std::string(name).rfind("popup-field", 0) == 0) {
         EXPECT_EQ(popup->upgradeButton->IsInteractable(), std::string(name) == "popup-field");
       }
-    }, err);
-    EXPECT_TRUE(ok) << err.str();
+    });
   }
   const Vec3 rich = upgradeButton["popup-field"], poor = upgradeButton["popup-field-poor"];
   EXPECT_GT(glm::length(rich - poor), 60.0f) << "the unaffordable button looks like the affordable one";
@@ -459,8 +414,7 @@ TEST_F(OnScreen, GalleryPopupIconsHandAndUnaffordableButtons) {
 TEST_F(OnScreen, GalleryUnlockButtonGreyUntilTheMoneyCoversThePrice) {
   engine::render::Renderer renderer(render_fixtures::ShippedLooks());
   const int w = 540, h = 960;
-  std::ostringstream err;
-  const bool ok = desktop::ShootScene(Scene("unlock-poor"), w, h, renderer, [&](sim::Sim& game, const desktop::GalleryShot& shot) {
+  render_fixtures::ShootScene("unlock-poor", w, h, renderer, [&](sim::Sim& game, const desktop::GalleryShot& shot) {
     const Field* site = nullptr;
     for (const Field* f : Farm::Current()->Fields()) {
       if (f->UnlockButtonShown()) site = f;
@@ -490,15 +444,11 @@ TEST_F(OnScreen, GalleryUnlockButtonGreyUntilTheMoneyCoversThePrice) {
 
     GameManager::Instance()->IncreaseMoney(1e12);
     EXPECT_TRUE(site->ui->UnlockAffordable());
-    engine::render::RenderTarget target(w, h);
-    target.Bind();
-    const Pixels rich = Draw(renderer, game.GetEngine().GetScene(), w, h);
-    engine::render::RenderTarget::BindDefault();
+    const Pixels rich = DrawOffscreen(renderer, game.GetEngine().GetScene(), w, h);
     const auto [richGreen, richGrey] = shares(rich);
     EXPECT_GT(richGreen, 0.25f) << "the affordable unlock button is not green";
     EXPECT_LT(richGrey, poorGrey / 3.0f) << "grey left on the affordable button";  // the text's rim is greyish
-  }, err);
-  EXPECT_TRUE(ok) << err.str();
+  });
 }
 
 }  // namespace
