@@ -226,7 +226,8 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
   // Waits for the farm's lock, and holds it while the tab lives. A lock a
   // closed or crashed tab held may take a moment to be let go: only after
   // `patience` ms (0: no limit) is the farm taken to be open elsewhere. The
-  // wait's `cancel` gives it up; a lock granted after that is let go at once.
+  // wait's `cancel` gives it up; a lock granted after that is let go at once
+  // (the browser may still grant a request aborted just after it was made).
   function requestLock(options, patience, granted, refused) {
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
     var got = false;
@@ -234,7 +235,7 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
       wait.cancelled = true;
       if (controller && !options.steal) controller.abort();
     } };
-    var timer = patience > 0 && controller ? setTimeout(function () { controller.abort(); }, patience) : null;
+    var timer = patience > 0 ? setTimeout(function () { wait.cancel(); refused(); }, patience) : null;
     if (controller && !options.steal) options.signal = controller.signal;
     navigator.locks.request(lockName, options, function () {
       got = true;

@@ -35,7 +35,7 @@
 //     a turned phone and a desktop window: the view fills them; the tutorial by touch and by mouse
 //     a browser that cannot run the game says so on the page
 //     one tab per farm: a second tab is refused until it takes the farm over
-//     two tabs opened at once: one plays, the other is refused and waits no more
+//     two tabs opened at once: one plays, the other is refused, also when the first reloads
 //     a reload whose old page lets go of the farm late: the new page waits and plays, uncovered
 //     a full or blocked page storage: the notice shows and the last good save stays
 import { chromium } from 'playwright-core';
@@ -979,12 +979,11 @@ async function main() {
       await b.reload();
       await waitForStart(b);
       const bAgain = await state(b);
-      // The refused tab waits for no lock: the reloading tab got its farm back, the cover stayed.
-      const coverKept = await a.evaluate(async () => ({ tab: Module.fieldlineTabState().tab,
-        started: Module.fieldlineStarted === true,
-        pending: (await navigator.locks.query()).pending.length }));
-      check('the playing tab reloads and plays on; the refused tab keeps its cover and waits for no lock',
-        coverKept.tab === 'blocked' && !coverKept.started && coverKept.pending === 0, JSON.stringify(coverKept));
+      // The refused tab takes nothing while the playing one reloads: that one gets its farm back.
+      const coverKept = await a.evaluate(() => ({ tab: Module.fieldlineTabState().tab,
+        started: Module.fieldlineStarted === true }));
+      check('the playing tab reloads and plays on; the refused tab keeps its cover',
+        coverKept.tab === 'blocked' && !coverKept.started, JSON.stringify(coverKept));
       await a.reload();
       await a.waitForFunction(() => ['blocked', 'playing'].includes(Module.fieldlineTabState().tab), null,
         { timeout: HANG_MS });
@@ -1002,7 +1001,7 @@ async function main() {
       await tabs.close();
     }
 
-    // ---- two tabs opened at once: one plays, the other is refused and waits no more ----
+    // ---- two tabs opened at once: one plays, the other is refused, also when the first reloads ----
     // With the page channel the refused tab is told by the playing one; without
     // it, it gives up after its moment of patience.
     for (const [how, init] of [['asking on the page channel', null],
@@ -1021,12 +1020,17 @@ async function main() {
         await waitForStart(player);
         const t = (await state(player)).t;
         await until(player, 'the playing tab plays on', (s, from) => s.t > from + 0.5, t);
-        const other = await refused.evaluate(async () => ({ started: Module.fieldlineStarted === true,
-          message: Module.fieldlineTabState().message, locks: await navigator.locks.query() }));
-        seen += ' ' + JSON.stringify(other);
+        const other = () => refused.evaluate(() => ({ started: Module.fieldlineStarted === true,
+          message: Module.fieldlineTabState().message }));
+        const first = await other();
+        // The playing tab reloads: it gets the farm back, the refused one takes nothing.
+        await player.reload();
+        await waitForStart(player);
+        const again = await other();
+        seen += ` ${JSON.stringify(first)}; after the playing tab's reload ${JSON.stringify(again)}`;
         check(`two tabs opened at once, ${how}: one plays, the other says "Fieldline is open in another tab" ` +
-          'and waits for no lock', !other.started && other.message === 'Fieldline is open in another tab' &&
-          other.locks.held.length === 1 && other.locks.pending.length === 0, seen);
+          'and keeps saying it while the playing one reloads', [first, again].every((o) =>
+          !o.started && o.message === 'Fieldline is open in another tab'), seen);
       } else {
         check(`two tabs opened at once, ${how}: one plays, the other is refused`, false, seen);
       }
