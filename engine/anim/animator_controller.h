@@ -1,9 +1,10 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/memory/small_function.h"
 
 namespace engine {
 
@@ -53,7 +54,7 @@ struct AnimatorClip {
   float length = 0.0f;  // seconds
 };
 
-using BehaviourFactory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
+using BehaviourFactory = SmallFunction<std::unique_ptr<StateMachineBehaviour>()>;
 
 struct AnimatorState {
   std::string name;

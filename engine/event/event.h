@@ -1,10 +1,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/memory/small_function.h"
 
 namespace engine {
 
@@ -56,7 +57,7 @@ class Subscription {
 template <class... Args>
 class Event {
  public:
-  using Handler = std::function<void(Args...)>;
+  using Handler = SmallFunction<void(Args...)>;
 
   Event() : slots_(std::make_shared<Slots>()) {}
   Event(const Event&) = delete;

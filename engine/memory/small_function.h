@@ -4,7 +4,11 @@
 // std::function); larger callables live in a pool block. Creating, moving and
 // dropping one therefore never goes to the heap once the pool is warm.
 // An empty std::function or null function pointer makes an empty one.
+// Each target type costs one call function; a trivially copyable one (a
+// lambda capturing pointers and numbers, the common case) is moved by a copy
+// of the bytes and needs no destructor, so it brings nothing else.
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <type_traits>
@@ -31,7 +35,10 @@ class SmallFunction<R(Args...)> {
     if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D> || IsStdFunction<D>::value) {
       if (!f) return;
     }
-    if constexpr (FitsInline<D>()) {
+    if constexpr (FitsInline<D>() && std::is_trivially_copyable_v<D>) {
+      ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
+      ops_ = &TrivialOps<D>::table;
+    } else if constexpr (FitsInline<D>()) {
       ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
       ops_ = &InlineOps<D>::table;
     } else {
@@ -80,8 +87,9 @@ class SmallFunction<R(Args...)> {
  private:
   struct Ops {
     R (*call)(void* storage, Args&&... args);
-    void (*relocate)(void* from, void* to) noexcept;  // move-constructs into `to`, destroys `from`
-    void (*destroy)(void* storage) noexcept;
+    // Move-constructs into `to` and destroys `from`; null: a copy of the bytes.
+    void (*relocate)(void* from, void* to) noexcept;
+    void (*destroy)(void* storage) noexcept;  // null: nothing to destroy
   };
 
   template <class T>
@@ -94,6 +102,14 @@ class SmallFunction<R(Args...)> {
     return sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t) &&
            std::is_nothrow_move_constructible_v<D>;
   }
+
+  template <class D>
+  struct TrivialOps {
+    static R Call(void* s, Args&&... args) {
+      return std::invoke(*std::launder(static_cast<D*>(s)), std::forward<Args>(args)...);
+    }
+    static constexpr Ops table{&Call, nullptr, nullptr};
+  };
 
   template <class D>
   struct InlineOps {
@@ -122,7 +138,11 @@ class SmallFunction<R(Args...)> {
 
   void Take(SmallFunction& other) noexcept {
     if (!other.ops_) return;
-    other.ops_->relocate(other.buffer_, buffer_);
+    if (other.ops_->relocate) {
+      other.ops_->relocate(other.buffer_, buffer_);
+    } else {
+      std::memcpy(buffer_, other.buffer_, kInline);
+    }
     ops_ = other.ops_;
     other.ops_ = nullptr;
   }
@@ -130,7 +150,7 @@ class SmallFunction<R(Args...)> {
     if (!ops_) return;
     const Ops* ops = ops_;
     ops_ = nullptr;
-    ops->destroy(buffer_);
+    if (ops->destroy) ops->destroy(buffer_);
   }
 
   alignas(std::max_align_t) unsigned char buffer_[kInline];

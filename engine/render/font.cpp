@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/render/atlas_codec.h"
+
 namespace engine::render {
 
 namespace {
@@ -51,43 +53,8 @@ float FontFace::Kerning(std::uint32_t left, std::uint32_t right) const {
   return kerning[(left - 32) * 95 + (right - 32)];
 }
 
-namespace {
-
-// The gradient prediction of pixel (x, y) from its restored neighbours.
-inline std::uint8_t Predict(const std::uint8_t* p, std::size_t i, int x, int y, std::size_t width) {
-  const int left = x > 0 ? p[i - 1] : 0;
-  const int up = y > 0 ? p[i - width] : 0;
-  const int upLeft = x > 0 && y > 0 ? p[i - width - 1] : 0;
-  return static_cast<std::uint8_t>(left + up - upLeft);
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> PredictionResiduals(const std::vector<std::uint8_t>& pixels, int width, int height) {
-  std::vector<std::uint8_t> out(pixels.size());
-  const auto w = static_cast<std::size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
-      out[i] = static_cast<std::uint8_t>(pixels[i] - Predict(pixels.data(), i, x, y, w) + kResidualBias);
-    }
-  }
-  return out;
-}
-
-void RestoreFromResiduals(const std::uint8_t* residuals, int width, int height, std::vector<std::uint8_t>& pixels) {
-  const auto w = static_cast<std::size_t>(width);
-  pixels.assign(w * static_cast<std::size_t>(height), 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
-      pixels[i] = static_cast<std::uint8_t>(residuals[i] - kResidualBias + Predict(pixels.data(), i, x, y, w));
-    }
-  }
-}
-
 FontAtlas::FontAtlas(const BakedFont& baked) : width_(baked.width), height_(baked.height) {
-  RestoreFromResiduals(baked.residuals, baked.width, baked.height, pixels_);
+  DecodeAtlas(std::span<const std::uint8_t>(baked.stream, baked.streamSize), baked.width, baked.height, pixels_);
   for (std::size_t f = 0; f < kFontFaceCount; ++f) {
     faces_[f].ascent = baked.faces[f].ascent;
     faces_[f].descent = baked.faces[f].descent;

@@ -74,13 +74,10 @@ struct BakedFaceMetrics {
 struct BakedFont {
   int width = 0;
   int height = 0;
-  // width x height residuals: each pixel less the prediction left + above -
-  // above-left, plus kResidualBias (modulo 256). The smooth distance field
-  // then packs far tighter in the browser's gzip download than the pixels
-  // themselves. The bias keeps the empty stretches from being runs of zeros,
-  // which the web build's linker would cut out into thousands of small data
-  // segments, each breaking gzip's matches.
-  const std::uint8_t* residuals = nullptr;
+  // The width x height distance field as a near-lossless stream
+  // (atlas_codec.h), decoded once when the atlas is made.
+  const std::uint8_t* stream = nullptr;
+  std::size_t streamSize = 0;
   const BakedGlyph* glyphs = nullptr;
   std::size_t glyphCount = 0;
   const BakedKerning* kerning = nullptr;  // the pairs that are not 0
@@ -90,12 +87,6 @@ struct BakedFont {
 
 // The atlas baked into this program (generated at build time).
 const BakedFont& EmbeddedFont();
-
-inline constexpr std::uint8_t kResidualBias = 0x80;
-
-// The residuals of `pixels` (width x height) as BakedFont keeps them, and back.
-std::vector<std::uint8_t> PredictionResiduals(const std::vector<std::uint8_t>& pixels, int width, int height);
-void RestoreFromResiduals(const std::uint8_t* residuals, int width, int height, std::vector<std::uint8_t>& pixels);
 
 class FontAtlas {
  public:
@@ -111,6 +102,7 @@ class FontAtlas {
   static constexpr float kIconSpreadEm = 8.0f / 64.0f;
 
   // The atlas of `baked` (by default the one built into the program).
+  // Throws FontError when its pixel stream does not decode.
   explicit FontAtlas(const BakedFont& baked = EmbeddedFont());
   // An atlas made from its parts (the build-time baker).
   FontAtlas(std::array<FontFace, kFontFaceCount> faces, int width, int height, std::vector<std::uint8_t> pixels);

@@ -10,6 +10,7 @@
 
 #include <stb/stb_truetype.h>
 
+#include "engine/render/atlas_codec.h"
 #include "engine/render/drawn_icon.h"
 
 namespace engine::render {
@@ -222,15 +223,16 @@ void WriteAtlasSource(const FontAtlas& atlas, std::ostream& out) {
     }
   }
   if (pairs == 0) out << "    {0, 0, 0, 0.0f},\n";  // an array may not be empty
+  const CodedAtlas coded = EncodeAtlas(atlas.Pixels(), atlas.Width(), atlas.Height());
   out << "};\n\n// " << atlas.Width() << " x " << atlas.Height()
-      << " distance-field pixels, as prediction residuals.\nconst std::uint8_t kResiduals[] = {";
-  const std::vector<std::uint8_t> px = PredictionResiduals(atlas.Pixels(), atlas.Width(), atlas.Height());
-  for (std::size_t i = 0; i < px.size(); ++i) {
+      << " distance-field pixels, coded near-lossless (atlas_codec.h).\nconst std::uint8_t kAtlasStream[] = {";
+  for (std::size_t i = 0; i < coded.stream.size(); ++i) {
     if (i % 32 == 0) out << "\n   ";
-    out << ' ' << static_cast<unsigned>(px[i]) << ',';
+    out << ' ' << static_cast<unsigned>(coded.stream[i]) << ',';
   }
   out << "\n};\n\n}  // namespace\n\nconst BakedFont& EmbeddedFont() {\n  static const BakedFont font = {" << atlas.Width()
-      << ", " << atlas.Height() << ", kResiduals, kGlyphs, " << glyphs << ", kKerning, " << pairs << ", {{";
+      << ", " << atlas.Height() << ", kAtlasStream, " << coded.stream.size() << ", kGlyphs, " << glyphs << ", kKerning, "
+      << pairs << ", {{";
   for (std::size_t f = 0; f < kFontFaceCount; ++f) {
     const FontFace& face = atlas.Face(static_cast<FontStyle>(f));
     out << (f ? ", " : "") << "{" << Exact(face.ascent) << ", " << Exact(face.descent) << ", " << Exact(face.lineGap)

@@ -73,7 +73,8 @@ void Scene::AwakeTree(GameObject& root) {
   // Awake for the whole tree first, then OnEnable, so every component exists
   // and has woken before any of them is enabled.
   std::vector<Component*> woken;
-  std::function<void(GameObject&)> wake = [&](GameObject& obj) {
+  // Recursive lambdas take themselves as their first argument.
+  auto wake = [&](auto& self, GameObject& obj) -> void {
     for (std::size_t i = 0; i < obj.components_.size(); ++i) {
       Component& c = *obj.components_[i];
       if (c.awoken_) continue;
@@ -82,9 +83,9 @@ void Scene::AwakeTree(GameObject& root) {
       woken.push_back(&c);
       c.Awake();
     }
-    for (std::size_t i = 0; i < obj.children_.size(); ++i) wake(*obj.children_[i]);
+    for (std::size_t i = 0; i < obj.children_.size(); ++i) self(self, *obj.children_[i]);
   };
-  wake(root);
+  wake(wake, root);
   for (Component* c : woken) {
     if (!c->destroyed_ && c->IsActiveAndEnabled() && !c->enableNotified_) {
       c->enableNotified_ = true;
@@ -320,18 +321,18 @@ void Scene::BroadcastQuit() {
 
 void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->destroyed_) return;
-  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+  auto mark = [](auto& self, GameObject& o) -> void {
     o.destroyed_ = true;
-    for (auto& child : o.children_) mark(*child);
+    for (auto& child : o.children_) self(self, *child);
   };
-  mark(*obj);
+  mark(mark, *obj);
   ++destroyMarks_;
   destroyQueue_.push_back(obj);
 }
 
 void Scene::DestroyNow(GameObject* obj) {
-  std::function<void(GameObject&)> finish = [&](GameObject& o) {
-    for (std::size_t i = 0; i < o.children_.size(); ++i) finish(*o.children_[i]);
+  auto finish = [this](auto& self, GameObject& o) -> void {
+    for (std::size_t i = 0; i < o.children_.size(); ++i) self(self, *o.children_[i]);
     for (auto& c : o.components_) {
       if (c->destroyed_) continue;
       c->destroyed_ = true;
@@ -346,7 +347,7 @@ void Scene::DestroyNow(GameObject* obj) {
       }
     }
   };
-  finish(*obj);
+  finish(finish, *obj);
   // The freed components leave every list now; a pass that may be running
   // skips the emptied places.
   auto forget = [this](std::vector<Component*>& list) {

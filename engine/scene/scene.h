@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/memory/small_function.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {
@@ -12,19 +12,23 @@ namespace engine {
 class Engine;
 
 // A builder of a tree of objects and components: the engine's stand-in for a
-// designer's prefab. Build fills the given (fresh) root object.
+// designer's prefab. Build fills the given (fresh) root object. Copies share
+// the one builder.
 class Template {
  public:
-  using Builder = std::function<void(GameObject& root)>;
+  using Builder = SmallFunction<void(GameObject& root)>;
   Template() = default;
-  Template(std::string name, Builder build) : name_(std::move(name)), build_(std::move(build)) {}
+  Template(std::string name, Builder build)
+      : name_(std::move(name)), build_(build ? std::make_shared<const Builder>(std::move(build)) : nullptr) {}
   const std::string& Name() const { return name_; }
-  explicit operator bool() const { return static_cast<bool>(build_); }
-  void Build(GameObject& root) const { build_(root); }
+  explicit operator bool() const { return build_ != nullptr; }
+  void Build(GameObject& root) const {
+    if (build_) (*build_)(root);  // an empty template builds a bare object
+  }
 
  private:
   std::string name_;
-  Builder build_;
+  std::shared_ptr<const Builder> build_;
 };
 
 // Owns the root objects and runs the lifecycle steps of the frame.

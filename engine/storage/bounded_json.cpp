@@ -2,6 +2,17 @@
 
 namespace engine {
 
+nlohmann::ordered_json ParseJson(std::string_view text) {
+  using Json = nlohmann::ordered_json;
+  using Input = nlohmann::detail::iterator_input_adapter<const char*>;
+  Json doc;
+  nlohmann::detail::json_sax_dom_parser<Json> reader(doc, /*allow_exceptions_=*/false);
+  nlohmann::detail::parser<Json, Input> parser(Input(text.data(), text.data() + text.size()), nullptr,
+                                               /*allow_exceptions_=*/false);
+  if (!parser.sax_parse(&reader, /*strict=*/true) || reader.is_errored()) return Json(Json::value_t::discarded);
+  return doc;
+}
+
 int JsonNestingDepth(std::string_view text, int limit) {
   int depth = 0;
   int deepest = 0;
@@ -35,7 +46,7 @@ std::optional<nlohmann::ordered_json> ParseBoundedJson(std::string_view text, st
     if (why) *why = "nested more than " + std::to_string(MaxJsonDepth) + " deep";
     return std::nullopt;
   }
-  auto doc = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  auto doc = ParseJson(text);
   if (doc.is_discarded()) {
     if (why) *why = "not JSON";
     return std::nullopt;

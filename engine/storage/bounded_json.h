@@ -15,6 +15,12 @@ constexpr int MaxJsonDepth = 64;
 // parsing; stops counting once it passes `limit`.
 int JsonNestingDepth(std::string_view text, int limit = MaxJsonDepth);
 
+// Parses JSON text, keeping the order of keys; a discarded value when it is
+// not JSON. It never throws. (The library's own parse brings along its
+// filtering parser and a std::function for the filter even when none is
+// given; this reads straight into the document.)
+nlohmann::ordered_json ParseJson(std::string_view text);
+
 // Parses JSON text no deeper than MaxJsonDepth, keeping the order of keys.
 // nullopt (and `why`) when the text is too deep or not JSON.
 std::optional<nlohmann::ordered_json> ParseBoundedJson(std::string_view text, std::string* why = nullptr);

@@ -341,7 +341,7 @@ bool SaveStore::SaveText(const std::string& key, std::string_view valueText) {
 #ifndef NDEBUG
   // The reader's checksum is of its own dump of the parsed value: a writer
   // whose text differs from that would make every save read as damaged.
-  const auto parsed = ordered_json::parse(valueText, nullptr, false);
+  const auto parsed = ParseJson(valueText);
   if (parsed.is_discarded() || parsed.dump() != valueText) {
     Log::Error("SaveText: the value of '" + key + "' is not the text dump() makes of it");
     std::abort();

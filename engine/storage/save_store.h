@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/memory/small_function.h"
 #include "engine/storage/file_util.h"
 
 namespace engine {
@@ -63,7 +63,7 @@ class SaveStore {
   };
 
   // Checks a stored value; false, with the reason, when it is not acceptable.
-  using Validator = std::function<bool(const nlohmann::ordered_json& value, std::string* why)>;
+  using Validator = SmallFunction<bool(const nlohmann::ordered_json& value, std::string* why)>;
 
   struct LoadResult {
     Source source = Source::None;

@@ -6,12 +6,16 @@
 
 namespace engine {
 
+void ClickEvent::AddListener(Listener listener) {
+  listeners_.push_back(std::make_shared<const Listener>(std::move(listener)));
+}
+
 void ClickEvent::Invoke() {
   // A copy: a listener may clear or extend the list (a popup unbinding its
   // buttons as it closes) without touching the calls in progress.
-  const std::vector<std::function<void()>> calls = listeners_;
+  const std::vector<std::shared_ptr<const Listener>> calls = listeners_;
   for (const auto& call : calls) {
-    if (call) call();
+    if (*call) (*call)();
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/input/pointer_events.h"
+#include "engine/memory/small_function.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -13,13 +14,16 @@ namespace engine {
 // applies from the next click.
 class ClickEvent {
  public:
-  void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+  using Listener = SmallFunction<void()>;
+  void AddListener(Listener listener);
   void RemoveAllListeners() { listeners_.clear(); }
   std::size_t ListenerCount() const { return listeners_.size(); }
   void Invoke();
 
  private:
-  std::vector<std::function<void()>> listeners_;
+  // Shared, so a click in progress keeps its calls alive whatever they do to
+  // the list.
+  std::vector<std::shared_ptr<const Listener>> listeners_;
 };
 
 // A screen-space button: clicks when a press that began on it is released

@@ -10,6 +10,7 @@
 
 #include "engine/app/engine.h"
 #include "engine/app/log.h"
+#include "engine/storage/bounded_json.h"
 #include "engine/storage/preferences.h"
 #include "engine/time/date_time.h"
 
@@ -105,7 +106,7 @@ void AppendNumber(std::string& out, T value) {
 }  // namespace
 
 bool TrackedDatas::Parse(std::string_view text, TrackedDatas& out) {
-  const json j = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  const json j = engine::ParseJson(text);
   if (!j.is_object()) return false;
   TrackedDatas d;
   const bool ok = Read(j, "timePlayed", d.timePlayed) && Read(j, "timeSessionPlayed", d.timeSessionPlayed) &&

@@ -13,7 +13,7 @@ engine::TweenHandle PopIn(engine::GameObject& part, float duration) {
 }
 
 engine::TweenHandle PopIn(engine::GameObject& part, float duration, const engine::GameObject& owner,
-                          std::function<void()> onShown) {
+                          engine::TweenCallback onShown) {
   engine::TweenHandle tween = PopIn(part, duration);
   tween.SetLink(&owner).OnComplete(std::move(onShown));
   return tween;

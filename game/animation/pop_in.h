@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-
 #include "engine/tween/tween.h"
 
 namespace engine {
@@ -18,4 +16,4 @@ class GameObject;
 // object does not hold.
 engine::TweenHandle PopIn(engine::GameObject& part, float duration);
 engine::TweenHandle PopIn(engine::GameObject& part, float duration, const engine::GameObject& owner,
-                          std::function<void()> onShown);
+                          engine::TweenCallback onShown);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/bounded_json.h"
 #include "game/content/embedded.h"
 
 namespace content {
@@ -32,7 +33,7 @@ json ParseJson(std::string_view text, const Where& where) {
   if (text.size() > MaxDesignDataBytes) {
     where.Fail("larger than " + std::to_string(MaxDesignDataBytes / 1024) + " KB");
   }
-  json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  json doc = engine::ParseJson(text);
   if (doc.is_discarded()) where.Fail("not valid JSON");
   return doc;
 }

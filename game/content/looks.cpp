@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/bounded_json.h"
 #include "game/content/embedded.h"
 #include "game/content/farm_design.h"
 
@@ -162,7 +163,7 @@ class Reader {
 }  // namespace
 
 LookCatalog ParseLooks(std::string_view text, const std::string& file) {
-  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const json doc = engine::ParseJson(text);
   if (doc.is_discarded()) Fail(file, "not valid JSON");
   if (!doc.is_object()) Fail(file, "expected an object");
   Reader reader(file);

@@ -3,11 +3,11 @@
 // the preferences), the saved game copied to the clipboard as one line of
 // text or read back from it, to move a farm between devices, and the farm an
 // import replaced brought back.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/memory/small_function.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -37,16 +37,16 @@ class UISettingsPanel : public engine::Component {
   // The save's side, set where the game is put together: the saved game as
   // one line of text (nullopt when there is none), and reading one back
   // (false with the reason in the message when it is refused).
-  std::function<std::optional<std::string>()> exportText;
-  std::function<bool(std::string_view, std::string*)> importText;
+  engine::SmallFunction<std::optional<std::string>()> exportText;
+  engine::SmallFunction<bool(std::string_view, std::string*)> importText;
   // Whether importing the text replaces the farm with one that has nothing
   // bought: then the panel asks, and a second Import of the same text does it.
-  std::function<bool(std::string_view)> importNeedsConfirmation;
+  engine::SmallFunction<bool(std::string_view)> importNeedsConfirmation;
   static constexpr const char* kConfirmNoPurchases =
       "This farm has nothing bought: it replaces yours. Tap Import again to replace it.";
   // The farm from before the last import: is there one, and bringing it back.
-  std::function<bool()> hasFarmBeforeImport;
-  std::function<bool(std::string*)> bringBack;
+  engine::SmallFunction<bool()> hasFarmBeforeImport;
+  engine::SmallFunction<bool(std::string*)> bringBack;
 
   // Design data.
   engine::GameObject* root = nullptr;      // shown while the panel is

@@ -14,17 +14,16 @@ void ItemObject::Initialise(engine::Transform* parent, const engine::Vec3& posit
 
 void ItemObject::Release() { gameObject().SetActive(false); }
 
-void ItemObject::JumpTo(const engine::Transform& target, std::function<void()> onJumpEnd) {
+void ItemObject::JumpTo(const engine::Transform& target, engine::TweenCallback onJumpEnd) {
   LandPendingJump();
   transform().SetParent(nullptr, true);
   const engine::Vec3 end = target.Position();
   jump_ = engine::tween::Jump(transform(), end, JumpPower, 1, JumpDuration);
   jump_.SetLink(&gameObject()).OnComplete([this, onJumpEnd = std::move(onJumpEnd)] {
     jump_.Reset();  // landed: a throw started from the callback is a new flight
-    if (onJumpEnd) {
-      const auto callback = onJumpEnd;  // the callback may kill this tween
-      callback();
-    }
+    // The tween runs its callback from a slot of its own, so the callback may
+    // kill this tween or start the next throw.
+    if (onJumpEnd) onJumpEnd();
     if (!jump_.IsActive()) gameObject().SetActive(false);
   });
 }

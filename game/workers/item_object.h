@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 
 #include "engine/scene/component.h"
 #include "engine/scene/math.h"
@@ -24,7 +23,7 @@ class ItemObject : public engine::Component {
   // `onJumpEnd` runs (while the item is still shown), then the item hides.
   // The item stays unparented until the next Initialise. The flight is tied to
   // the item's object: if the item is destroyed first, nothing is called.
-  void JumpTo(const engine::Transform& target, std::function<void()> onJumpEnd = {});
+  void JumpTo(const engine::Transform& target, engine::TweenCallback onJumpEnd = {});
 
   bool IsFlying() const { return jump_.IsActive(); }
 

@@ -80,6 +80,36 @@ TEST(SmallFunction, InlineAndPooledCallablesLiveExactlyAsLongAsTheirHolder) {
   CheckLifetime<BigTracked>();
 }
 
+TEST(SmallFunction, TriviallyCopyableCallablesKeepTheirCapturesThroughMovesAndReplacement) {
+  // Fills the inline room exactly: moves copy all of its bytes.
+  std::array<int, SmallFunction<int(int)>::kInline / sizeof(int)> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i * 10 + 1);
+  auto sum = [values](int x) {
+    int s = x;
+    for (int v : values) s += v;
+    return s;
+  };
+  static_assert(std::is_trivially_copyable_v<decltype(sum)> && sizeof(sum) == SmallFunction<int(int)>::kInline);
+  const int expected = sum(5);
+  SmallFunction<int(int)> a = sum;
+  SmallFunction<int(int)> b = std::move(a);
+  SmallFunction<int(int)> c;
+  c = std::move(b);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+  EXPECT_EQ(c(5), expected);
+  // A trivial callable replaces a tracked one (destroyed once), and the other way round.
+  int live = 0, calls = 0;
+  SmallFunction<int(int)> d = Tracked(&live, &calls);
+  EXPECT_EQ(live, 1);
+  d = std::move(c);
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(d(5), expected);
+  d = Tracked(&live, &calls);
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(d(5), 6);
+}
+
 TEST(SmallFunction, EmptySourcesMakeAnEmptyFunction) {
   EXPECT_FALSE(SmallFunction<void()>(std::function<void()>{}));
   EXPECT_FALSE(SmallFunction<void()>(static_cast<void (*)()>(nullptr)));

@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/render/atlas_codec.h"
 #include "engine/render/font.h"
 #include "engine/render/font_bake.h"
 #include "engine/ui/text.h"
@@ -159,7 +161,9 @@ std::vector<std::uint32_t> ShippedIcons() {
 }
 
 // The atlas built into the program is the one the font files give today:
-// same metrics, kerning and pixels, with every icon the sprites name.
+// same metrics and kerning, with every icon the sprites name, and its pixels
+// those the baker's stream of a fresh bake decodes to, each within the
+// stream's tolerance of the exact bake.
 TEST(FontAtlas, BuiltInAtlasIsAFreshBakeOfTheFontFiles) {
   engine::render::FontSources sources;
   sources.drawnIcons = FIELDLINE_DRAWN_ICONS;
@@ -169,7 +173,13 @@ TEST(FontAtlas, BuiltInAtlasIsAFreshBakeOfTheFontFiles) {
   const auto& built = render_fixtures::Font();
   ASSERT_EQ(built.Width(), fresh.Width());
   ASSERT_EQ(built.Height(), fresh.Height());
-  EXPECT_TRUE(built.Pixels() == fresh.Pixels());
+  const engine::render::CodedAtlas coded = engine::render::EncodeAtlas(fresh.Pixels(), fresh.Width(), fresh.Height());
+  EXPECT_TRUE(built.Pixels() == coded.pixels);
+  int worst = 0;
+  for (std::size_t i = 0; i < fresh.Pixels().size(); ++i) {
+    worst = std::max(worst, std::abs(built.Pixels()[i] - fresh.Pixels()[i]));
+  }
+  EXPECT_LE(worst, engine::render::kAtlasTolerance);
   for (std::size_t f = 0; f < engine::render::kFontFaceCount; ++f) {
     const auto style = static_cast<engine::render::FontStyle>(f);
     const auto& a = built.Face(style);

@@ -63,6 +63,26 @@ TEST_F(SceneTest, InstantiatedTreeWakesWholeThenEnablesThenStartsBeforeFirstUpda
   EXPECT_EQ(root->GetComponent<Probe>()->updates, 1);
 }
 
+TEST_F(SceneTest, CopiedTemplatesBuildAlikeAndAnEmptyOneBuildsABareObject) {
+  Template copy;
+  {
+    Template original("Root", [](GameObject& root) { root.CreateChild("Child")->AddComponent<Probe>("c"); });
+    copy = original;  // the farms' templates are copied into the game's resources
+  }
+  GameObject* built = scene.Instantiate(copy);
+  ASSERT_NE(built->GetComponentInChildren<Probe>(), nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+
+  const Template empty;
+  EXPECT_FALSE(empty);
+  GameObject* bare = scene.Instantiate(empty);
+  EXPECT_TRUE(bare->Components().empty());
+  // The empty build closed like any other: the next tree still wakes at once.
+  g_calls.clear();
+  scene.Instantiate(copy);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+}
+
 TEST_F(SceneTest, InactiveObjectsNeitherStartNorUpdateAndLookupsCanIncludeThem) {
   GameObject* root = scene.CreateObject("Root");
   GameObject* child = root->CreateChild("Child");

@@ -350,6 +350,33 @@ TEST(BoundedJson, DepthIsCountedOutsideStringsAndCapped) {
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);  // the standard check value
 }
 
+// The game's reader takes and refuses exactly what the library's own parse
+// does: a refused text is a discarded value (never a half-read document), and
+// anything after the value refuses the whole text.
+TEST(BoundedJson, ParseJsonReadsAndRefusesLikeTheLibrary) {
+  const char* const texts[] = {
+      R"({"z":1,"a":[true,null,-2,18446744073709551615,0.1,1e400,"\u00e9"]})",  // key order, every kind
+      "  [1, 2]\n",
+      "\"text\"",
+      "",
+      "{} x",           // a value, then more
+      R"({"a":1,)",     // cut off
+      R"({"a":[1,2}]})",  // wrong bracket halfway in
+      "[1,]",
+      "nul",
+      "\"\x01\"",  // a control character in a string
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(text, nullptr, false);
+    const nlohmann::ordered_json got = ParseJson(text);
+    ASSERT_EQ(got.is_discarded(), expected.is_discarded());
+    if (!expected.is_discarded()) {
+      EXPECT_EQ(got.dump(), expected.dump());
+    }
+  }
+}
+
 // --- preferences ---------------------------------------------------------------------------------
 TEST_F(StorageTest, PreferencesStayInMemoryUntilFlushAndSurviveDamage) {
   const std::string path = (dir / "prefs.json").string();
