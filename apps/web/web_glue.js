@@ -21,12 +21,20 @@
 // lets go late): the tab waits on and starts as soon as the lock is free. A
 // tab that sees another one take the name, or write the farm's files, stops
 // at once without writing over them.
+//
+// Sections:
+//   the stored files
+//   one tab per farm
+//   the files into the data folder, then the game
+//   leaving the page and coming back; the sound
+//   read-only hooks
 Module['fieldlineDataDir'] = '/fieldline';
 Module['fieldlineKeyPrefix'] = 'fieldline:';
 Module['fieldlineTabKey'] = 'fieldline-tab';
 Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
 
 (function () {
+  // ---- the stored files ----
   var prefix = Module['fieldlineKeyPrefix'];
 
   function bytesOf(text) {
@@ -289,6 +297,7 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
     ask();
   }
 
+  // ---- the files into the data folder, then the game ----
   // Fills the data folder from the page storage, then starts the game.
   function loadFilesAndStart() {
     var dir = Module['fieldlineDataDir'];
@@ -306,6 +315,7 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
   // Called by main(): the farm's lock first, then the files and the game.
   Module['fieldlineLoadAndStart'] = acquireThenStart;
 
+  // ---- leaving the page and coming back; the sound ----
   // Leaving the page saves; a page restored from the back-forward cache resumes.
   var hide = function () { if (Module['fieldlineStarted']) Module['_fieldline_page_hidden'](); };
   var show = function () {
@@ -337,6 +347,7 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
     return Module['fieldlineAudioContext'] ? Module['fieldlineAudioContext'].state : 'none';
   };
 
+  // ---- read-only hooks ----
   // Read-only hooks: the game's state as a JSON string, the frame times, and
   // where a named target ("site 0 unlock") is on the page in CSS pixels.
   Module['fieldlineState'] = function () {

@@ -1076,6 +1076,27 @@ async function main() {
         after.tab.tab === 'playing' && !after.cover && farm === before,
         `waiting ${JSON.stringify(waited)}; then ${JSON.stringify(after)}; farm ${before} -> ${farm}`);
       await a.screenshot({ path: path.join(shotsDir, 'late-lock-reload.png') });
+      // A holder that neither lets go nor answers (a frozen tab): after 20 questions the
+      // cover offers "Play here", and "Play here" takes the farm from it.
+      await late.evaluate(async () => {
+        navigator.locks.request('fieldline-farm', () => new Promise(() => {})).catch(() => {});
+        while (!(await navigator.locks.query()).pending.some((l) => l.name === 'fieldline-farm')) {
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      });
+      await a.reload();
+      const offered = await (await a.waitForFunction(() => {
+        const t = window.Module && Module.fieldlineTabState && Module.fieldlineTabState();
+        return t && t.tab !== 'waiting' && Object.assign(t, { started: Module.fieldlineStarted === true,
+          button: document.getElementById('fieldline-take-over') !== null });
+      }, null, { timeout: HANG_MS, polling: 50 })).jsonValue();
+      if (offered.button) await a.click('#fieldline-take-over');
+      await waitForTouchable(a);
+      const takenBack = kept(await state(a));
+      check('a lock never let go nor answered for: after 20 questions the cover offers "Play here", which takes the farm',
+        offered.tab === 'blocked' && offered.asked >= 20 && offered.message === 'Fieldline is open in another tab' &&
+        offered.button && !offered.started && takenBack === before,
+        `${JSON.stringify(offered)}; farm ${before} -> ${takenBack}`);
       await tabs.close();
     }
 
