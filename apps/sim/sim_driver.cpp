@@ -468,6 +468,7 @@ nlohmann::ordered_json Sim::State() const {
     const UIGoalStrip::Goal& goal = strip->Shown();
     s["goal"] = {{"kind", UIGoalStrip::KindName(goal.kind)},
                  {"site", goal.site},
+                 {"level", goal.level},
                  {"text", strip->Text()},
                  {"price", goal.price},
                  {"progress", std::round(static_cast<double>(strip->Progress()) * 1e4) / 1e4}};

@@ -7,6 +7,7 @@
 
 #include "engine/storage/file_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -17,11 +18,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 
 namespace engine::files {
-
-namespace fs = std::filesystem;
 
 // --- helpers and flushed writes ------------------------------------------------------------------
 namespace {
@@ -347,16 +346,49 @@ bool SyncFolder(const std::string& folder) {
   return Fsync(f.fd) == 0;
 }
 
+namespace {
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
 bool CreateFolders(const std::string& folder, std::string* error) {
-  std::error_code ec;
-  if (fs::is_directory(folder, ec)) return true;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    if (error) *error = "cannot create " + folder + ": " + ec.message();
-    errno = ec.value();
-    return false;
+  if (folder.empty() || IsFolder(folder)) return true;
+  // Each folder from the top down; one that is there already (made by
+  // another process meanwhile, too) is fine.
+  int err = 0;
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) err = errno;
+    if (end == std::string::npos) break;
   }
-  return true;
+  if (IsFolder(folder)) return true;
+  if (err == 0) err = Exists(folder) ? ENOTDIR : ENOENT;
+  if (error) *error = "cannot create " + folder + ": " + std::strerror(err);
+  errno = err;
+  return false;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir.get())) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  }
+  return names;
+}
+
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool Exists(const std::string& path) {
@@ -375,15 +407,11 @@ std::string DefaultDataDir() {
 FolderLock::FolderLock(const std::string& folder) : folder_(folder), path_(folder + "/save.lock") { Take(); }
 
 void FolderLock::Take() {
-  std::error_code ec;
   folderUnwritable_ = false;
-  if (!fs::is_directory(folder_, ec)) {
-    fs::create_directories(folder_, ec);
-    if (ec) {
-      error_ = ec.value();
-      folderUnwritable_ = true;
-      return;
-    }
+  if (!CreateFolders(folder_)) {
+    error_ = errno;
+    folderUnwritable_ = true;
+    return;
   }
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd_ < 0) {

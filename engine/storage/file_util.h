@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::files {
 
@@ -84,9 +85,17 @@ std::string TempPathFor(const std::string& path);
 bool SyncFolder(const std::string& folder);
 // fsync calls made by this process so far (files and folders): what a save costs.
 std::uint64_t FsyncCount();
+// Creates the folder and those above it that are missing; true when it is
+// there afterwards.
 bool CreateFolders(const std::string& folder, std::string* error = nullptr);
 // True when something (of any kind) is there under that name.
 bool Exists(const std::string& path);
+// The names in a folder (without "." and ".."), in no particular order;
+// empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
+// The folder part of a path ("" for a bare name) and the last name of it.
+std::string ParentFolder(const std::string& path);
+std::string FileName(const std::string& path);
 
 // Where the game keeps its files: $XDG_DATA_HOME/fieldline, else
 // ~/.local/share/fieldline, else a folder in the working directory.

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/app/log.h"
 #include "engine/storage/bounded_json.h"
@@ -126,11 +125,9 @@ SaveStore::Problem SaveStore::ProblemOf(int error) {
 void SaveStore::RemoveStaleTemporaries() {
   // Temporary files of a run that was killed mid-save: no other process
   // writes here while the lock is held.
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  for (const std::string& name : files::FolderEntries(directory_)) {
     for (const char* prefix : {"save.json.tmp.", "preferences.json.tmp."}) {
-      if (name.rfind(prefix, 0) == 0) files::Remove(it->path().string());
+      if (name.rfind(prefix, 0) == 0) files::Remove(directory_ + "/" + name);
     }
   }
 }
@@ -374,11 +371,9 @@ bool SaveStore::MoveAside(const std::string& path) {
   }
   Log::Warning("Damaged save file " + path + " kept as " + aside);
   // The numbered copies earlier versions kept go with it.
-  const std::string numbered = std::filesystem::path(aside).filename().string() + "-";
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(numbered, 0) == 0) files::Remove(it->path().string());
+  const std::string numbered = files::FileName(aside) + "-";
+  for (const std::string& name : files::FolderEntries(directory_)) {
+    if (name.rfind(numbered, 0) == 0) files::Remove(directory_ + "/" + name);
   }
   return true;
 }

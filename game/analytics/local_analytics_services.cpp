@@ -1,12 +1,16 @@
 #include "game/analytics/local_analytics_services.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/app/log.h"
+#include "engine/storage/file_util.h"
 #include "engine/time/date_time.h"
 #include "engine/time/time.h"
 
@@ -80,15 +84,14 @@ void AnalyticsEventFile::Fail(const std::string& why) {
 }
 
 bool AnalyticsEventFile::Open() {
-  std::error_code ec;  // a new data folder may not exist yet
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+  engine::files::CreateFolders(engine::files::ParentFolder(path_));  // a new data folder may not exist yet
   out_ = std::fopen(path_.c_str(), "ab");
   if (!out_) {
     Fail("cannot open the file");
     return false;
   }
-  const auto size = std::filesystem::file_size(path_, ec);
-  size_ = ec ? 0 : static_cast<std::uint64_t>(size);
+  struct stat st {};
+  size_ = ::stat(path_.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   return true;
 }
 
@@ -152,9 +155,9 @@ void AnalyticsEventFile::Append(std::string_view text) {
   if (size_ > 0 && size_ + text.size() > MaxBytes) {
     // Full: the current file becomes the old one, and a new one begins.
     Close();
-    std::error_code ec;
-    std::filesystem::rename(path_, path_ + OldFileSuffix, ec);
-    if (ec) return Fail("cannot keep the full file as " + path_ + OldFileSuffix + ": " + ec.message());
+    if (std::rename(path_.c_str(), (path_ + OldFileSuffix).c_str()) != 0) {
+      return Fail("cannot keep the full file as " + path_ + OldFileSuffix + ": " + std::strerror(errno));
+    }
     if (!Open()) return;
   }
   // Events are rare: each line is flushed, so it is kept even if the game dies.

@@ -373,7 +373,9 @@ void BuildTimedSite(GameObject& site, const FarmDesign& design, const SiteDesign
   BuildSiteCommon(*field, site, x, "dish_pile");
   field->ui->stockSound = engine::audio::Effect::RecipeDone;
   field->ui->unlockButton->onClick.AddListener([field] { field->OnClick_UnlockButton(); });
-  MeshChild(site, "Building", s.timed.look, Vec3(0.0f, 0.0f, 2.6f));
+  // Low and shallow enough that its roof stays clear of the card beside it upright and above it
+  // turned.
+  MeshChild(site, "Building", s.timed.look, Vec3(0.0f, 0.0f, 2.2f));
   BuildTimedSiteParts(*field, site, x, s.timed);
   BuildProps(*field, site, "sign_for_sale", "bench");
 }
@@ -392,15 +394,21 @@ void BuildBarn(Farm& farm, GameObject& root, const FarmDesign& design) {
   barn->sellerCollectTransform = &Child(*obj, "SellerCollect", Vec3(-3.0f, 0.0f, -2.2f))->transform();
   barn->automationManager = MeshChild(*obj, "Automation", "barn_automation", Vec3(2.5f, 0.0f, 2.5f));
   // Its card: the name over the barn's load, and the upgrade button (hidden
-  // while the tutorial has not shown it yet).
-  GameObject* card = CardChild(*obj, "Card", Vec3(0.0f, 0.0f, GroundHalf + 0.1f), kCardWidth, kCardHeight);
-  CardBack(*card, kCardWidth, kCardHeight);
-  CardText(*card, "Name", -kCardWidth * 0.5f + 0.3f, kCardHeight * 0.5f - 0.6f, kCardText)->SetText(barn->Name());
-  barn->stockText = CardText(*card, "StockText", -kCardWidth * 0.5f + 0.3f, 0.5f, kCardText);
+  // while the tutorial has not shown it yet). The barn's roof reaches higher up
+  // a turned screen than any site does: there the card is a little shorter and
+  // stands further out, its top in line with the sites' cards, its foot clear
+  // of the roof.
+  const float barnCardHeight = 3.8f;
+  GameObject* card = CardChild(*obj, "Card", Vec3(0.0f, 0.0f, GroundHalf + 0.1f), kCardWidth, barnCardHeight);
+  LabelCard* barnCard = card->GetComponent<LabelCard>();
+  barnCard->acrossAttach.z += (kCardHeight - barnCardHeight) * LabelCard::Depth;
+  CardBack(*card, kCardWidth, barnCardHeight);
+  CardText(*card, "Name", -kCardWidth * 0.5f + 0.3f, barnCardHeight * 0.5f - 0.6f, kCardText)->SetText(barn->Name());
+  barn->stockText = CardText(*card, "StockText", -kCardWidth * 0.5f + 0.3f, 0.4f, kCardText);
   barn->unlockedPart = Child(*card, "Unlocked");
-  barn->upgradeButton = CardButton(*barn->unlockedPart, "UpgradeButton", "button_upgrade", -0.3f, -1.15f, 3.4f, 1.7f);
+  barn->upgradeButton = CardButton(*barn->unlockedPart, "UpgradeButton", "button_upgrade", -0.3f, -1.0f, 3.4f, 1.6f);
   barn->upgradeButton->onClick.AddListener([barn] { barn->OnClick_ShowUpgradeButton(); });
-  barn->arrow = ArrowChild(*barn->unlockedPart, LabelCard::At(1.85f, -1.15f, 0.3f));
+  barn->arrow = ArrowChild(*barn->unlockedPart, LabelCard::At(1.85f, -1.0f, 0.3f));
   barn->levelText = TextChild(barn->upgradeButton->gameObject(), "Level", Vec3(0.0f, 0.4f, 0.0f), kCardSmallText);
   GameObject* pipe = MeshChild(*obj, "Pipe", "pipe", Vec3(1.5f, 1.8f, -2.5f));
   barn->pipeAnimator = pipe->AddComponent<engine::Animator>(TriggerController({"StartPipe", "StopPipe"}, "PipeStart", 0.5f));
@@ -504,6 +512,13 @@ void BuildNextFarmSign(Farm& farm, GameObject& root, const FarmDesign& design) {
   GameObject* board = Child(*obj, "Board");
   sign->board = board;
   MeshChild(*board, "Post", "sign_for_sale", Vec3(0.0f, 0.0f, 3.2f));
+  // The board turns with the view as the cards do, so its title stands above its price on a
+  // turned screen too; turned, it stands a little further from the road.
+  LabelCard* turn = board->AddComponent<LabelCard>();
+  turn->width = 0.0f;
+  turn->height = 0.0f;
+  turn->acrossAttach = Vec3(0.0f, 0.0f, 1.0f);
+  turn->Turn(false);
   sign->titleText = TextChild(*board, "Title", Vec3(0.9f, 0.1f, 0.0f), kCardText);
   sign->button = ButtonChild(*board, "Button", "button_unlock", Vec3(-0.8f, 0.3f, 0.0f), Vec3(3.0f, 0.6f, 1.4f));
   sign->priceText = TextChild(sign->button->gameObject(), "Cost", Vec3(0.0f, 0.4f, 0.0f), kCardText);

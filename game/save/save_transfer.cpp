@@ -151,7 +151,10 @@ std::optional<std::string> Base64UrlDecode(std::string_view text) {
 }  // namespace save_text
 
 std::string ExportSaveText(const SaveContainer& container) {
-  const std::string json = ToJson(container).dump();
+  // The saved file's own text (ToJson(container).dump(), byte for byte),
+  // written without building the JSON tree.
+  std::string json;
+  AppendJsonText(container, json);
   const std::uint32_t crc = engine::Crc32(json);
   std::string payload;
   for (int s = 24; s >= 0; s -= 8) payload += static_cast<char>((crc >> s) & 0xFF);

@@ -13,7 +13,10 @@
 #include "game/core/utility_value_to_text.h"
 #include "game/input/camera_controller.h"
 #include "game/onboarding/onboarding_manager.h"
+#include "game/sites/farm_field.h"
+#include "game/sites/farm_field_data.h"
 #include "game/sites/field.h"
+#include "game/sites/upgrade.h"
 #include "game/ui/ui_hud_bar.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_offline_reward_popup.h"
@@ -39,7 +42,10 @@ UIGoalStrip::Goal UIGoalStrip::Choose(const Farm* farm, const FarmSign* sign, bo
     goal.price = price;
     goal.x = field->transform().Position().x;
   }
-  if (goal.kind != Kind::None) return goal;
+  if (goal.kind != Kind::None) {
+    NearerLevel(*farm, goal);
+    return goal;
+  }
   if (sign && sign->IsShown() && !sign->NextFarmBought()) {
     goal.kind = Kind::Sign;
     goal.price = sign->price;
@@ -60,6 +66,42 @@ UIGoalStrip::Goal UIGoalStrip::Choose(const Farm* farm, const FarmSign* sign, bo
   return goal;
 }
 
+void UIGoalStrip::NearerLevel(const Farm& farm, Goal& goal) {
+  // The crop field bought last is the one being built up: sites are bought along the line.
+  const FarmField* field = nullptr;
+  for (const FarmField* f : farm.FarmFields()) {
+    if (f && f->IsUnlocked() && f->farmFieldData) field = f;
+  }
+  if (!field) return;
+  const int level = field->UpgradeLevel();
+  if (level >= field->MaxLevel()) return;
+  const int farmers = FarmFieldData::GetNumberOfFarmer(level), plots = FarmFieldData::GetNumberOfPlot(level);
+  double price = 0.0;
+  for (int next = level + 1; next <= field->MaxLevel(); ++next) {
+    price += field->farmFieldData->GetCurrentUpgradePrice(next);
+    // Summed only while it could still be nearer than the site: a few levels a frame at most.
+    if (price >= goal.price) return;
+    const int moreFarmers = FarmFieldData::GetNumberOfFarmer(next) - farmers;
+    const int morePlots = FarmFieldData::GetNumberOfPlot(next) - plots;
+    if (moreFarmers <= 0 && morePlots <= 0) continue;
+    goal.kind = moreFarmers > 0 ? Kind::Farmer : Kind::Plot;
+    goal.site = field->Index();
+    goal.name = &field->displayName;
+    goal.level = next;
+    goal.farmers = moreFarmers;
+    goal.plots = morePlots;
+    goal.farmersName = nullptr;
+    goal.plotsName = nullptr;
+    for (const UpgradeInfo& row : field->UpgradeInfos()) {
+      if (row.Type() == UpgradeType::NumberOfFarmer) goal.farmersName = &row.UpgradeName();
+      if (row.Type() == UpgradeType::NumberOfPlot) goal.plotsName = &row.UpgradeName();
+    }
+    goal.price = price;
+    goal.x = field->transform().Position().x;
+    return;
+  }
+}
+
 const char* UIGoalStrip::KindName(Kind kind) {
   switch (kind) {
     case Kind::None: return "";
@@ -67,6 +109,8 @@ const char* UIGoalStrip::KindName(Kind kind) {
     case Kind::Sign: return "Next farm";
     case Kind::BarnAutomation: return "Barn automation";
     case Kind::MarketAutomation: return "Market automation";
+    case Kind::Farmer: return "farmer";
+    case Kind::Plot: return "plot";
   }
   return "";
 }
@@ -131,7 +175,8 @@ bool UIGoalStrip::PopupOpen() {
 }
 
 void UIGoalStrip::Show(const Goal& goal, bool drawn) {
-  const bool same = goal.kind == goal_.kind && goal.site == goal_.site && goal.price == goal_.price;
+  const bool same =
+      goal.kind == goal_.kind && goal.site == goal_.site && goal.level == goal_.level && goal.price == goal_.price;
   goal_ = goal;
   const bool shown = goal.kind != Kind::None;
   // Under an open popup the strip is not drawn (the popup's top, its close button, stays free)
@@ -144,7 +189,24 @@ void UIGoalStrip::Show(const Goal& goal, bool drawn) {
   text_.clear();
   if (shown) {
     text_ += "Next: ";
-    text_ += goal.kind == Kind::Site && goal.name ? goal.name->c_str() : KindName(goal.kind);
+    if (goal.kind == Kind::Farmer || goal.kind == Kind::Plot) {
+      // "Carrots Level 25: +1 Farmers +1 Plots", in the words of the label and the popup's rows.
+      if (goal.name) text_ += *goal.name;
+      text_ += " Level ";
+      text_ += std::to_string(goal.level);
+      text_ += ":";
+      const auto adds = [this](int count, const std::string* row, const char* fallback) {
+        if (count <= 0) return;
+        text_ += " +";
+        text_ += std::to_string(count);
+        text_ += ' ';
+        text_ += row ? row->c_str() : fallback;
+      };
+      adds(goal.farmers, goal.farmersName, "Farmers");
+      adds(goal.plots, goal.plotsName, "Plots");
+    } else {
+      text_ += goal.kind == Kind::Site && goal.name ? goal.name->c_str() : KindName(goal.kind);
+    }
     text_ += "  ";
     text_ += UtilityValueToText::MoneySprite;
     text_ += UtilityValueToText::FormatNumber(goal.price);

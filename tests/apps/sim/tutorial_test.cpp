@@ -2,6 +2,7 @@
 // farm, playing the loop in between to earn what the steps ask for.
 //
 // Sections:
+//   a player on the screen
 //   following the hand
 //   relaunched at every step
 #include <gtest/gtest.h>
@@ -35,17 +36,63 @@ using nlohmann::json;
 
 namespace {
 
-// --- following the hand --------------------------------------------------------------------------
+// --- a player on the screen ---------------------------------------------------------------------
 
-class TutorialPlay : public ::testing::Test {
- protected:
-  TutorialPlay() : world(dir.Path(), content::ShippedSetup()) { world.Wait(2.0); }
+// A player who follows the hand and, where it shows nothing, does what the
+// step waits for: the loop by hand, the first field's upgrades, the next site.
+class Player {
+ public:
+  explicit Player(sim::Sim& sim) : sim_(sim) {}
 
-  json State() { return json::parse(world.Sim().State().dump()); }
+  json State() const { return json::parse(sim_.State().dump()); }
   bool Tap(const std::string& target) {
     std::string error;
-    return world.Sim().Tap(Words(target), error);
+    if (sim_.Tap(Words(target), error)) return true;
+    lastError = target + ": " + error;
+    return false;
   }
+  static bool AllBought(const json& s) {
+    for (const auto& site : s["sites"]) {
+      if (!site["bought"].get<bool>()) return false;
+    }
+    return !s["sites"].empty();
+  }
+  static bool Done(const json& s) { return s["onboardingStep"] == 10 && AllBought(s); }
+
+  void Act(const json& s) {
+    const int step = s["onboardingStep"];
+    const json& hand = s["handTarget"];
+    const json& popup = s["popup"];
+    if (popup.is_object()) {
+      const bool canBuy = popup["upgrade"]["interactable"].get<bool>();
+      if (hand.is_string() && hand != "popup upgrade") {
+        Tap(hand);  // a recipe card
+      } else if (canBuy && (hand == "popup upgrade" || (step == 7 && s["sites"][0]["level"].get<int>() < 5))) {
+        Tap("popup upgrade");
+      } else {
+        Tap("popup close");
+      }
+      return;
+    }
+    if (hand.is_string()) {
+      Tap(hand);
+      return;
+    }
+    if (step == 7) {
+      Tap("site 0 upgrade");
+      return;
+    }
+    if (step >= 8) {
+      for (const auto& site : s["sites"]) {
+        if (!site["bought"].get<bool>() && site["unlockShown"].get<bool>()) {
+          if (Tap("site " + std::to_string(site["index"].get<int>()) + " unlock")) return;
+          break;
+        }
+      }
+    }
+    PlayLoop(s);
+  }
+
   // One round of the loop by hand: farmers, truck, market, each when idle.
   void PlayLoop(const json& s) {
     for (const auto& site : s["sites"]) {
@@ -57,9 +104,28 @@ class TutorialPlay : public ::testing::Test {
         }
       }
     }
-    if (!s["truck"]["driving"].get<bool>()) Tap("truck");
-    if (s["barn"]["load"].get<double>() > 0 && s["market"]["sellers"][0]["state"] == "Waiting") Tap("market");
+    if (s["truck"].is_object() && !s["truck"]["driving"].get<bool>()) Tap("truck");
+    if (s["barn"]["load"].get<double>() > 0 && !s["market"]["sellers"].empty() &&
+        s["market"]["sellers"][0]["state"] == "Waiting") {
+      Tap("market");
+    }
   }
+
+  std::string lastError;
+
+ private:
+  sim::Sim& sim_;
+};
+
+// --- following the hand --------------------------------------------------------------------------
+
+class TutorialPlay : public ::testing::Test {
+ protected:
+  TutorialPlay() : world(dir.Path(), content::ShippedSetup()) { world.Wait(2.0); }
+
+  json State() { return player.State(); }
+  bool Tap(const std::string& target) { return player.Tap(target); }
+  void PlayLoop(const json& s) { player.PlayLoop(s); }
 
   // Follows the hand to the end of the tutorial; `seen` hears of each new
   // place the world hand points at, a second after it appears, before the
@@ -119,6 +185,7 @@ class TutorialPlay : public ::testing::Test {
 
   TempDir dir;
   TestWorld world;
+  Player player{world.Sim()};
 };
 
 TEST_F(TutorialPlay, FollowingTheHandFinishesTheTutorialAndReportsEveryStepOnce) {
@@ -209,83 +276,6 @@ void WriteFolder(const Files& files, const std::string& dir) {
   for (const auto& [name, text] : files) std::ofstream(dir + "/" + name, std::ios::binary) << text;
 }
 
-// A player who follows the hand and, where it shows nothing, does what the
-// step waits for: the loop by hand, the first field's upgrades, the next site.
-class Player {
- public:
-  explicit Player(sim::Sim& sim) : sim_(sim) {}
-
-  json State() const { return json::parse(sim_.State().dump()); }
-  bool Tap(const std::string& target) {
-    std::string error;
-    if (sim_.Tap(Words(target), error)) return true;
-    lastError = target + ": " + error;
-    return false;
-  }
-  static bool AllBought(const json& s) {
-    for (const auto& site : s["sites"]) {
-      if (!site["bought"].get<bool>()) return false;
-    }
-    return !s["sites"].empty();
-  }
-  static bool Done(const json& s) { return s["onboardingStep"] == 10 && AllBought(s); }
-
-  void Act(const json& s) {
-    const int step = s["onboardingStep"];
-    const json& hand = s["handTarget"];
-    const json& popup = s["popup"];
-    if (popup.is_object()) {
-      const bool canBuy = popup["upgrade"]["interactable"].get<bool>();
-      if (hand.is_string() && hand != "popup upgrade") {
-        Tap(hand);  // a recipe card
-      } else if (canBuy && (hand == "popup upgrade" || (step == 7 && s["sites"][0]["level"].get<int>() < 5))) {
-        Tap("popup upgrade");
-      } else {
-        Tap("popup close");
-      }
-      return;
-    }
-    if (hand.is_string()) {
-      Tap(hand);
-      return;
-    }
-    if (step == 7) {
-      Tap("site 0 upgrade");
-      return;
-    }
-    if (step >= 8) {
-      for (const auto& site : s["sites"]) {
-        if (!site["bought"].get<bool>() && site["unlockShown"].get<bool>()) {
-          if (Tap("site " + std::to_string(site["index"].get<int>()) + " unlock")) return;
-          break;
-        }
-      }
-    }
-    PlayLoop(s);
-  }
-
-  std::string lastError;
-
- private:
-  void PlayLoop(const json& s) {
-    for (const auto& site : s["sites"]) {
-      if (site["kind"] != "crop" || !site["bought"].get<bool>()) continue;
-      for (const auto& f : site["farmers"]) {
-        if (f["state"] == "Waiting") {
-          Tap("site " + std::to_string(site["index"].get<int>()) + " farmers");
-          break;
-        }
-      }
-    }
-    if (s["truck"].is_object() && !s["truck"]["driving"].get<bool>()) Tap("truck");
-    if (s["barn"]["load"].get<double>() > 0 && !s["market"]["sellers"].empty() &&
-        s["market"]["sellers"][0]["state"] == "Waiting") {
-      Tap("market");
-    }
-  }
-
-  sim::Sim& sim_;
-};
 
 // Money for what the later steps buy, so that playing them costs little game
 // time; the first four steps earn their own.

@@ -25,6 +25,7 @@
 #include "engine/ui/text.h"
 #include "game/content/game_scene.h"
 #include "game/core/farm.h"
+#include "game/core/farm_sign.h"
 #include "game/core/game_manager.h"
 #include "game/sites/field.h"
 #include "game/input/world_button.h"
@@ -40,6 +41,8 @@
 #include "game/ui/ui_upgrade_timed_resources.h"
 #include "game/ui/ui_upgrade_item.h"
 #include "game/ui/ui_upgrade.h"
+#include "game/workers/barn.h"
+#include "game/workers/seller_manager.h"
 #include "on_screen_fixtures.h"
 #include "render_fixtures.h"
 
@@ -271,9 +274,29 @@ engine::Rect ScreenBox(const engine::Transform& t, const Vec3& centre, const Vec
   return r;
 }
 
+// The screen box of a mesh as drawn: every part of its look, each a unit shape
+// placed by the part's matrix on the object.
+engine::Rect DrawnBox(const engine::GameObject& obj) {
+  engine::Rect r{Vec2(1e9f), Vec2(-1e9f)};
+  const engine::MeshHolder* holder = obj.GetComponent<engine::MeshHolder>();
+  const engine::Look* look = holder ? render_fixtures::ShippedLooks().Find(holder->Mesh()) : nullptr;
+  if (!look) return r;
+  const engine::Camera* camera = engine::Camera::Main();
+  for (const engine::LookPart& part : look->parts) {
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec4 corner(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1.0f);
+      const Vec2 p(camera->WorldToScreenPoint(obj.transform().TransformPoint(Vec3(part.local * corner))));
+      r.min = glm::min(r.min, p);
+      r.max = glm::max(r.max, p);
+    }
+  }
+  return r;
+}
+
 // Every scene of the gallery, and farms 5, 15 and 30 minutes in, on phones
-// upright and turned: the label cards on screen never meet one another nor
-// the truck and stay inside the screen across the line (along it they slide
+// upright and turned: the label cards on screen never meet one another, the
+// truck, the barn, the market nor the sign to the next farm (whose title stands
+// above its price, as upright) and stay inside the screen across the line (along it they slide
 // off as the view moves); every text the renderer drew lies wholly on screen
 // below the bar, no two world labels meet, and each stands at least 12
 // points high (36 pixels on a phone at 3 pixels a point).
@@ -339,6 +362,46 @@ TEST_F(OnScreen, GalleryCardsAndTextsFitPhonesUprightAndTurned) {
             EXPECT_FALSE(Meet(cards[i], ScreenBox(body->transform(), body->Center(), body->Size()))) << "a card covers the truck";
           }
           for (std::size_t j = i + 1; j < cards.size(); ++j) EXPECT_FALSE(Meet(cards[i], cards[j])) << "two cards meet";
+        }
+        // What stands tall by the cards: the barn, the market and the buildings of the sites as
+        // drawn, the sign to the next farm (its post and its board's button). No card covers any
+        // of them.
+        std::vector<std::pair<const char*, engine::Rect>> tall;
+        const auto building = [](const engine::Component* site) -> const engine::GameObject* {
+          if (!site) return nullptr;
+          for (const auto& child : site->gameObject().Children()) {
+            if (child->Name() == "Building") return child.get();
+          }
+          return nullptr;
+        };
+        if (const engine::GameObject* barn = building(Farm::Current()->GetBarn())) {
+          tall.emplace_back("the barn", DrawnBox(*barn));
+        }
+        if (const engine::GameObject* market = building(Farm::Current()->GetSellerManager())) {
+          tall.emplace_back("the market", DrawnBox(*market));
+        }
+        for (const Field* site : Farm::Current()->Fields()) {
+          if (const engine::GameObject* house = building(site)) tall.emplace_back("a site's building", DrawnBox(*house));
+        }
+        const FarmSign* sign = Farm::Current()->gameObject().GetComponentInChildren<FarmSign>(true);
+        if (sign && sign->board && sign->board->ActiveInHierarchy()) {
+          for (const auto& part : sign->board->Children()) {
+            if (part->Name() == "Post") tall.emplace_back("the sign's post", DrawnBox(*part));
+          }
+          const engine::BoxCollider* face = sign->button->gameObject().GetComponent<engine::BoxCollider>();
+          tall.emplace_back("the sign's button", ScreenBox(face->transform(), face->Center(), face->Size()));
+          // The sign reads as upright on either screen: its title above its price.
+          if (sign->priceText && !sign->priceText->GetText().empty()) {
+            const engine::Camera* camera = engine::Camera::Main();
+            const Vec2 title(camera->WorldToScreenPoint(sign->titleText->transform().Position()));
+            const Vec2 price(camera->WorldToScreenPoint(sign->priceText->transform().Position()));
+            EXPECT_GT(title.y - price.y, std::max(0.5f * minSize, std::abs(title.x - price.x)))
+                << "the sign's title is not above its price: title at " << title.x << ", " << title.y << ", price at "
+                << price.x << ", " << price.y;
+          }
+        }
+        for (const engine::Rect& card : cards) {
+          for (const auto& [what, box] : tall) EXPECT_FALSE(Meet(card, box)) << "a card covers " << what;
         }
       }, screen.ppp);
     }

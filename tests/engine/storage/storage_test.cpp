@@ -9,10 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 
 #include "engine/app/log.h"
 #include "engine/storage/bounded_json.h"
@@ -182,6 +183,39 @@ TEST_F(StorageTest, TemporaryNamesAreUniqueAndStaleOnesGoAtStart) {
   Write(dir / "notes.tmp.1.1", "not ours");
   SaveStore store(dir.string());
   EXPECT_EQ(Temporaries(), std::vector<std::string>{File("notes.tmp.1.1")});
+}
+
+// Folders are made however much of the path is missing, a file in the way
+// fails naming it, and a folder's names come back without "." and "..".
+TEST_F(StorageTest, FoldersAreMadeListedAndPathsSplit) {
+  const std::string deep = File("a/b/c");
+  EXPECT_TRUE(files::CreateFolders(deep));
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_TRUE(files::CreateFolders(deep + "/"));  // there already, written with a slash
+  EXPECT_TRUE(files::CreateFolders(File("a/d/")));
+  Write(dir / "a" / "file", "x");
+  std::string error;
+  EXPECT_FALSE(files::CreateFolders(File("a/file/e"), &error));
+  EXPECT_NE(error.find(File("a/file/e")), std::string::npos) << error;
+  EXPECT_FALSE(files::CreateFolders(File("a/file"), &error)) << "a file is not a folder";
+
+  std::vector<std::string> names = files::FolderEntries(File("a"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "d", "file"}));
+  EXPECT_TRUE(files::FolderEntries(File("missing")).empty());
+
+  const struct {
+    const char* path;
+    const char* parent;
+    const char* name;
+  } paths[] = {{"data/save.json", "data", "save.json"},
+               {"/data/events.jsonl", "/data", "events.jsonl"},
+               {"/save.json", "/", "save.json"},
+               {"save.json", "", "save.json"}};
+  for (const auto& p : paths) {
+    EXPECT_EQ(files::ParentFolder(p.path), p.parent) << p.path;
+    EXPECT_EQ(files::FileName(p.path), p.name) << p.path;
+  }
 }
 
 // --- damage and recovery -------------------------------------------------------------------------

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,15 +17,13 @@
 #include "engine/scene/mesh_holder.h"
 #include "engine/time/date_time.h"
 #include "fixtures/economy.h"
-#include "game/content/timed_builder.h"
+#include "fixtures/timed_site.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/oven.h"
 #include "game/sites/timed_resources_field_data.h"
 #include "game/workers/cook.h"
 
 using engine::DateTime;
-using engine::GameObject;
-using engine::Vec3;
 
 namespace {
 
@@ -54,13 +51,9 @@ TEST(TimedResourcesFieldDataTest, PricesFollowTheLevelWithMidpointsToEven) {
 }
 
 content::TimedSiteDesign Design() {
-  content::TimedSiteDesign d;
-  d.uiTextName = "Bakery";
+  content::TimedSiteDesign d = fixtures::BakeryDesign();
   d.banner = "Bakery";
   d.topBackground = "BakeryTop";
-  d.recipes = {{"Bread", 60.0f, 400.0, "Bread"}, {"Pie", 300.0f, 3000.0, "Pie"}, {"Cake", 1800.0f, 25000.0, "Cake"}};
-  d.unlockCost = 1000.0;
-  d.automationUpgradeCosts = {500.0, 5000.0, 50000.0};
   return d;
 }
 
@@ -68,28 +61,11 @@ content::TimedSiteDesign Design() {
 
 class TimedFieldTest : public ::testing::Test {
  protected:
-  TimedFieldTest() {
-    auto c = std::make_unique<engine::ManualWallClock>(DateTime::FromCivil(2026, 3, 1, 12, 0, 0));
-    clock = c.get();
-    scene.Engine().SetWallClock(std::move(c));
-  }
+  TimedFieldTest() : clock(fixtures::UseManualWallClock(scene)) {}
 
   // A building on its site, loaded with `record` (kept alive by the test).
   TimedResourceField* Make(const TimedResourceField::Data& record) {
-    TimedResourceField* field = nullptr;
-    const engine::Template site("Site", [&](GameObject& root) {
-      field = root.AddComponent<TimedResourceField>();
-      GameObject* deposit = root.CreateChild("StockDeposit");
-      deposit->transform().SetLocalPosition(Vec3(2.6f, 0.0f, -2.6f));
-      field->stockDeposit = &deposit->transform();
-      GameObject* pile = root.CreateChild("StockPile");
-      pile->transform().SetLocalPosition(Vec3(3.2f, 0.0f, -3.3f));
-      field->stockTarget = &pile->transform();
-      content::BuildTimedSiteParts(*field, root, 0.0f, Design());
-    });
-    scene.Scene().Instantiate(site);
-    records.push_back(record);
-    field->LoadData(records.back());
+    TimedResourceField* field = fixtures::BuildTimedSite(scene, Design(), record, records);
     completed = field->RecipeCompletedAction.Subscribe([this](int i) { completions.push_back(i); });
     return field;
   }
@@ -104,7 +80,7 @@ class TimedFieldTest : public ::testing::Test {
   void Frame() { scene.Frames(1); }
 
   fixtures::EconomyScene scene{0.0};
-  engine::ManualWallClock* clock = nullptr;
+  engine::ManualWallClock* clock;
   std::list<TimedResourceField::Data> records;
   std::vector<int> completions;
   engine::Subscription completed;

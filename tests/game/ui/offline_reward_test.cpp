@@ -27,10 +27,7 @@ class OfflineRewardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UIManager* ui = UIManager::Instance();
-    engine::GameObject& canvas = ui->gameObject();
-    canvas.AddComponent<engine::RectTransform>();
-    canvas.AddComponent<engine::Canvas>();
-    content::BuildOfflineRewardPopup(canvas, *ui);
+    content::BuildOfflineRewardPopup(scene.ScreenCanvas(), *ui);
     popup = ui->UIOfflineReward();
     last_ = scene.Money();
     payments_ = scene.Game().MoneyChanged.Subscribe([this] {

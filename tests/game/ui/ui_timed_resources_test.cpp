@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
+#include "fixtures/timed_site.h"
 #include "game/content/timed_builder.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/timed_resource_field.h"
@@ -23,7 +23,6 @@
 #include "game/ui/ui_timed_resource_slot.h"
 #include "game/ui/ui_upgrade_item.h"
 
-using engine::GameObject;
 using Look = UITimedResourceSlot::Look;
 
 namespace {
@@ -32,10 +31,7 @@ const std::string M = UtilityValueToText::MoneySprite;
 
 class TimedPopupTest : public ::testing::Test {
  protected:
-  TimedPopupTest() {
-    auto c = std::make_unique<engine::ManualWallClock>(engine::DateTime::FromCivil(2026, 3, 1, 12, 0, 0));
-    clock = c.get();
-    scene.Engine().SetWallClock(std::move(c));
+  TimedPopupTest() : clock(fixtures::UseManualWallClock(scene)) {
     UIManager* ui = UIManager::Instance();
     content::BuildTimedResourcesPopup(ui->gameObject(), *ui);
     popup = ui->GetUIUpgradeTimedResource();
@@ -43,24 +39,14 @@ class TimedPopupTest : public ::testing::Test {
   }
 
   TimedResourceField* Bought() {
-    content::TimedSiteDesign design;
-    design.uiTextName = "Bakery";
+    content::TimedSiteDesign design = fixtures::BakeryDesign();
     design.topBackground = "BakeryTop";
-    design.recipes = {{"Bread", 90.0f, 400.0, "Bread"}, {"Pie", 300.0f, 3000.0, "Pie"}, {"Cake", 1800.0f, 25000.0, "Cake"}};
-    design.unlockCost = 1000.0;
-    design.automationUpgradeCosts = {500.0, 5000.0, 50000.0};
-    TimedResourceField* f = nullptr;
-    const engine::Template site("Site", [&](GameObject& root) {
-      f = root.AddComponent<TimedResourceField>();
-      f->upgradeInfos = {{UpgradeType::FirstRecipePrice, "First recipe", "Recipe"},
-                         {UpgradeType::TotalHarvest, "Production", "Clock"}};
-      content::BuildTimedSiteParts(*f, root, 0.0f, design);
-    });
-    scene.Scene().Instantiate(site);
+    design.recipes[0].productionTime = 90.0f;
     TimedResourceField::Data r;
     r.isUnlocked = true;
-    records.push_back(r);
-    f->LoadData(records.back());
+    TimedResourceField* f = fixtures::BuildTimedSite(scene, design, r, records);
+    f->upgradeInfos = {{UpgradeType::FirstRecipePrice, "First recipe", "Recipe"},
+                       {UpgradeType::TotalHarvest, "Production", "Clock"}};
     return f;
   }
   void Open() {
@@ -71,7 +57,7 @@ class TimedPopupTest : public ::testing::Test {
   bool Open(const UITimedResourceSlot& card) const { return card.unlockedGo->ActiveSelf(); }
 
   fixtures::EconomyScene scene{600.0};
-  engine::ManualWallClock* clock = nullptr;
+  engine::ManualWallClock* clock;
   UIUpgradeTimedResources* popup = nullptr;
   TimedResourceField* field = nullptr;
   std::list<TimedResourceField::Data> records;

@@ -19,7 +19,6 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -102,10 +101,7 @@ class UpgradePopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UIManager* ui = UIManager::Instance();
-    engine::GameObject& canvas = ui->gameObject();
-    canvas.AddComponent<engine::RectTransform>();
-    canvas.AddComponent<engine::Canvas>();
-    content::BuildUpgradePopup(canvas, *ui);
+    content::BuildUpgradePopup(scene.ScreenCanvas(), *ui);
     popup = ui->GetUIUpgrade();
     site = NewSite("Site");
   }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,15 +12,13 @@
 #include "engine/time/date_time.h"
 #include "engine/ui/text.h"
 #include "fixtures/economy.h"
-#include "game/content/timed_builder.h"
+#include "fixtures/timed_site.h"
 #include "game/core/utility_value_to_text.h"
 #include "game/sites/oven.h"
 #include "game/sites/timed_resource_field.h"
 #include "game/ui/ui_load_bar.h"
 #include "game/workers/item_object.h"
 
-using engine::GameObject;
-using engine::Vec3;
 using State = Worker::WorkerBehaviourType;
 
 namespace {
@@ -30,37 +27,14 @@ constexpr float kDt = 1.0f / 60;
 
 class CookTest : public ::testing::Test {
  protected:
-  CookTest() {
-    auto c = std::make_unique<engine::ManualWallClock>(engine::DateTime::FromCivil(2026, 3, 1, 12, 0, 0));
-    clock = c.get();
-    scene.Engine().SetWallClock(std::move(c));
-  }
+  CookTest() : clock(fixtures::UseManualWallClock(scene)) {}
 
   // A bought building with `automated` automation steps, on its site.
   TimedResourceField* Bought(int automated) {
-    content::TimedSiteDesign design;
-    design.uiTextName = "Bakery";
-    design.recipes = {{"Bread", 60.0f, 400.0, "Bread"}, {"Pie", 300.0f, 3000.0, "Pie"}, {"Cake", 1800.0f, 25000.0, "Cake"}};
-    design.unlockCost = 1000.0;
-    design.automationUpgradeCosts = {500.0, 5000.0, 50000.0};
-    TimedResourceField* field = nullptr;
-    const engine::Template site("Site", [&](GameObject& root) {
-      field = root.AddComponent<TimedResourceField>();
-      GameObject* deposit = root.CreateChild("StockDeposit");
-      deposit->transform().SetLocalPosition(Vec3(2.6f, 0.0f, -2.6f));
-      field->stockDeposit = &deposit->transform();
-      GameObject* pile = root.CreateChild("StockPile");
-      pile->transform().SetLocalPosition(Vec3(3.2f, 0.0f, -3.3f));
-      field->stockTarget = &pile->transform();
-      content::BuildTimedSiteParts(*field, root, 0.0f, design);
-    });
-    scene.Scene().Instantiate(site);
     TimedResourceField::Data r;
     r.isUnlocked = true;
     r.numberOfRecipeAutomatized = automated;
-    records.push_back(r);
-    field->LoadData(records.back());
-    return field;
+    return fixtures::BuildTimedSite(scene, fixtures::BakeryDesign(), r, records);
   }
   // Starts the slot's recipe and moves the clock to its end: the next frame completes it.
   void Finish(TimedResourceField& field, int slot, float seconds) {
@@ -70,7 +44,7 @@ class CookTest : public ::testing::Test {
   bool RunUntil(const std::function<bool()>& done) { return scene.RunUntil(done, 1200); }
 
   fixtures::EconomyScene scene{1e6};
-  engine::ManualWallClock* clock = nullptr;
+  engine::ManualWallClock* clock;
   std::list<TimedResourceField::Data> records;
 };
 
