@@ -53,6 +53,20 @@ float FontFace::Kerning(std::uint32_t left, std::uint32_t right) const {
   return kerning[(left - 32) * 95 + (right - 32)];
 }
 
+Glyph GlyphFromBaked(const BakedGlyph& baked, int atlasWidth, int atlasHeight) {
+  Glyph g;
+  g.advance = baked.advance;
+  g.visible = baked.visible;
+  if (!baked.visible) return g;
+  const float size = FontAtlas::kBakeSize[baked.face < kFontFaceCount ? baked.face : 0];
+  const float w = static_cast<float>(atlasWidth), h = static_cast<float>(atlasHeight);
+  g.min = Vec2(static_cast<float>(baked.left), -static_cast<float>(baked.top + baked.height)) / size;
+  g.max = Vec2(static_cast<float>(baked.left + baked.width), -static_cast<float>(baked.top)) / size;
+  g.uvMin = Vec2(static_cast<float>(baked.x) / w, static_cast<float>(baked.y + baked.height) / h);
+  g.uvMax = Vec2(static_cast<float>(baked.x + baked.width) / w, static_cast<float>(baked.y) / h);
+  return g;
+}
+
 FontAtlas::FontAtlas(const BakedFont& baked) : width_(baked.width), height_(baked.height) {
   DecodeAtlas(std::span<const std::uint8_t>(baked.stream, baked.streamSize), baked.width, baked.height, pixels_);
   for (std::size_t f = 0; f < kFontFaceCount; ++f) {
@@ -63,14 +77,7 @@ FontAtlas::FontAtlas(const BakedFont& baked) : width_(baked.width), height_(bake
   for (std::size_t i = 0; i < baked.glyphCount; ++i) {
     const BakedGlyph& b = baked.glyphs[i];
     if (b.face >= kFontFaceCount) continue;
-    Glyph g;
-    g.advance = b.advance;
-    g.min = Vec2(b.minX, b.minY);
-    g.max = Vec2(b.maxX, b.maxY);
-    g.uvMin = Vec2(b.u0, b.v0);
-    g.uvMax = Vec2(b.u1, b.v1);
-    g.visible = b.visible;
-    faces_[b.face].glyphs.emplace(b.codepoint, g);
+    faces_[b.face].glyphs.emplace(b.codepoint, GlyphFromBaked(b, width_, height_));
   }
   for (std::size_t i = 0; i < baked.kerningCount; ++i) {
     const BakedKerning& k = baked.kerning[i];

@@ -51,14 +51,17 @@ struct FontFace {
 };
 
 // The atlas as the build bakes it into the program: plain tables, so that
-// the program starts without reading or rasterising any font file.
+// the program starts without reading or rasterising any font file. A glyph
+// keeps its box in whole atlas pixels; GlyphFromBaked turns it into the
+// quad and texture box exactly as the baker computed them.
 struct BakedGlyph {
   std::uint8_t face = 0;  // FontStyle
-  std::uint32_t codepoint = 0;
-  float advance = 0.0f;
-  float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-  float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
   bool visible = false;
+  std::int16_t x = 0, y = 0;           // the box's top-left corner in the atlas
+  std::int16_t width = 0, height = 0;  // in atlas pixels
+  std::int16_t left = 0, top = 0;      // the corner's offset from the pen, in atlas pixels (y down)
+  std::uint32_t codepoint = 0;
+  float advance = 0.0f;  // em units
 };
 struct BakedKerning {
   std::uint8_t face = 0;
@@ -87,6 +90,9 @@ struct BakedFont {
 
 // The atlas baked into this program (generated at build time).
 const BakedFont& EmbeddedFont();
+
+// The glyph `baked` describes in an atlas of atlasWidth x atlasHeight pixels.
+Glyph GlyphFromBaked(const BakedGlyph& baked, int atlasWidth, int atlasHeight);
 
 class FontAtlas {
  public:

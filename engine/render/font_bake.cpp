@@ -46,6 +46,34 @@ struct PendingGlyph {
   int x = 0, y = 0;  // place in the atlas
 };
 
+// The whole-pixel box of glyph `g`, which GlyphFromBaked turns back into
+// exactly `g`; a glyph that it would not give back fails the bake.
+BakedGlyph BoxOf(const Glyph& g, std::size_t face, std::uint32_t codepoint, int width, int height) {
+  BakedGlyph b;
+  b.face = static_cast<std::uint8_t>(face);
+  b.codepoint = codepoint;
+  b.advance = g.advance;
+  b.visible = g.visible;
+  if (g.visible) {
+    const float size = FontAtlas::kBakeSize[face];
+    const auto whole = [](float v) { return static_cast<std::int16_t>(std::lround(v)); };
+    b.x = whole(g.uvMin.x * static_cast<float>(width));
+    b.y = whole(g.uvMax.y * static_cast<float>(height));
+    b.width = static_cast<std::int16_t>(whole(g.uvMax.x * static_cast<float>(width)) - b.x);
+    b.height = static_cast<std::int16_t>(whole(g.uvMin.y * static_cast<float>(height)) - b.y);
+    b.left = whole(g.min.x * size);
+    b.top = whole(-g.max.y * size);
+  }
+  const Glyph back = GlyphFromBaked(b, width, height);
+  if (back.advance != g.advance || back.visible != g.visible || back.min != g.min || back.max != g.max ||
+      back.uvMin != g.uvMin || back.uvMax != g.uvMax) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(codepoint));
+    throw FontError(std::string("glyph U+") + hex + " of face " + std::to_string(face) + " is not in whole atlas pixels");
+  }
+  return b;
+}
+
 // A float written so that it reads back exactly.
 std::string Exact(float v) {
   char text[48];
@@ -173,18 +201,23 @@ FontAtlas BakeFontAtlas(const FontSources& sources) {
   const int width = kAtlasWidth;
   const int height = (y + shelf + 4) & ~3;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
   for (const PendingGlyph& p : pending) {
     for (int row = 0; row < p.bitmap.h; ++row) {
       std::copy_n(p.bitmap.Data() + row * p.bitmap.w, p.bitmap.w,
                   pixels.begin() + static_cast<std::ptrdiff_t>((p.y + row) * width + p.x));
     }
     Glyph& g = faces[p.face].glyphs.at(p.codepoint);
-    g.visible = true;
-    g.min = Vec2(static_cast<float>(p.bitmap.xoff), -static_cast<float>(p.bitmap.yoff + p.bitmap.h)) / p.bakeSize;
-    g.max = Vec2(static_cast<float>(p.bitmap.xoff + p.bitmap.w), -static_cast<float>(p.bitmap.yoff)) / p.bakeSize;
-    g.uvMin = Vec2(static_cast<float>(p.x) / w, static_cast<float>(p.y + p.bitmap.h) / h);
-    g.uvMax = Vec2(static_cast<float>(p.x + p.bitmap.w) / w, static_cast<float>(p.y) / h);
+    BakedGlyph box;
+    box.face = static_cast<std::uint8_t>(p.face);
+    box.visible = true;
+    box.x = static_cast<std::int16_t>(p.x);
+    box.y = static_cast<std::int16_t>(p.y);
+    box.width = static_cast<std::int16_t>(p.bitmap.w);
+    box.height = static_cast<std::int16_t>(p.bitmap.h);
+    box.left = static_cast<std::int16_t>(p.bitmap.xoff);
+    box.top = static_cast<std::int16_t>(p.bitmap.yoff);
+    box.advance = g.advance;
+    g = GlyphFromBaked(box, width, height);
   }
   return FontAtlas(std::move(faces), width, height, std::move(pixels));
 }
@@ -202,10 +235,10 @@ void WriteAtlasSource(const FontAtlas& atlas, std::ostream& out) {
     for (const auto& [cp, g] : face.glyphs) sorted.emplace_back(cp, &g);
     std::sort(sorted.begin(), sorted.end());
     for (const auto& [cp, g] : sorted) {
-      out << "    {" << f << ", 0x" << std::hex << cp << std::dec << ", " << Exact(g->advance) << ", "
-          << Exact(g->min.x) << ", " << Exact(g->min.y) << ", " << Exact(g->max.x) << ", " << Exact(g->max.y) << ", "
-          << Exact(g->uvMin.x) << ", " << Exact(g->uvMin.y) << ", " << Exact(g->uvMax.x) << ", " << Exact(g->uvMax.y)
-          << ", " << (g->visible ? "true" : "false") << "},\n";
+      const BakedGlyph b = BoxOf(*g, f, cp, atlas.Width(), atlas.Height());
+      out << "    {" << f << ", " << (b.visible ? "true" : "false") << ", " << b.x << ", " << b.y << ", " << b.width
+          << ", " << b.height << ", " << b.left << ", " << b.top << ", 0x" << std::hex << cp << std::dec << ", "
+          << Exact(b.advance) << "},\n";
       ++glyphs;
     }
   }

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,34 @@ TEST(FontAtlas, BakingRefusesMissingFilesAndIcons) {
     } catch (const engine::render::FontError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
     }
+  }
+}
+
+// The generated source keeps each glyph's box in whole atlas pixels: a glyph
+// whose box is not on the pixel grid (it would come back moved) fails the
+// writing, rather than being shipped elsewhere than baked.
+TEST(FontAtlas, WritingRefusesAGlyphOffThePixelGrid) {
+  std::array<engine::render::FontFace, engine::render::kFontFaceCount> faces;
+  engine::render::Glyph g;
+  g.visible = true;
+  g.advance = 0.5f;
+  g.min = Vec2(0.0f, -0.5f);
+  g.max = Vec2(0.5f, 0.0f);
+  g.uvMin = Vec2(2.0f / 16.0f, 14.0f / 16.0f);
+  g.uvMax = Vec2(14.0f / 16.0f, 2.0f / 16.0f);
+  faces[0].glyphs.emplace('A', g);
+  std::ostringstream text;
+  const auto write = [&] {
+    engine::render::WriteAtlasSource(
+        engine::render::FontAtlas(faces, 16, 16, std::vector<std::uint8_t>(16 * 16, 0)), text);
+  };
+  EXPECT_NO_THROW(write());  // 12 pixels square at 24 per em: on the grid
+  faces[0].glyphs['A'].uvMin.x = 2.5f / 16.0f;
+  try {
+    write();
+    ADD_FAILURE() << "written";
+  } catch (const engine::render::FontError& e) {
+    EXPECT_NE(std::string(e.what()).find("U+0041"), std::string::npos) << e.what();
   }
 }
 
