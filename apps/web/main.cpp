@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "apps/sim/sim_driver.h"
 #include "game/save/save_manager.h"
 #include "apps/sim/sim_targets.h"
+#include "apps/web/frame_pacer.h"
 #include "apps/web/page_audio.h"
 #include "engine/app/application.h"
 #include "engine/app/clipboard.h"
@@ -42,12 +44,14 @@
 // --- the page's clipboard and storage ------------------------------------------------------------
 
 // The page's clipboard: writing is fire-and-forget; reading asks the
-// browser, which answers later through fieldline_paste.
+// browser, which answers later through fieldline_paste. The text goes over
+// in the heap (the page allocates it, the game frees it), never on the
+// stack: whatever size the clipboard holds, it cannot run over the stack.
 EM_JS(void, FieldlineCopyText, (const char* text), {
   if (navigator.clipboard) navigator.clipboard.writeText(UTF8ToString(text)).catch(function () {});
 });
 EM_JS(void, FieldlineAskPaste, (), {
-  var give = function (t) { Module['ccall']('fieldline_paste', null, ['string'], [t]); };
+  var give = function (t) { Module['_fieldline_paste'](allocateUTF8(String(t))); };
   if (navigator.clipboard && navigator.clipboard.readText) {
     navigator.clipboard.readText().then(give, function () { give(""); });
   } else {
@@ -268,6 +272,9 @@ class WebGame {
     ReleaseFinger();
   }
 
+  // Whether the display frame at `time` (ms) runs a frame of the game.
+  bool FrameDue(double time) { return pacer_.ShouldRun(time); }
+
   std::string StateJson() const { return game_->State().dump(); }
 
   // Where a tap target is on the page, in CSS pixels from the canvas's top-left
@@ -368,17 +375,9 @@ class WebGame {
     return {static_cast<float>((clientX - rect.left) * sx), static_cast<float>(height_ - (clientY - rect.top) * sy)};
   }
 
-  void ApplyFrameRate() {
-    const int fps = engine::Application::TargetFrameRate();
-    if (fps == appliedFps_) return;
-    appliedFps_ = fps;
-    // Sixty and above (or no wish) is every display frame; a lower rate is paced by timer.
-    if (fps <= 0 || fps >= 60) {
-      emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-    } else {
-      emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, std::max(1, 1000 / fps));
-    }
-  }
+  // Sixty and above (or no wish) is every display frame; a lower rate skips
+  // the display frames that come too early.
+  void ApplyFrameRate() { pacer_.SetTargetFrameRate(engine::Application::TargetFrameRate()); }
 
   void ReleaseFinger() {
     if (finger_ == Finger::None) return;
@@ -449,7 +448,7 @@ class WebGame {
   bool stopped_ = false;
   bool hidden_ = false;
   bool contextLost_ = false;
-  int appliedFps_ = -1;
+  fieldline_web::FramePacer pacer_;
   Finger finger_ = Finger::None;
   int touchId_ = -1;
   engine::Vec2 lastPoint_{0.0f};
@@ -467,7 +466,7 @@ struct FrameTimes {
 };
 FrameTimes g_frameTimes;
 
-// The game lives as long as the page: the main loop and the page's event
+// The game lives as long as the page: the display frames and the page's event
 // handlers reach it until the page goes away, so it is never destroyed.
 WebGame* g_game = nullptr;
 
@@ -479,6 +478,18 @@ void Tick() {
   g_frameTimes.ms[n % FrameTimes::kSize] = emscripten_get_now() - start;
   g_frameTimes.count += 1.0;
 }
+
+// The page's display frames (requestAnimationFrame) drive the game.
+EM_BOOL OnAnimationFrame(double time, void*) {
+  if (g_game && g_game->FrameDue(time)) Tick();
+  return EM_TRUE;
+}
+
+// A string the page allocated (allocateUTF8) and handed over: freed here.
+struct PageStringFree {
+  void operator()(char* text) const { std::free(text); }
+};
+using PageString = std::unique_ptr<char, PageStringFree>;
 
 // Keeps the last string handed to the page alive until the next call.
 const char* Hand(std::string text) {
@@ -504,12 +515,14 @@ EMSCRIPTEN_KEEPALIVE void fieldline_start() {
     EM_ASM({ Module['onAbort'] && Module['onAbort'](UTF8ToString($0)); }, e.what());
     return;
   }
-  emscripten_set_main_loop(&Tick, 0, 0);
+  emscripten_request_animation_frame_loop(&OnAnimationFrame, nullptr);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* fieldline_state_json() { return Hand(g_game ? g_game->StateJson() : "null"); }
 
-EMSCRIPTEN_KEEPALIVE const char* fieldline_target_point(const char* name) {
+// `name` is the page's (see PageString); null when the page could not allocate it.
+EMSCRIPTEN_KEEPALIVE const char* fieldline_target_point(char* name) {
+  const PageString owned(name);
   if (!g_game) return R"({"error":"the game has not started"})";
   return Hand(g_game->TargetPoint(name ? name : ""));
 }
@@ -529,8 +542,10 @@ EMSCRIPTEN_KEEPALIVE void fieldline_stop() {
 // Where the frame times are: the frame count, then the ring (see FrameTimes).
 EMSCRIPTEN_KEEPALIVE const double* fieldline_frame_times() { return &g_frameTimes.count; }
 
-// The clipboard's text the settings panel asked for ("" when the browser refused).
-EMSCRIPTEN_KEEPALIVE void fieldline_paste(const char* text) {
+// The clipboard's text the settings panel asked for ("" when the browser
+// refused, or the page could not allocate it); the page's (see PageString).
+EMSCRIPTEN_KEEPALIVE void fieldline_paste(char* text) {
+  const PageString owned(text);
   if (g_clipboard) g_clipboard->Pasted(text ? text : "");
 }
 

@@ -11,17 +11,30 @@
 //
 // One tab plays a farm at a time: the tab that holds the page's Web Lock
 // "fieldline-farm" (or, where the browser has no Web Locks, the tab that
-// opened last) owns it and writes its name under "fieldline-tab". Another tab
-// says "Fieldline is open in another tab" and neither plays nor saves until
-// the player takes the farm over there: the first tab then saves, stops and
-// reloads (and waits in its turn). A tab that sees another one take the
-// name, or write the farm's files, stops at once without writing over them.
+// opened last) owns it and writes its name under "fieldline-tab". A tab that
+// cannot get the lock asks on the BroadcastChannel "fieldline" whether a tab
+// plays the farm; a playing tab answers at once. With an answer the asking
+// tab gives up its wait and says "Fieldline is open in another tab", and
+// neither plays nor saves until the player takes the farm over there: the
+// first tab then saves, stops and reloads (and waits in its turn). With no
+// answer the lock's holder is a page on its way out (a reload whose old page
+// lets go late): the tab waits on and starts as soon as the lock is free. A
+// tab that sees another one take the name, or write the farm's files, stops
+// at once without writing over them.
+//
+// Sections:
+//   the stored files
+//   one tab per farm
+//   the files into the data folder, then the game
+//   leaving the page and coming back; the sound
+//   read-only hooks
 Module['fieldlineDataDir'] = '/fieldline';
 Module['fieldlineKeyPrefix'] = 'fieldline:';
 Module['fieldlineTabKey'] = 'fieldline-tab';
 Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
 
 (function () {
+  // ---- the stored files ----
   var prefix = Module['fieldlineKeyPrefix'];
 
   function bytesOf(text) {
@@ -86,6 +99,15 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
   var channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('fieldline') : null;
   var releaseLock = null;
   Module['fieldlineTab'] = 'waiting';  // 'waiting', 'blocked', 'playing' or 'stopped'
+  // Questions "who plays the farm?" this tab asked while it waited for the lock.
+  var asked = 0;
+  var asking = null;     // the wait for the lock while this tab asks: { wait, timer }
+  var leaving = false;   // the page is being put away: it answers no more
+  var askEveryMs = 500;
+  // After this many questions with neither an answer nor the lock (a holder
+  // that never answers, a frozen tab), the cover offers "Play here" while the
+  // wait goes on.
+  var askBeforeCover = 20;
 
   function ownerName() {
     try { return localStorage.getItem(tabKey); } catch (e) { return null; }
@@ -158,9 +180,31 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
     stop();
   }
 
+  // Stops asking; `keepWaiting` false also gives up the wait for the lock.
+  function stopAsking(keepWaiting) {
+    if (!asking) return;
+    clearInterval(asking.timer);
+    if (!keepWaiting) asking.wait.cancel();
+    asking = null;
+  }
+
+  function announce() {
+    if (channel && !leaving && Module['fieldlineTab'] === 'playing') channel.postMessage({ type: 'playing', id: tabId });
+  }
+
   if (channel) {
     channel.onmessage = function (e) {
-      if (e.data && e.data.type === 'take-over' && e.data.id !== tabId) handOver();
+      var m = e.data;
+      if (!m || m.id === tabId) return;
+      if (m.type === 'take-over') handOver();
+      else if (m.type === 'who-plays') announce();
+      else if (m.type === 'playing' && asking) {
+        // A live tab plays the farm: this one stops waiting, so it cannot
+        // take the farm when that tab reloads.
+        stopAsking(false);
+        Module['fieldlineTab'] = 'blocked';
+        cover('blocked');
+      }
     };
   }
   // Another tab took the farm, or wrote its files: never written over unseen.
@@ -176,8 +220,10 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
   });
 
   function play() {
+    stopAsking(true);
     claim();
     Module['fieldlineTab'] = 'playing';
+    announce();  // a tab waiting meanwhile gives up at once
     var box = document.getElementById('fieldline-tab-cover');
     if (box) box.remove();
     var status = document.getElementById('status');
@@ -187,28 +233,37 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
 
   // Waits for the farm's lock, and holds it while the tab lives. A lock a
   // closed or crashed tab held may take a moment to be let go: only after
-  // `patience` ms is the farm taken to be open elsewhere.
+  // `patience` ms (0: no limit) is the farm taken to be open elsewhere. The
+  // wait's `cancel` gives it up; a lock granted after that is let go at once
+  // (the browser may still grant a request aborted just after it was made).
   function requestLock(options, patience, granted, refused) {
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
     var got = false;
-    var timer = patience > 0 && controller ? setTimeout(function () { controller.abort(); }, patience) : null;
+    var wait = { cancelled: false, cancel: function () {
+      wait.cancelled = true;
+      if (controller && !options.steal) controller.abort();
+    } };
+    var timer = patience > 0 ? setTimeout(function () { wait.cancel(); refused(); }, patience) : null;
     if (controller && !options.steal) options.signal = controller.signal;
     navigator.locks.request(lockName, options, function () {
       got = true;
       if (timer) clearTimeout(timer);
+      if (wait.cancelled) return undefined;
       // The lock is held while the tab lives, whatever the start runs into.
       try { granted(); } catch (e) { console.error('fieldline: the game cannot start', e); }
       return new Promise(function (resolve) { releaseLock = resolve; });
     }).catch(function () {
-      if (!got) { refused(); return; }
+      if (!got) { if (!wait.cancelled) refused(); return; }
       // Taken from this tab (a tab that could not wait): stop without writing.
       stop();
     });
+    return wait;
   }
 
   function takeOver() {
     var button = document.getElementById('fieldline-take-over');
     if (button) button.disabled = true;
+    stopAsking(false);  // the wait below takes its place
     Module['fieldlineTab'] = 'waiting';
     if (channel) channel.postMessage({ type: 'take-over', id: tabId });
     if (!navigator.locks) { play(); return; }
@@ -223,12 +278,26 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
       play();
       return;
     }
-    requestLock({}, 2000, play, function () {
+    var refused = function () {
       Module['fieldlineTab'] = 'blocked';
       cover('blocked');
-    });
+    };
+    if (!channel) {
+      // No one to ask: after a moment the farm is taken to be open elsewhere.
+      requestLock({}, 2000, play, refused);
+      return;
+    }
+    var ask = function () {
+      asked++;
+      channel.postMessage({ type: 'who-plays', id: tabId });
+      if (asked === askBeforeCover && Module['fieldlineTab'] === 'waiting') refused();
+    };
+    // A lock is never granted within this call: `asking` is in place first.
+    asking = { wait: requestLock({}, 0, play, function () {}), timer: setInterval(ask, askEveryMs) };
+    ask();
   }
 
+  // ---- the files into the data folder, then the game ----
   // Fills the data folder from the page storage, then starts the game.
   function loadFilesAndStart() {
     var dir = Module['fieldlineDataDir'];
@@ -246,6 +315,7 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
   // Called by main(): the farm's lock first, then the files and the game.
   Module['fieldlineLoadAndStart'] = acquireThenStart;
 
+  // ---- leaving the page and coming back; the sound ----
   // Leaving the page saves; a page restored from the back-forward cache resumes.
   var hide = function () { if (Module['fieldlineStarted']) Module['_fieldline_page_hidden'](); };
   var show = function () {
@@ -254,9 +324,14 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') hide(); else show();
   });
-  window.addEventListener('pagehide', hide);
+  // A page being put away no longer answers for the farm: its lock may
+  // outlive it a moment, and the page that replaces it then waits for it.
+  window.addEventListener('pagehide', function () { leaving = true; hide(); });
   window.addEventListener('beforeunload', hide);
-  window.addEventListener('pageshow', function (e) { if (e.persisted && document.visibilityState !== 'hidden') show(); });
+  window.addEventListener('pageshow', function (e) {
+    leaving = false;
+    if (e.persisted && document.visibilityState !== 'hidden') show();
+  });
 
   // Browsers start page audio only after a gesture: the first touch or click
   // resumes the sound's audio context.
@@ -272,15 +347,17 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
     return Module['fieldlineAudioContext'] ? Module['fieldlineAudioContext'].state : 'none';
   };
 
+  // ---- read-only hooks ----
   // Read-only hooks: the game's state as a JSON string, the frame times, and
   // where a named target ("site 0 unlock") is on the page in CSS pixels.
   Module['fieldlineState'] = function () {
-    return UTF8ToString(Module['ccall']('fieldline_state_json', 'number', [], []));
+    return UTF8ToString(Module['_fieldline_state_json']());
   };
-  // This tab and the farm: 'waiting', 'blocked', 'playing' or 'stopped', and the cover's words.
+  // This tab and the farm: 'waiting', 'blocked', 'playing' or 'stopped', the
+  // cover's words, and how often it asked who plays the farm.
   Module['fieldlineTabState'] = function () {
     var message = document.getElementById('fieldline-tab-message');
-    return { tab: Module['fieldlineTab'], message: message ? message.textContent : null };
+    return { tab: Module['fieldlineTab'], message: message ? message.textContent : null, asked: asked };
   };
   // The main thread's time (ms) in each of the last frames, oldest first, at
   // most `max` of them; and how many frames were timed in all.
@@ -292,6 +369,6 @@ Module['fieldlineTabId'] = Date.now().toString(36) + '-' + Math.random().toStrin
     return { count: count, ms: out };
   };
   Module['fieldlineTargetPoint'] = function (name) {
-    return JSON.parse(UTF8ToString(Module['ccall']('fieldline_target_point', 'number', ['string'], [name])));
+    return JSON.parse(UTF8ToString(Module['_fieldline_target_point'](allocateUTF8(String(name)))));
   };
 })();

@@ -35,6 +35,8 @@
 //     a turned phone and a desktop window: the view fills them; the tutorial by touch and by mouse
 //     a browser that cannot run the game says so on the page
 //     one tab per farm: a second tab is refused until it takes the farm over
+//     two tabs opened at once: one plays, the other is refused, also when the first reloads
+//     a reload whose old page lets go of the farm late: the new page waits and plays, uncovered
 //     a full or blocked page storage: the notice shows and the last good save stays
 import { chromium } from 'playwright-core';
 import http from 'node:http';
@@ -977,6 +979,11 @@ async function main() {
       await b.reload();
       await waitForStart(b);
       const bAgain = await state(b);
+      // The refused tab takes nothing while the playing one reloads: that one gets its farm back.
+      const coverKept = await a.evaluate(() => ({ tab: Module.fieldlineTabState().tab,
+        started: Module.fieldlineStarted === true }));
+      check('the playing tab reloads and plays on; the refused tab keeps its cover',
+        coverKept.tab === 'blocked' && !coverKept.started, JSON.stringify(coverKept));
       await a.reload();
       await a.waitForFunction(() => ['blocked', 'playing'].includes(Module.fieldlineTabState().tab), null,
         { timeout: HANG_MS });
@@ -991,6 +998,105 @@ async function main() {
         aAgain.tab === 'blocked' && kept(aLast) === kept(bought),
         `bought in the second tab ${kept(bought)}; it reloads with ${kept(bAgain)}; the first tab ` +
         `(${aAgain.tab} while the second plays) then ${kept(aLast)}`);
+      await tabs.close();
+    }
+
+    // ---- two tabs opened at once: one plays, the other is refused, also when the first reloads ----
+    // With the page channel the refused tab is told by the playing one; without
+    // it, it gives up after its moment of patience.
+    for (const [how, init] of [['asking on the page channel', null],
+      ['without BroadcastChannel', () => { window.BroadcastChannel = undefined; }]]) {
+      const c = await phone();
+      if (init) await c.addInitScript(init);
+      const pair = [await c.newPage(), await c.newPage()];
+      await Promise.all(pair.map((p) => p.goto(url)));
+      const settled = await Promise.all(pair.map(async (p) => (await p.waitForFunction(() =>
+        window.Module && Module.fieldlineTabState && Module.fieldlineTabState().tab !== 'waiting' &&
+        Module.fieldlineTabState().tab, null, { timeout: HANG_MS, polling: 50 })).jsonValue()));
+      const player = pair[settled.indexOf('playing')];
+      const refused = pair[settled.indexOf('blocked')];
+      let seen = JSON.stringify(settled);
+      if (player && refused) {
+        await waitForStart(player);
+        const t = (await state(player)).t;
+        await until(player, 'the playing tab plays on', (s, from) => s.t > from + 0.5, t);
+        const other = () => refused.evaluate(() => ({ started: Module.fieldlineStarted === true,
+          message: Module.fieldlineTabState().message }));
+        const first = await other();
+        // The playing tab reloads: it gets the farm back, the refused one takes nothing.
+        await player.reload();
+        await waitForStart(player);
+        const again = await other();
+        seen += ` ${JSON.stringify(first)}; after the playing tab's reload ${JSON.stringify(again)}`;
+        check(`two tabs opened at once, ${how}: one plays, the other says "Fieldline is open in another tab" ` +
+          'and keeps saying it while the playing one reloads', [first, again].every((o) =>
+          !o.started && o.message === 'Fieldline is open in another tab'), seen);
+      } else {
+        check(`two tabs opened at once, ${how}: one plays, the other is refused`, false, seen);
+      }
+      await c.close();
+    }
+
+    // ---- a reload whose old page lets go of the farm late: the new page waits and plays, uncovered ----
+    {
+      const tabs = await phone();
+      const a = await tabs.newPage();
+      await a.goto(url + '?fresh');
+      await waitForTouchable(a);
+      await tap(a, 'site 0 unlock');
+      await until(a, 'the field is bought', (s) => s.sites[0].bought);
+      const before = kept(await state(a));
+      // The old page's lock outlives it: a page of the site that runs no game
+      // (so it never answers for the farm) queues for the lock now, gets it as
+      // the old page lets go, and holds it until it is told to let go.
+      await tabs.route(url + 'lock-holder', (r) => r.fulfill({ contentType: 'text/html',
+        body: '<!doctype html><link rel="icon" href="data:,"><title>lock holder</title>' }));
+      const late = await tabs.newPage();
+      await late.goto(url + 'lock-holder');
+      await late.evaluate(async () => {
+        navigator.locks.request('fieldline-farm', () => new Promise((resolve) => { window.letGo = resolve; }));
+        while (!(await navigator.locks.query()).pending.some((l) => l.name === 'fieldline-farm')) {
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      });
+      await a.reload();
+      // Six questions go unanswered (2.5 s and more, past the 2 s a tab used to wait before its cover):
+      // the page waits on, uncovered.
+      const waited = await (await a.waitForFunction(() => {
+        const t = window.Module && Module.fieldlineTabState && Module.fieldlineTabState();
+        return t && (t.asked >= 6 || t.tab !== 'waiting') && Object.assign(t, { started: Module.fieldlineStarted === true });
+      }, null, { timeout: HANG_MS, polling: 50 })).jsonValue();
+      await late.evaluate(() => window.letGo());
+      await waitForTouchable(a);
+      const after = await a.evaluate(() => ({ tab: Module.fieldlineTabState(),
+        cover: document.getElementById('fieldline-tab-cover') !== null }));
+      const farm = kept(await state(a));
+      check('a reload whose old page lets go late waits for the farm, then plays it with no cover',
+        waited.tab === 'waiting' && waited.message === null && !waited.started &&
+        after.tab.tab === 'playing' && !after.cover && farm === before,
+        `waiting ${JSON.stringify(waited)}; then ${JSON.stringify(after)}; farm ${before} -> ${farm}`);
+      await a.screenshot({ path: path.join(shotsDir, 'late-lock-reload.png') });
+      // A holder that neither lets go nor answers (a frozen tab): after 20 questions the
+      // cover offers "Play here", and "Play here" takes the farm from it.
+      await late.evaluate(async () => {
+        navigator.locks.request('fieldline-farm', () => new Promise(() => {})).catch(() => {});
+        while (!(await navigator.locks.query()).pending.some((l) => l.name === 'fieldline-farm')) {
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      });
+      await a.reload();
+      const offered = await (await a.waitForFunction(() => {
+        const t = window.Module && Module.fieldlineTabState && Module.fieldlineTabState();
+        return t && t.tab !== 'waiting' && Object.assign(t, { started: Module.fieldlineStarted === true,
+          button: document.getElementById('fieldline-take-over') !== null });
+      }, null, { timeout: HANG_MS, polling: 50 })).jsonValue();
+      if (offered.button) await a.click('#fieldline-take-over');
+      await waitForTouchable(a);
+      const takenBack = kept(await state(a));
+      check('a lock never let go nor answered for: after 20 questions the cover offers "Play here", which takes the farm',
+        offered.tab === 'blocked' && offered.asked >= 20 && offered.message === 'Fieldline is open in another tab' &&
+        offered.button && !offered.started && takenBack === before,
+        `${JSON.stringify(offered)}; farm ${before} -> ${takenBack}`);
       await tabs.close();
     }
 
