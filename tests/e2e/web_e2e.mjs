@@ -362,7 +362,12 @@ const LEAVES = {
   },
   // The tab closes; the game is opened again in a new one.
   async close(page, context, url) {
+    // Closing with the page's unload handlers does not wait for the page to
+    // go: the new one opens once the old is gone, as a player's would (a page
+    // still closing answers that it plays, and the new one shows the cover).
+    const closed = page.waitForEvent('close');
     await page.close({ runBeforeUnload: true });
+    await closed;
     const next = await context.newPage();
     await next.goto(url);
     return next;
@@ -988,7 +993,9 @@ async function main() {
       await a.waitForFunction(() => ['blocked', 'playing'].includes(Module.fieldlineTabState().tab), null,
         { timeout: HANG_MS });
       const aAgain = await tabOf(a);
+      const bClosed = b.waitForEvent('close');
       await b.close({ runBeforeUnload: true });
+      await bClosed;
       // With the second tab gone the first one takes the farm back: both tabs' purchases are there.
       await a.reload();
       await waitForStart(a);
