@@ -424,6 +424,17 @@ async function main() {
       c.setDefaultTimeout(HANG_MS);
       return c;
     };
+    // A new player's phone whose first tab has bought the first field: the
+    // start of each section on the farm's tab lock.
+    const phoneWithAField = async () => {
+      const tabs = await phone();
+      const a = await tabs.newPage();
+      await a.goto(url + '?fresh');
+      await waitForTouchable(a);
+      await tap(a, 'site 0 unlock');
+      await until(a, 'the field is bought in the first tab', (st) => st.sites[0].bought);
+      return { tabs, a };
+    };
     const context = await phone();
     let page = await context.newPage();
 
@@ -944,12 +955,7 @@ async function main() {
 
     // ---- one tab per farm: a second tab is refused until it takes the farm over ----
     {
-      const tabs = await phone();
-      const a = await tabs.newPage();
-      await a.goto(url + '?fresh');
-      await waitForTouchable(a);
-      await tap(a, 'site 0 unlock');
-      await until(a, 'the field is bought in the first tab', (s) => s.sites[0].bought);
+      const { tabs, a } = await phoneWithAField();
       const b = await tabs.newPage();
       await b.goto(url);
       const tabOf = (p) => p.evaluate(() => Module.fieldlineTabState());
@@ -1046,12 +1052,7 @@ async function main() {
 
     // ---- a reload whose old page lets go of the farm late: the new page waits and plays, uncovered ----
     {
-      const tabs = await phone();
-      const a = await tabs.newPage();
-      await a.goto(url + '?fresh');
-      await waitForTouchable(a);
-      await tap(a, 'site 0 unlock');
-      await until(a, 'the field is bought', (s) => s.sites[0].bought);
+      const { tabs, a } = await phoneWithAField();
       const before = kept(await state(a));
       // The old page's lock outlives it: a page of the site that runs no game
       // (so it never answers for the farm) queues for the lock now, gets it as
